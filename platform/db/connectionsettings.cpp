@@ -1,0 +1,167 @@
+#include "platform/db/connectionsettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+QString ConnectionSettings::connectionString() const
+{
+    return u"Provider=SQLOLEDB.1;Persist Security Info=True;password="_s + password + u";User ID="_s + userId
+        + u";Initial Catalog="_s + database + u";Data Source="_s + dataSource;
+}
+
+QString SettingsFile::fileName()
+{
+    return u"data_link.mdb"_s;
+}
+
+QString SettingsFile::pathIn(const QString &folder)
+{
+    return folder + u'/' + fileName();
+}
+
+namespace {
+
+// A private SQLite connection to the settings file, removed when it goes out of scope.
+class SettingsConnection
+{
+public:
+    explicit SettingsConnection(const QString &path)
+        : m_name(u"corvane-settings-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        db.setDatabaseName(path);
+    }
+    ~SettingsConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+QString fieldText(const QSqlQuery &query, const QSqlRecord &record, const QString &column)
+{
+    const int index = record.indexOf(column); // matched without regard to case
+    if (index < 0)
+        return {};
+    const QVariant value = query.value(index);
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
+
+bool restrictToOwner(const QString &path)
+{
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+ConnectionSettings SettingsFile::read(const QString &path, QString *error)
+{
+    ConnectionSettings settings;
+    if (!QFileInfo::exists(path)) {
+        if (error)
+            *error = u"the settings file does not exist"_s;
+        return settings;
+    }
+    SettingsConnection connection(path);
+    QSqlDatabase db = connection.db();
+    db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return settings;
+    }
+    {
+        QSqlQuery query(db);
+        if (!query.exec(u"select * from data_link"_s)) {
+            if (error)
+                *error = query.lastError().text();
+        } else if (query.next()) {
+            const QSqlRecord record = query.record();
+            settings.password = fieldText(query, record, u"Password"_s);
+            settings.userId = fieldText(query, record, u"UserID"_s);
+            settings.dataSource = fieldText(query, record, u"datasource"_s);
+            settings.database = fieldText(query, record, u"Database"_s);
+        } else if (error) {
+            *error = u"the settings file holds no record"_s;
+        }
+    }
+    db.close();
+    return settings;
+}
+
+bool SettingsFile::write(const QString &path, const ConnectionSettings &settings, QString *error)
+{
+    const bool existed = QFileInfo::exists(path);
+    if (!existed) {
+        // Create the file empty and owner-only before SQLite writes anything secret into it.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
+        file.close();
+    }
+    if (!restrictToOwner(path)) {
+        if (error)
+            *error = u"cannot restrict the settings file to its owner"_s;
+        return false;
+    }
+
+    SettingsConnection connection(path);
+    QSqlDatabase db = connection.db();
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    bool ok = db.transaction();
+    QSqlQuery query(db);
+    auto run = [&](const QString &sql, const QVariantList &values = {}) {
+        if (!ok)
+            return;
+        ok = query.prepare(sql);
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        ok = ok && query.exec();
+        if (!ok && error)
+            *error = query.lastError().text();
+    };
+    run(u"create table if not exists data_link (datasource text, Database text, UserID text, Password text)"_s);
+    QVariant firstRow;
+    if (ok) {
+        run(u"select rowid from data_link order by rowid limit 1"_s);
+        if (ok && query.next())
+            firstRow = query.value(0);
+    }
+    const QVariantList values{settings.dataSource, settings.database, settings.userId, settings.password};
+    if (firstRow.isValid()) {
+        run(u"update data_link set datasource = ?, Database = ?, UserID = ?, Password = ? where rowid = ?"_s,
+            values + QVariantList{firstRow});
+    } else {
+        run(u"insert into data_link (datasource, Database, UserID, Password) values (?, ?, ?, ?)"_s, values);
+    }
+    query.finish();
+    if (ok)
+        ok = db.commit();
+    else
+        db.rollback();
+    db.close();
+    restrictToOwner(path);
+    return ok;
+}

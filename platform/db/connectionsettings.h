@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// The four values of the local settings file: server, database, login and password.
+struct ConnectionSettings
+{
+    QString dataSource; // server name or address; empty means the embedded database
+    QString database;   // database (catalog) name
+    QString userId;
+    QString password;
+
+    // The connection string in its documented form. It is kept for the program's own use and is
+    // never shown or logged, since it holds the password. Opening a connection never parses it back.
+    QString connectionString() const;
+
+    bool isEmbedded() const { return dataSource.isEmpty(); }
+    bool operator==(const ConnectionSettings &) const = default;
+};
+
+// The settings file "data_link.mdb" in the program's folder: an SQLite file with table
+// data_link(datasource, Database, UserID, Password), of which the first record counts.
+class SettingsFile
+{
+public:
+    static QString fileName();                        // "data_link.mdb"
+    static QString pathIn(const QString &folder);      // folder + "/data_link.mdb"
+
+    // Reads the first record. A missing, empty or unreadable file, a missing column or a NULL
+    // gives empty values; every value is trimmed. *error (optional) says why nothing was read.
+    static ConnectionSettings read(const QString &path, QString *error = nullptr);
+
+    // Writes the values into the first record (creating the file, table and record as needed).
+    // The file is readable and writable by its owner only. Returns false with *error on failure.
+    static bool write(const QString &path, const ConnectionSettings &settings, QString *error = nullptr);
+};

@@ -1,0 +1,168 @@
+#include "platform/db/database.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Database s_shared;
+QAtomicInt s_counter;
+
+QString nextConnectionName()
+{
+    return u"corvane-"_s + QString::number(s_counter.fetchAndAddRelaxed(1) + 1);
+}
+
+} // namespace
+
+QString Database::embeddedPath(const ConnectionSettings &settings, const QString &programDir)
+{
+    const QString catalog = settings.database.isEmpty() ? u"corvane"_s : settings.database;
+    return programDir + u'/' + catalog + u".db"_s;
+}
+
+Database Database::open(const ConnectionSettings &settings, const QString &programDir, QString *error)
+{
+    if (settings.isEmbedded())
+        return openSqlite(embeddedPath(settings, programDir), error);
+
+    if (!QSqlDatabase::isDriverAvailable(u"QPSQL"_s)) {
+        if (error)
+            *error = u"PostgreSQL driver (QPSQL) is not installed"_s;
+        return {};
+    }
+    const QString name = nextConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        QString host = settings.dataSource;
+        int port = -1;
+        const qsizetype colon = host.lastIndexOf(u':');
+        if (colon > 0 && !host.startsWith(u'[')) {
+            bool ok = false;
+            const int p = host.mid(colon + 1).toInt(&ok);
+            if (ok) {
+                port = p;
+                host.truncate(colon);
+            }
+        }
+        db.setHostName(host);
+        if (port > 0)
+            db.setPort(port);
+        db.setDatabaseName(settings.database);
+        db.setUserName(settings.userId);
+        db.setPassword(settings.password);
+        db.setConnectOptions(u"connect_timeout=5"_s);
+    }
+    return finishOpen(name, Kind::Postgres, error);
+}
+
+Database Database::openSqlite(const QString &path, QString *error)
+{
+    const QString name = nextConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    }
+    return finishOpen(name, Kind::Sqlite, error);
+}
+
+Database Database::finishOpen(const QString &name, Kind kind, QString *error)
+{
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        opened = db.open();
+        if (!opened && error)
+            *error = db.lastError().text();
+        if (opened && kind == Kind::Sqlite) {
+            QSqlQuery pragma(db);
+            pragma.exec(u"pragma journal_mode = wal"_s);
+            pragma.exec(u"pragma foreign_keys = on"_s);
+        }
+    }
+    if (!opened) {
+        QSqlDatabase::removeDatabase(name);
+        return {};
+    }
+    Database result;
+    result.m_name = name;
+    result.m_kind = kind;
+    return result;
+}
+
+bool Database::isOpen() const
+{
+    return isValid() && sql().isOpen();
+}
+
+const SqlDialect &Database::dialect() const
+{
+    return m_kind == Kind::Postgres ? SqlDialect::postgres() : SqlDialect::sqlite();
+}
+
+void Database::close()
+{
+    if (!isValid())
+        return;
+    {
+        QSqlDatabase db = sql();
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    if (s_shared.m_name == m_name)
+        s_shared = Database();
+    m_name.clear();
+}
+
+void Database::setShared(const Database &database)
+{
+    s_shared = database;
+}
+
+Database Database::shared()
+{
+    return s_shared;
+}
+
+Transaction::Transaction(const Database &database)
+    : m_database(database)
+{
+    QSqlDatabase db = m_database.sql();
+    m_active = db.transaction();
+    if (!m_active)
+        m_error = db.lastError().text();
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    QSqlDatabase db = m_database.sql();
+    m_active = false;
+    if (!db.commit()) {
+        m_error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_database.sql().rollback();
+}

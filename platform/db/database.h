@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/db/connectionsettings.h"
+#include "platform/db/sqldialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// One open connection: a named QSqlDatabase plus the dialect that goes with it. Cheap to copy;
+// copies refer to the same connection. close() ends it for every copy.
+class Database
+{
+public:
+    enum class Kind { Sqlite, Postgres };
+
+    Database() = default;
+
+    // Opens a connection from the settings' parts (the connection string is never parsed back):
+    // an empty data source means the embedded SQLite file "<database>.db" in programDir
+    // ("corvane.db" when the database name is empty); otherwise PostgreSQL at "host" or
+    // "host:port". Returns an invalid Database and sets *error when it cannot be opened.
+    static Database open(const ConnectionSettings &settings, const QString &programDir, QString *error = nullptr);
+    // Opens (creating it if needed) an SQLite database file.
+    static Database openSqlite(const QString &path, QString *error = nullptr);
+    // The embedded database's file for the given settings.
+    static QString embeddedPath(const ConnectionSettings &settings, const QString &programDir);
+
+    bool isValid() const { return !m_name.isEmpty(); }
+    bool isOpen() const;
+    Kind kind() const { return m_kind; }
+    const SqlDialect &dialect() const;
+    QString connectionName() const { return m_name; }
+    QSqlDatabase sql() const { return QSqlDatabase::database(m_name, false); }
+    void close();
+
+    // The shared connection on which the windows' statements run unless they are given another.
+    static void setShared(const Database &database);
+    static Database shared();
+
+    bool operator==(const Database &other) const { return m_name == other.m_name; }
+
+private:
+    static Database finishOpen(const QString &name, Kind kind, QString *error);
+
+    QString m_name;
+    Kind m_kind = Kind::Sqlite;
+};
+
+// Rolls back unless committed. For every save that writes more than one row.
+class Transaction
+{
+public:
+    explicit Transaction(const Database &database);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    QString error() const { return m_error; }
+    bool commit();
+    void rollback();
+
+private:
+    Database m_database;
+    bool m_active = false;
+    QString m_error;
+};

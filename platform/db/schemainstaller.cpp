@@ -1,0 +1,242 @@
+#include "platform/db/schemainstaller.h"
+
+#include "platform/db/sql.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct SchemaFile
+{
+    QString module;
+    int version = 0;
+    QStringList statements;
+};
+
+bool readSchemaFile(const QString &path, SchemaFile *schema, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = path + u": "_s + file.errorString();
+        return false;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    QString current;
+    const QStringList lines = text.split(u'\n');
+    static const QRegularExpression header(u"^--\\s*(module|version):\\s*(\\S+)\\s*$"_s);
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(u"--"_s)) {
+            const QRegularExpressionMatch m = header.match(trimmed);
+            if (m.hasMatch()) {
+                if (m.captured(1) == u"module")
+                    schema->module = m.captured(2);
+                else
+                    schema->version = m.captured(2).toInt();
+            }
+            continue;
+        }
+        if (trimmed.isEmpty())
+            continue;
+        current += line + u'\n';
+        if (trimmed.endsWith(u';')) {
+            current = current.trimmed();
+            current.chop(1);
+            schema->statements.append(current);
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty()) {
+        *error = path + u": the last statement does not end with \";\""_s;
+        return false;
+    }
+    if (schema->module.isEmpty() || schema->version <= 0) {
+        *error = path + u": missing \"-- module:\" or \"-- version:\" header"_s;
+        return false;
+    }
+    return true;
+}
+
+QString mapTypes(const QString &statement, const SqlDialect &dialect)
+{
+    static const QRegularExpression typeWord(u"\\b(ID|TEXT|MONEY|NUMBER|INT|DATETIME|BOOL)\\b"_s);
+    QString result;
+    qsizetype last = 0;
+    auto it = typeWord.globalMatch(statement);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        result += statement.mid(last, m.capturedStart() - last);
+        result += dialect.columnType(m.captured(1));
+        last = m.capturedEnd();
+    }
+    result += statement.mid(last);
+    return result;
+}
+
+bool hasTable(const QStringList &tables, const QString &name)
+{
+    return tables.contains(name, Qt::CaseInsensitive);
+}
+
+// The column definitions of a create-table statement: name and the rest of the definition.
+QList<QPair<QString, QString>> columnDefinitions(const QString &statement)
+{
+    QList<QPair<QString, QString>> result;
+    const qsizetype open = statement.indexOf(u'(');
+    const qsizetype close = statement.lastIndexOf(u')');
+    if (open < 0 || close < open)
+        return result;
+    // Split at commas outside parentheses.
+    QStringList parts;
+    int depth = 0;
+    QString part;
+    for (const QChar c : statement.mid(open + 1, close - open - 1)) {
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        if (c == u',' && depth == 0) {
+            parts.append(part);
+            part.clear();
+        } else {
+            part.append(c);
+        }
+    }
+    parts.append(part);
+    for (const QString &p : std::as_const(parts)) {
+        const QString def = p.simplified();
+        const qsizetype space = def.indexOf(u' ');
+        if (space < 0)
+            continue;
+        const QString name = def.left(space);
+        if (name.compare(u"primary"_s, Qt::CaseInsensitive) == 0 || name.compare(u"unique"_s, Qt::CaseInsensitive) == 0
+            || name.compare(u"constraint"_s, Qt::CaseInsensitive) == 0)
+            continue;
+        result.append({name, def.mid(space + 1)});
+    }
+    return result;
+}
+
+} // namespace
+
+SchemaInstaller::SchemaInstaller(const Database &database)
+    : m_database(database)
+{
+}
+
+int SchemaInstaller::installedVersion(const QString &module) const
+{
+    if (!hasTable(m_database.sql().tables(), u"corvane_schema"_s))
+        return 0;
+    return Sql::scalar(m_database, u"select version from corvane_schema where module = ?"_s, {module}).toInt();
+}
+
+bool SchemaInstaller::install(const QStringList &files, QString *error)
+{
+    QString message;
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+
+    QList<SchemaFile> schemas;
+    for (const QString &path : files) {
+        SchemaFile schema;
+        if (!readSchemaFile(path, &schema, &message))
+            return fail(message);
+        schemas.append(schema);
+    }
+
+    const SqlDialect &dialect = m_database.dialect();
+    Transaction transaction(m_database);
+    if (!transaction.isActive())
+        return fail(transaction.error());
+
+    auto run = [&](const QString &statement) {
+        return Sql::execute(m_database, statement, {}, &message);
+    };
+    QStringList tables = m_database.sql().tables(QSql::Tables);
+    if (!hasTable(tables, u"corvane_schema"_s)
+        && !run(u"create table corvane_schema (module text primary key, version integer not null)"_s))
+        return fail(message);
+
+    static const QRegularExpression createTable(u"^create\\s+table\\s+(\\w+)"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createView(u"^create\\s+view\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createIndex(u"^create\\s+(unique\\s+)?index\\s+(\\w+)"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+
+    for (const SchemaFile &schema : std::as_const(schemas)) {
+        bool known = false;
+        const int installed
+            = Sql::scalar(m_database, u"select version from corvane_schema where module = ?"_s, {schema.module}, &message, &known)
+                  .toInt();
+        if (!known)
+            return fail(message);
+        const bool versionChanged = installed != schema.version;
+        const QStringList views = m_database.sql().tables(QSql::Views);
+
+        for (const QString &statement : schema.statements) {
+            const QString mapped = mapTypes(statement, dialect);
+            QRegularExpressionMatch m = createTable.match(statement);
+            if (m.hasMatch()) {
+                const QString table = m.captured(1);
+                if (!hasTable(tables, table)) {
+                    if (!run(mapped))
+                        return fail(table + u": "_s + message);
+                    tables.append(table);
+                    continue;
+                }
+                const QSqlRecord existing = m_database.sql().record(table);
+                for (const auto &[column, definition] : columnDefinitions(mapped)) {
+                    if (existing.indexOf(column) >= 0)
+                        continue;
+                    if (!run(u"alter table "_s + table + u" add column "_s + column + u' ' + definition))
+                        return fail(table + u"."_s + column + u": "_s + message);
+                }
+                continue;
+            }
+            m = createView.match(statement);
+            if (m.hasMatch()) {
+                const QString view = m.captured(1);
+                const bool exists = hasTable(views, view);
+                if (exists && !versionChanged)
+                    continue;
+                if (exists && !run(u"drop view "_s + view))
+                    return fail(view + u": "_s + message);
+                if (!run(mapped))
+                    return fail(view + u": "_s + message);
+                continue;
+            }
+            m = createIndex.match(statement);
+            if (m.hasMatch()) {
+                QString withGuard = mapped;
+                withGuard.replace(createIndex, u"create \\1index if not exists \\2"_s);
+                if (!run(withGuard))
+                    return fail(m.captured(2) + u": "_s + message);
+                continue;
+            }
+            // Anything else (seed rows) belongs to the module's first install only.
+            if (installed == 0 && !run(mapped))
+                return fail(message);
+        }
+
+        if (installed == 0) {
+            if (!Sql::execute(m_database, u"insert into corvane_schema (module, version) values (?, ?)"_s,
+                              {schema.module, schema.version}, &message))
+                return fail(message);
+        } else if (versionChanged
+                   && !Sql::execute(m_database, u"update corvane_schema set version = ? where module = ?"_s,
+                                    {schema.version, schema.module}, &message)) {
+            return fail(message);
+        }
+    }
+    if (!transaction.commit())
+        return fail(transaction.error());
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QStringList>
+
+// Installs the tables, views and indexes that a database lacks, from schema files written once in
+// a portable subset of SQL:
+//
+//   -- module: settings
+//   -- version: 3
+//   create table sys_jldw (
+//       row_id ID,
+//       jlbh TEXT,
+//       ...
+//   );
+//   create view v as select ...;
+//   create index i on t (c);
+//
+// Statements end with ";" at the end of a line. Upper-case type words (ID, TEXT, MONEY, NUMBER,
+// INT, DATETIME, BOOL) are mapped by the dialect; identifiers are lower case. A missing table is
+// created, a missing column of an existing table is added, views are recreated when the module's
+// version changes, indexes are created when missing. Everything of one install runs in one
+// transaction: a failure leaves the database as it was.
+class SchemaInstaller
+{
+public:
+    explicit SchemaInstaller(const Database &database);
+
+    // Installs the given schema files (resource or file paths). Returns false with *error on failure.
+    bool install(const QStringList &files, QString *error = nullptr);
+
+    // The installed version of a module, or 0.
+    int installedVersion(const QString &module) const;
+
+private:
+    Database m_database;
+};

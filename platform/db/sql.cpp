@@ -1,0 +1,79 @@
+#include "platform/db/sql.h"
+
+#include <QSqlError>
+
+using namespace Qt::StringLiterals;
+
+namespace Sql {
+
+bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values, QString *error)
+{
+    query.setForwardOnly(true);
+    // Statements without values run unprepared: the server driver cannot prepare DDL.
+    if (values.isEmpty()) {
+        if (!query.exec(statement)) {
+            if (error)
+                *error = query.lastError().text();
+            return false;
+        }
+        return true;
+    }
+    if (!query.prepare(statement)) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool execute(const Database &database, const QString &statement, const QVariantList &values, QString *error,
+             int *rowsAffected)
+{
+    QSqlQuery query(database.sql());
+    if (!exec(query, statement, values, error))
+        return false;
+    if (rowsAffected)
+        *rowsAffected = query.numRowsAffected();
+    return true;
+}
+
+QVariant scalar(const Database &database, const QString &statement, const QVariantList &values, QString *error,
+                bool *ok)
+{
+    QSqlQuery query(database.sql());
+    const bool ran = exec(query, statement, values, error);
+    if (ok)
+        *ok = ran;
+    if (ran && query.next())
+        return query.value(0);
+    return {};
+}
+
+QStringList column(const Database &database, const QString &statement, const QVariantList &values, QString *error)
+{
+    QStringList result;
+    QSqlQuery query(database.sql());
+    if (!exec(query, statement, values, error))
+        return result;
+    while (query.next())
+        result.append(text(query.value(0)));
+    return result;
+}
+
+QString text(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? u"True"_s : u"False"_s;
+    return value.toString();
+}
+
+} // namespace Sql

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantList>
+
+// Small statement helpers: prepare, bind every value, run, and hand back errors as text the
+// windows can show (the driver's description, never the statement or connection details).
+namespace Sql {
+
+// Prepares and runs a statement on the database; the query is left positioned before its first row.
+// Returns false with *error on failure.
+bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {}, QString *error = nullptr);
+
+// Runs a statement that returns no rows. *rowsAffected receives the count when given.
+bool execute(const Database &database, const QString &statement, const QVariantList &values = {},
+             QString *error = nullptr, int *rowsAffected = nullptr);
+
+// The first column of the first row, or an invalid QVariant when there is no row or on error
+// (*ok says which).
+QVariant scalar(const Database &database, const QString &statement, const QVariantList &values = {},
+                QString *error = nullptr, bool *ok = nullptr);
+
+// Every value of the first column (for the drop-down lists the windows fill).
+QStringList column(const Database &database, const QString &statement, const QVariantList &values = {},
+                   QString *error = nullptr);
+
+// A value read as text the way the windows read it: NULL gives an empty string, a yes/no value
+// gives "True" or "False".
+QString text(const QVariant &value);
+
+} // namespace Sql

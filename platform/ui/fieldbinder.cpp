@@ -1,0 +1,132 @@
+#include "platform/ui/fieldbinder.h"
+
+#include "platform/db/recordset.h"
+#include "platform/db/sql.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+FieldBinder::FieldBinder(Recordset *recordset, QObject *parent)
+    : QObject(parent)
+    , m_recordset(recordset)
+{
+    connect(recordset, &Recordset::currentChanged, this, &FieldBinder::refresh);
+    connect(recordset, &Recordset::reset, this, &FieldBinder::refresh);
+    connect(recordset, &Recordset::valueChanged, this, [this](int column) {
+        if (m_loading)
+            return;
+        const QString name = m_recordset->columnName(column);
+        for (const auto &[widget, bound] : std::as_const(m_bindings)) {
+            if (widget && bound.compare(name, Qt::CaseInsensitive) == 0)
+                load(widget, m_recordset->value(column));
+        }
+    });
+}
+
+void FieldBinder::bind(QWidget *widget, const QString &column)
+{
+    m_bindings.append({widget, column});
+    auto changed = [this, widget] {
+        if (!m_loading)
+            store(widget);
+    };
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        connect(edit, &QLineEdit::textChanged, this, changed);
+    else if (auto *text = qobject_cast<QTextEdit *>(widget))
+        connect(text, &QTextEdit::textChanged, this, changed);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+        connect(plain, &QPlainTextEdit::textChanged, this, changed);
+    else if (auto *combo = qobject_cast<QComboBox *>(widget))
+        connect(combo, &QComboBox::currentTextChanged, this, changed);
+    else if (auto *check = qobject_cast<QCheckBox *>(widget))
+        connect(check, &QCheckBox::toggled, this, changed);
+    if (m_recordset)
+        load(widget, m_recordset->value(column));
+}
+
+QString FieldBinder::columnOf(QWidget *widget) const
+{
+    for (const auto &[bound, column] : m_bindings) {
+        if (bound == widget)
+            return column;
+    }
+    return {};
+}
+
+QList<QWidget *> FieldBinder::widgets() const
+{
+    QList<QWidget *> result;
+    for (const auto &[widget, column] : m_bindings) {
+        if (widget)
+            result.append(widget);
+    }
+    return result;
+}
+
+void FieldBinder::refresh()
+{
+    if (!m_recordset)
+        return;
+    for (const auto &[widget, column] : std::as_const(m_bindings)) {
+        if (widget)
+            load(widget, m_recordset->value(column));
+    }
+}
+
+void FieldBinder::load(QWidget *widget, const QVariant &value)
+{
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    const QString text = Sql::text(value);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        if (edit->text() != text) {
+            edit->setText(text);
+            edit->setCursorPosition(0);
+        }
+    } else if (auto *rich = qobject_cast<QTextEdit *>(widget)) {
+        if (rich->toPlainText() != text)
+            rich->setPlainText(text);
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+        if (plain->toPlainText() != text)
+            plain->setPlainText(text);
+    } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        if (combo->isEditable())
+            combo->setCurrentText(text);
+        else
+            combo->setCurrentIndex(combo->findText(text));
+    } else if (auto *check = qobject_cast<QCheckBox *>(widget)) {
+        const bool on = value.typeId() == QMetaType::Bool ? value.toBool()
+                                                           : (text == u"True" || text == u"1" || text == u"-1");
+        check->setChecked(on);
+    }
+    m_loading = wasLoading;
+}
+
+void FieldBinder::store(QWidget *widget)
+{
+    if (!m_recordset || !m_recordset->hasCurrent())
+        return;
+    const QString column = columnOf(widget);
+    QVariant value;
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        value = edit->text();
+    else if (auto *rich = qobject_cast<QTextEdit *>(widget))
+        value = rich->toPlainText();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+        value = plain->toPlainText();
+    else if (auto *combo = qobject_cast<QComboBox *>(widget))
+        value = combo->currentText();
+    else if (auto *check = qobject_cast<QCheckBox *>(widget))
+        value = check->isChecked();
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        value = QVariant(QMetaType(QMetaType::QString));
+    const QVariant current = m_recordset->value(column);
+    if (Sql::text(current) == Sql::text(value) && current.isNull() == value.isNull())
+        return;
+    m_loading = true;
+    m_recordset->setValue(column, value);
+    m_loading = false;
+}

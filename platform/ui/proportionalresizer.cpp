@@ -1,0 +1,54 @@
+#include "platform/ui/proportionalresizer.h"
+
+#include <QEvent>
+#include <QWidget>
+
+ProportionalResizer::ProportionalResizer(QWidget *window, bool scaleFonts)
+    : QObject(window)
+    , m_window(window)
+    , m_scaleFonts(scaleFonts)
+{
+    window->installEventFilter(this);
+}
+
+void ProportionalResizer::capture()
+{
+    m_design.clear();
+    m_designSize = m_window->size();
+    const QList<QWidget *> children = m_window->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (child->isWindow())
+            continue;
+        m_design.insert(child, {child->geometry(), child->font().pointSizeF()});
+    }
+}
+
+void ProportionalResizer::apply()
+{
+    if (!m_window || m_designSize.isEmpty() || m_applying)
+        return;
+    m_applying = true;
+    const qreal sx = qreal(m_window->width()) / m_designSize.width();
+    const qreal sy = qreal(m_window->height()) / m_designSize.height();
+    for (auto it = m_design.cbegin(); it != m_design.cend(); ++it) {
+        QWidget *child = it.key();
+        if (!m_window->isAncestorOf(child))
+            continue;
+        const QRect &r = it->geometry;
+        // Nested widgets are positioned inside their parents, which scale by the same factors.
+        child->setGeometry(qRound(r.x() * sx), qRound(r.y() * sy), qRound(r.width() * sx), qRound(r.height() * sy));
+        if (m_scaleFonts && it->pointSize > 0) {
+            QFont font = child->font();
+            font.setPointSizeF(it->pointSize * std::min(sx, sy));
+            child->setFont(font);
+        }
+    }
+    m_applying = false;
+}
+
+bool ProportionalResizer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize)
+        apply();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,8 @@
+#include "schema/schemafiles.h"
+
+using namespace Qt::StringLiterals;
+
+QStringList corvaneSchemaFiles()
+{
+    return {u":/schema/settings.sql"_s};
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// The schema files of every subsystem, in installation order (as resource paths).
+QStringList corvaneSchemaFiles();

@@ -1,0 +1,165 @@
+-- The code tables, companies, departments, staff, regions, places and operators.
+-- module: settings
+-- version: 1
+
+create table sys_jldw (
+    row_id ID,
+    jlbh TEXT,
+    jldw TEXT,
+    beizhu TEXT
+);
+
+create table sys_bzsz (
+    row_id ID,
+    bzbh TEXT,
+    bizh TEXT,
+    bzcode TEXT,
+    hl NUMBER
+);
+
+create table sys_fkfs (
+    row_id ID,
+    fkbh TEXT,
+    fkfs TEXT,
+    beizhu TEXT
+);
+
+create table sys_zffs (
+    row_id ID,
+    fkbh TEXT,
+    zffs TEXT,
+    beizhu TEXT
+);
+
+create table sys_gksz (
+    row_id ID,
+    gkbh TEXT,
+    gkmc TEXT,
+    gkmc_en TEXT,
+    gkxz TEXT,
+    beizhu TEXT
+);
+
+create table sys_gsmc (
+    row_id ID,
+    gsbh TEXT,
+    gsmc TEXT,
+    e_gsmc TEXT,
+    gsdz TEXT,
+    e_gsdz TEXT,
+    gs_phone TEXT,
+    gs_fax TEXT,
+    fpzt TEXT,
+    bgbm TEXT,
+    edi_code TEXT,
+    mchzch TEXT,
+    sjzch TEXT,
+    swdjh TEXT,
+    bank_name TEXT,
+    gs_email TEXT,
+    bank_dz TEXT,
+    bank_en TEXT,
+    bank_de TEXT,
+    swift_code TEXT,
+    bank_code TEXT,
+    bank_fax TEXT,
+    bank_phone TEXT,
+    gsxz TEXT,
+    logo TEXT
+);
+
+create table sys_cwgs (
+    row_id ID,
+    gsbh TEXT,
+    gsmc TEXT,
+    ywmc TEXT,
+    dizhi TEXT,
+    beizhu TEXT,
+    phone TEXT,
+    fax TEXT,
+    dzyx TEXT,
+    lxr TEXT,
+    yzbm TEXT,
+    dbgh TEXT,
+    logo TEXT
+);
+
+create table sys_tcgs (
+    row_id ID,
+    gsbh TEXT,
+    gsmc TEXT,
+    ywmc TEXT,
+    dizhi TEXT,
+    beizhu TEXT,
+    phone TEXT,
+    fax TEXT,
+    dzyx TEXT,
+    lxr TEXT,
+    yzbm TEXT,
+    dbgh TEXT,
+    logo TEXT
+);
+
+create table sys_bmsz (
+    row_id ID,
+    bmbh TEXT,
+    bmmc TEXT,
+    sjbm TEXT
+);
+
+create table sys_gzry (
+    row_id ID,
+    bmmc TEXT,
+    name TEXT,
+    zhwu TEXT,
+    zgbh TEXT,
+    bmbh TEXT
+);
+
+create table sys_qysz (
+    row_id ID,
+    sheng TEXT,
+    shi TEXT,
+    zheng TEXT
+);
+
+create table sys_ssdz (
+    row_id ID,
+    dzbh TEXT,
+    sslb TEXT,
+    ssdz TEXT
+);
+
+create table qv_pass (
+    row_id ID,
+    name TEXT,
+    pass TEXT,
+    t1 BOOL,
+    t2 BOOL,
+    t3 BOOL,
+    t4 BOOL,
+    t5 BOOL,
+    t6 BOOL,
+    t7 BOOL,
+    t8 BOOL,
+    t9 BOOL,
+    t10 BOOL,
+    t11 BOOL,
+    t12 BOOL,
+    t13 BOOL,
+    t14 BOOL,
+    t15 BOOL,
+    t16 BOOL,
+    t17 BOOL,
+    t18 BOOL,
+    t19 BOOL,
+    t20 BOOL,
+    t21 BOOL,
+    t22 BOOL,
+    t23 BOOL,
+    t24 BOOL,
+    t25 BOOL,
+    t26 BOOL,
+    t27 BOOL,
+    t28 BOOL
+);

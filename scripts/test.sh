@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# README command 2: install what is missing, build, run every test on SQLite and on a throwaway
+# PostgreSQL server that this script starts and always stops.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+build=${CORVANE_BUILD_DIR:-$root/build}
+
+export CORVANE_PG_DIR=${CORVANE_PG_DIR:-/tmp/corvane-pgtest-$$}
+trap '"$root/scripts/pg-test-server.sh" stop' EXIT
+eval "export $("$root/scripts/pg-test-server.sh" start)"
+echo "test: PostgreSQL test server at ${CORVANE_TEST_PG}"
+
+export QT_QPA_PLATFORM=offscreen
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" "$@"

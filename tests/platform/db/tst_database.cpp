@@ -1,0 +1,115 @@
+#include "platform/db/database.h"
+#include "platform/db/schemainstaller.h"
+#include "platform/db/sql.h"
+#include "schema/schemafiles.h"
+#include "tests/support/testdatabase.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_Database : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString writeFile(const QTemporaryDir &dir, const QString &name, const QString &text)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toUtf8());
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+
+    void schemaInstallsEveryTableOnceAndRecordsItsVersion()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        const QStringList tables = test.database().sql().tables();
+        for (const QString &t : {u"sys_jldw"_s, u"sys_bzsz"_s, u"sys_fkfs"_s, u"sys_zffs"_s, u"sys_gsmc"_s, u"sys_cwgs"_s,
+                                 u"sys_tcgs"_s, u"sys_bmsz"_s, u"sys_gzry"_s, u"sys_qysz"_s, u"sys_ssdz"_s, u"qv_pass"_s,
+                                 u"sys_gksz"_s})
+            QVERIFY2(tables.contains(t, Qt::CaseInsensitive), qPrintable(t));
+        SchemaInstaller installer(test.database());
+        QCOMPARE(installer.installedVersion(u"settings"_s), 1);
+        QVERIFY(test.exec(u"insert into sys_jldw (jlbh, jldw) values ('J0001', 'PCS')"_s));
+        QString error;
+        QVERIFY2(installer.install(corvaneSchemaFiles(), &error), qPrintable(error)); // a second run keeps the data
+        QCOMPARE(Sql::scalar(test.database(), u"select count(*) from sys_jldw"_s).toInt(), 1);
+        // Every table has a hidden key of its own, so keyless rows can be told apart.
+        QVERIFY(test.exec(u"insert into qv_pass (name) values ('a')"_s));
+        QVERIFY(test.exec(u"insert into qv_pass (name) values ('a')"_s));
+        QCOMPARE(Sql::column(test.database(), u"select row_id from qv_pass"_s).size(), 2);
+    }
+
+    void schemaAddsMissingColumnsAndFailsAsAWhole()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend, false);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        QTemporaryDir dir;
+        const QString v1 = writeFile(dir, u"a1.sql"_s,
+                                     u"-- module: sample\n-- version: 1\ncreate table t_a (\n row_id ID,\n name TEXT\n);\n"
+                                     "create view v_a as select name from t_a;\n"_s);
+        SchemaInstaller installer(test.database());
+        QString error;
+        QVERIFY2(installer.install({v1}, &error), qPrintable(error));
+        QVERIFY(test.exec(u"insert into t_a (name) values ('kept')"_s));
+
+        const QString v2 = writeFile(dir, u"a2.sql"_s,
+                                     u"-- module: sample\n-- version: 2\ncreate table t_a (\n row_id ID,\n name TEXT,\n"
+                                     " amount MONEY,\n seen DATETIME,\n ok BOOL\n);\n"
+                                     "create view v_a as select name, amount from t_a;\n"
+                                     "create index t_a_name on t_a (name);\n"_s);
+        QVERIFY2(installer.install({v2}, &error), qPrintable(error));
+        QCOMPARE(installer.installedVersion(u"sample"_s), 2);
+        QVERIFY(test.database().sql().record(u"t_a"_s).indexOf(u"amount"_s) >= 0);
+        QVERIFY(test.database().sql().record(u"v_a"_s).indexOf(u"amount"_s) >= 0);
+        QVERIFY(Sql::execute(test.database(), u"update t_a set amount = ?, seen = ?, ok = ?"_s,
+                             {12.5, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), true}));
+        const QString year = test.database().dialect().yearOf(u"seen"_s);
+        QCOMPARE(Sql::scalar(test.database(), u"select "_s + year + u" from t_a"_s).toInt(), 2026);
+
+        // A later statement that fails takes the earlier ones of the same install with it.
+        const QString bad = writeFile(dir, u"b.sql"_s,
+                                      u"-- module: broken\n-- version: 1\ncreate table t_b (\n row_id ID,\n x TEXT\n);\n"
+                                      "create view v_b as select nothing from nowhere;\n"_s);
+        QVERIFY(!installer.install({bad}, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!test.database().sql().tables().contains(u"t_b"_s, Qt::CaseInsensitive));
+        QCOMPARE(installer.installedVersion(u"broken"_s), 0);
+        QCOMPARE(Sql::scalar(test.database(), u"select name from t_a"_s).toString(), u"kept"_s);
+    }
+
+    void containsPatternMatchesLiterally()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        for (const QString &name : {u"100% Cotton"_s, u"1000 Cotton"_s, u"A_B"_s, u"AxB"_s, u"back\\slash"_s})
+            QVERIFY(test.exec(u"insert into sys_jldw (jldw) values (?)"_s, {name}));
+        const QString where = test.database().dialect().containsCondition(u"jldw"_s);
+        auto matches = [&](const QString &text) {
+            return Sql::column(test.database(), u"select jldw from sys_jldw where "_s + where + u" order by jldw"_s,
+                               {SqlDialect::containsPattern(text)});
+        };
+        QCOMPARE(matches(u"0%"_s), QStringList{u"100% Cotton"_s});
+        QCOMPARE(matches(u"a_b"_s), QStringList{u"A_B"_s});
+        QCOMPARE(matches(u"k\\s"_s), QStringList{u"back\\slash"_s});
+        QCOMPARE(matches(u"COTTON"_s).size(), 2);
+        QCOMPARE(matches(u"' or '1'='1"_s), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Database)
+#include "tst_database.moc"

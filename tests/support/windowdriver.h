@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QTest>
+#include <QWidget>
+
+// Finds widgets of a window by objectName (failing the test when absent) and drives them as an
+// operator would.
+namespace WindowDriver {
+
+QWidget *find(const QWidget *root, const QString &name);
+
+template<typename T>
+T *get(const QWidget *root, const QString &name)
+{
+    QWidget *widget = find(root, name);
+    T *typed = qobject_cast<T *>(widget);
+    if (!typed && widget)
+        qWarning("widget %s is a %s", qPrintable(name), widget->metaObject()->className());
+    return typed;
+}
+
+// Clicks a button (it must be enabled and visible to the operator).
+bool click(const QWidget *root, const QString &name);
+// Replaces the text of a line edit, combo box or text box as if typed.
+bool type(const QWidget *root, const QString &name, const QString &text);
+QString text(const QWidget *root, const QString &name);
+bool isEnabled(const QWidget *root, const QString &name);
+// Sends a key to the named widget (after giving it the focus).
+bool key(const QWidget *root, const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The objectName of the widget that has the focus.
+QString focusName();
+
+} // namespace WindowDriver
