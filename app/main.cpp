@@ -1,1 +1,25 @@
-int main() { return 0; }
+#include "frame/mainwindow.h"
+#include "frame/startup.h"
+#include "platform/ui/prompt.h"
+#include "settings/settingswindows.h"
+
+#include <QApplication>
+#include <QFont>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Corvane"_s);
+    QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));
+    Prompt::setApplicationTitle(u"Corvane"_s);
+
+    Startup::registerFrameWindows();
+    registerSettingsWindows();
+
+    main_FRM *mainWindow = Startup::Main();
+    if (!mainWindow)
+        return 0;
+    return QApplication::exec();
+}

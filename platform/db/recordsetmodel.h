@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/db/recordset.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
-
-class Recordset;
 
 // A read-only table model over a recordset: the chosen columns, with headers, following every
 // change of the recordset. Views that show it move the recordset's position through setCurrentRow().

@@ -60,8 +60,9 @@ PromptReply showDialog(const PromptRequest &request)
     case PromptRequest::Kind::Message:
         return showMessage(request);
     case PromptRequest::Kind::Input:
-        chosen = QInputDialog::getText(dialogParent(), request.title, request.text, QLineEdit::Normal,
-                                       request.defaultText, &ok);
+        chosen = QInputDialog::getText(dialogParent(), request.title, request.text,
+                                       request.masked ? QLineEdit::Password : QLineEdit::Normal, request.defaultText,
+                                       &ok);
         break;
     case PromptRequest::Kind::OpenFile: {
         QString selected = request.selectedFilter;
@@ -118,6 +119,20 @@ QString Prompt::input(const QString &promptText, const QString &title, const QSt
     request.text = promptText;
     request.title = title.isEmpty() ? applicationTitle() : title;
     request.defaultText = defaultText;
+    const PromptReply reply = dispatch(request);
+    const bool wasCancelled = reply.answer != PromptAnswer::Ok;
+    if (cancelled)
+        *cancelled = wasCancelled;
+    return wasCancelled ? QString() : reply.text;
+}
+
+QString Prompt::password(const QString &promptText, const QString &title, bool *cancelled)
+{
+    PromptRequest request;
+    request.kind = PromptRequest::Kind::Input;
+    request.text = promptText;
+    request.title = title.isEmpty() ? applicationTitle() : title;
+    request.masked = true;
     const PromptReply reply = dispatch(request);
     const bool wasCancelled = reply.answer != PromptAnswer::Ok;
     if (cancelled)

@@ -29,6 +29,7 @@ struct PromptRequest
     QString defaultText;   // input box default, or the starting folder / file of a file dialog
     QString filter;        // file dialogs: filters separated by ";;"
     QString selectedFilter;
+    bool masked = false;   // input box shows "*" for each character (passwords)
 };
 
 struct PromptReply
@@ -54,6 +55,8 @@ public:
     // Input box. Returns the typed text; on Cancel returns an empty string and sets *cancelled.
     static QString input(const QString &promptText, const QString &title, const QString &defaultText = {},
                          bool *cancelled = nullptr);
+    // Input box for a password: typed characters are not shown.
+    static QString password(const QString &promptText, const QString &title, bool *cancelled = nullptr);
     // Open-file dialog. Returns the chosen file, or an empty string when cancelled.
     // filter: "Name (*.a *.b);;Other (*.c)"; selectedFilter: one of them, preselected.
     static QString openFile(const QString &title, const QString &filter, const QString &selectedFilter = {},

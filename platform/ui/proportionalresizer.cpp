@@ -1,6 +1,10 @@
 #include "platform/ui/proportionalresizer.h"
 
 #include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+
+#include <functional>
 #include <QWidget>
 
 ProportionalResizer::ProportionalResizer(QWidget *window, bool scaleFonts)
@@ -15,12 +19,21 @@ void ProportionalResizer::capture()
 {
     m_design.clear();
     m_designSize = m_window->size();
-    const QList<QWidget *> children = m_window->findChildren<QWidget *>();
-    for (QWidget *child : children) {
-        if (child->isWindow())
-            continue;
-        m_design.insert(child, {child->geometry(), child->font().pointSizeF()});
-    }
+    // Only the window's own controls and what plain containers hold: the inner parts of lists,
+    // boxes and scroll areas are laid out by their owners.
+    std::function<void(QWidget *)> walk = [&](QWidget *parent) {
+        const QList<QWidget *> children = parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QWidget *child : children) {
+            if (child->isWindow() || child->objectName().startsWith(u"qt_"))
+                continue;
+            m_design.insert(child, {child->geometry(), child->font().pointSizeF()});
+            const QMetaObject *meta = child->metaObject();
+            if (meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject
+                || qobject_cast<QGroupBox *>(child))
+                walk(child);
+        }
+    };
+    walk(m_window);
 }
 
 void ProportionalResizer::apply()

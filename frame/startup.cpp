@@ -1,0 +1,122 @@
+#include "frame/startup.h"
+
+#include "frame/aboutwindow.h"
+#include "frame/appglobals.h"
+#include "frame/loginwindow.h"
+#include "frame/mainwindow.h"
+#include "frame/serversettingsdialog.h"
+#include "frame/splashwindow.h"
+#include "platform/db/database.h"
+#include "platform/db/schemainstaller.h"
+#include "platform/db/sql.h"
+#include "platform/ui/prompt.h"
+#include "platform/ui/windowregistry.h"
+#include "schema/schemafiles.h"
+
+#include <QPointer>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+int s_splashPause = 800;
+}
+
+namespace Startup {
+
+void setSplashPause(int milliseconds)
+{
+    s_splashPause = milliseconds;
+}
+
+bool OpenDatabase(QString *error, bool *schemaError)
+{
+    if (schemaError)
+        *schemaError = false;
+    const ConnectionSettings settings = SettingsFile::read(SettingsFile::pathIn(programFolder()));
+    DbConnectionString = settings.connectionString();
+
+    QString message;
+    Database database = Database::open(settings, programFolder(), &message);
+    if (!database.isOpen()) {
+        if (error)
+            *error = message;
+        return false;
+    }
+    SchemaInstaller installer(database);
+    if (!installer.install(corvaneSchemaFiles(), &message)) {
+        database.close();
+        if (error)
+            *error = message;
+        if (schemaError)
+            *schemaError = true;
+        return false;
+    }
+    Database::setShared(database);
+    return true;
+}
+
+main_FRM *Main()
+{
+    QPointer<frmSplash> splash = new frmSplash;
+    splash->show();
+    splash->repaint();
+
+    QString error;
+    bool schemaError = false;
+    if (!OpenDatabase(&error, &schemaError)) {
+        if (schemaError) {
+            if (splash)
+                splash->close();
+            Prompt::message(error, 0, Prompt::applicationTitle());
+            return nullptr;
+        }
+        Prompt::message(u"服务器设置有问题,点确认,设置."_s, 48, Prompt::defaultTitle());
+        if (splash)
+            splash->close();
+        frmODBCLogon dialog;
+        dialog.exec();
+        return nullptr;
+    }
+
+    bool ok = false;
+    const QVariant company = Sql::scalar(Database::shared(), u"select gsmc from sys_gsmc order by row_id"_s, {}, &error, &ok);
+    if (!ok) {
+        if (splash)
+            splash->close();
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return nullptr;
+    }
+    CompanyName = Sql::text(company);
+
+    if (s_splashPause > 0)
+        QThread::msleep(s_splashPause);
+    if (splash)
+        splash->close();
+
+    auto *mainWindow = new main_FRM;
+    mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    mainWindow->showMaximized();
+    Prompt::setDialogParent(mainWindow);
+
+    bool loggedIn = false;
+    {
+        frmLogin login(mainWindow);
+        loggedIn = login.exec() == QDialog::Accepted;
+    }
+    if (!loggedIn) {
+        delete mainWindow;
+        return nullptr;
+    }
+    return mainWindow;
+}
+
+void registerFrameWindows()
+{
+    WindowRegistry &registry = WindowRegistry::instance();
+    registry.registerWindow(u"frmAbout"_s, [] { return new frmAbout; });
+    registry.registerWindow(u"frmODBCLogon"_s, [] { return new frmODBCLogon; });
+    registry.registerWindow(u"frmSplash"_s, [] { return new frmSplash; });
+}
+
+} // namespace Startup

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// A font as a layout names it: the face as written (it may be a Windows face such as "宋体" that
+// ReportFonts maps to an installed one), the size in points and the style flags. An empty family
+// or a size of 0 means "the layout's default".
+struct ReportFontSpec
+{
+    QString family;
+    qreal pointSize = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+
+    bool operator==(const ReportFontSpec &other) const = default;
+};

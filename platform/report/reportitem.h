@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/report/reportfontspec.h"
+
+#include <QColor>
+#include <QImage>
+#include <QLine>
+#include <QRect>
+#include <QString>
+#include <QVariant>
+
+enum class ReportItemKind { Text, Line, Box, Picture };
+
+// One positioned thing on a page of the page model. Geometry is in twips from the paper's
+// top-left corner (margins included).
+struct ReportItem
+{
+    ReportItemKind kind = ReportItemKind::Text;
+    QRect rect;             // text, box, picture
+    QLine line;             // line
+    QString section;        // the section it came from ("detail", "groupFooter 1"...)
+    QString name;           // the control's name; empty for anonymous controls
+
+    QString text;
+    QVariant value;         // a field's raw value or summary (a number for numeric fields), else invalid
+    ReportFontSpec font;    // complete: the layout's defaults are filled in
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool wrap = false;
+
+    QColor foreground;      // invalid: black
+    QColor background;      // invalid: transparent
+    int penWidth = 15;
+
+    QImage image;           // picture: the loaded image (already sized by the engine)
+    QString source;         // picture: the file it was read from
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the code-table windows of the settings subsystem with the window registry under their
+// class names (sys_JLDW, sys_bzsz, sys_fkfs, sys_zffs, Sys_GKSZ), so that the main window's tools
+// can show them by name as single instances.
+void registerSettingsWindows();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "settings/recordform.h"
+
+// Currencies (table sys_bzsz): symbol, Chinese name and exchange rate to the base currency.
+// Other windows look a currency up and copy it by its symbol. The window can be moved.
+class sys_bzsz : public RecordForm
+{
+    Q_OBJECT
+
+public:
+    explicit sys_bzsz(QWidget *parent = nullptr);
+
+    static Definition definition();
+};
