@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+"$root/scripts/check-prompts.sh"
 "$root/scripts/build.sh"
 build=${CORVANE_BUILD_DIR:-$root/build}
 
