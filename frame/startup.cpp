@@ -13,7 +13,9 @@
 #include "platform/ui/windowregistry.h"
 #include "schema/schemafiles.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +98,9 @@ main_FRM *Main()
 
     auto *mainWindow = new main_FRM;
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    // Without a window manager showMaximized() alone leaves the design size.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        mainWindow->setGeometry(screen->availableGeometry());
     mainWindow->showMaximized();
     Prompt::setDialogParent(mainWindow);
 
