@@ -1,0 +1,190 @@
+#include "platform/db/recordset.h"
+#include "platform/db/recordsetmodel.h"
+#include "platform/db/sql.h"
+#include "platform/ui/fieldbinder.h"
+#include "platform/ui/proportionalresizer.h"
+#include "platform/ui/recordsetgrid.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/windowregistry.h"
+#include "tests/support/scriptedprompter.h"
+#include "tests/support/testdatabase.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_UiHelpers : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+
+    void openUnits(Recordset &rs)
+    {
+        rs.setDatabase(m_db->database());
+        rs.setSource(u"select * from sys_jldw order by jlbh"_s);
+        rs.setUpdateTable(u"sys_jldw"_s);
+        QVERIFY(rs.open());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>();
+        QVERIFY(m_db->isValid());
+        QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw) values ('J0001', 'PCS'), ('J0002', 'KG')"_s));
+        QVERIFY(m_db->exec(u"insert into qv_pass (name, t1) values ('a', ?)"_s, {true}));
+    }
+    void cleanup() { m_db.reset(); }
+
+    void twipsConvert_data()
+    {
+        QTest::addColumn<int>("twips");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("zero") << 0 << 0;
+        QTest::newRow("one pixel") << 15 << 1;
+        QTest::newRow("rounds half up") << 8 << 1;
+        QTest::newRow("rounds down") << 7 << 0;
+        QTest::newRow("window width") << 9975 << 665;
+        QTest::newRow("negative") << -75 << -5;
+    }
+    void twipsConvert()
+    {
+        QFETCH(int, twips);
+        QFETCH(int, pixels);
+        QCOMPARE(Twips::toPixels(twips), pixels);
+    }
+
+    void binderFollowsAndFeedsTheRecord()
+    {
+        Recordset rs;
+        openUnits(rs);
+        QLineEdit code;
+        QLineEdit unit;
+        FieldBinder binder(&rs);
+        binder.bind(&code, u"JLBH"_s);
+        binder.bind(&unit, u"jldw"_s);
+        QCOMPARE(code.text(), u"J0001"_s);
+        QVERIFY(rs.moveNext());
+        QCOMPARE(unit.text(), u"KG"_s);
+
+        // Text set by code reaches the record just as typed text does; empty text is NULL.
+        code.setText(u"J0007"_s);
+        QCOMPARE(rs.editMode(), Recordset::EditMode::Editing);
+        unit.clear();
+        QVERIFY(rs.value(u"jldw"_s).isNull());
+        QVERIFY(rs.moveFirst());
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from sys_jldw where jlbh = 'J0007' and jldw is null"_s).toInt(), 1);
+
+        // A value set on the record shows in its box.
+        rs.setValue(u"jldw"_s, u"SET"_s);
+        QCOMPARE(unit.text(), u"SET"_s);
+        rs.cancelUpdate();
+        QCOMPARE(unit.text(), u"PCS"_s);
+    }
+
+    void binderTicksCheckBoxes()
+    {
+        Recordset rs;
+        rs.setDatabase(m_db->database());
+        rs.setSource(u"select * from qv_pass"_s);
+        rs.setUpdateTable(u"qv_pass"_s);
+        QVERIFY(rs.open());
+        QCheckBox box;
+        FieldBinder binder(&rs);
+        binder.bind(&box, u"t1"_s);
+        QVERIFY(box.isChecked());
+        box.setChecked(false);
+        QVERIFY(rs.update());
+        QVERIFY(!Sql::scalar(m_db->database(), u"select t1 from qv_pass"_s).toBool());
+    }
+
+    void gridMovesTheRecordset()
+    {
+        Recordset rs;
+        openUnits(rs);
+        rs.setWriteCheck([](Recordset &r, QString *message) {
+            *message = u"refused"_s;
+            return !Sql::text(r.value(u"jldw"_s)).isEmpty();
+        });
+        RecordsetModel model(&rs);
+        RecordsetGrid grid;
+        grid.setRecordset(&rs, &model);
+        QSignalSpy failures(&grid, &RecordsetGrid::moveFailed);
+
+        grid.setCurrentIndex(model.index(1, 0));
+        QCOMPARE(rs.position(), 1);
+        rs.moveFirst();
+        QCOMPARE(grid.currentIndex().row(), 0);
+
+        // A move the write check refuses leaves the recordset and the list where they were.
+        rs.setValue(u"jldw"_s, QVariant());
+        grid.setCurrentIndex(model.index(1, 0));
+        QCOMPARE(rs.position(), 0);
+        QCOMPARE(grid.currentIndex().row(), 0);
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(failures.first().first().toString(), u"refused"_s);
+    }
+
+    void resizerScalesControls()
+    {
+        QWidget window;
+        window.resize(400, 200);
+        auto *edit = new QLineEdit(&window);
+        edit->setGeometry(40, 20, 100, 20);
+        auto *list = new QListWidget(&window);
+        list->setGeometry(200, 100, 100, 80);
+        auto *resizer = new ProportionalResizer(&window);
+        resizer->capture();
+        window.resize(800, 400);
+        resizer->apply();
+        QCOMPARE(edit->geometry(), QRect(80, 40, 200, 40));
+        QCOMPARE(list->geometry(), QRect(400, 200, 200, 160));
+        // The list's own parts follow the list, not the window's scale.
+        window.show();
+        QVERIFY(list->rect().contains(list->viewport()->geometry()));
+    }
+
+    void registryKeepsOneInstance()
+    {
+        int created = 0;
+        WindowRegistry::instance().registerWindow(u"probe"_s, [&created] {
+            ++created;
+            return new QWidget;
+        });
+        QWidget *first = WindowRegistry::instance().show(u"probe"_s);
+        QCOMPARE(WindowRegistry::instance().show(u"probe"_s), first);
+        QCOMPARE(created, 1);
+        first->close();
+        QTRY_VERIFY(!WindowRegistry::instance().existing(u"probe"_s));
+        QVERIFY(WindowRegistry::instance().show(u"probe"_s));
+        QCOMPARE(created, 2);
+        QVERIFY(!WindowRegistry::instance().show(u"nothing registered"_s));
+        WindowRegistry::instance().closeAll();
+    }
+
+    void promptGivesTheDefaultTitleAndScriptedAnswers()
+    {
+        ScriptedPrompter prompter;
+        QCOMPARE(Prompt::message(u"a"_s, 48), PromptAnswer::Ok);
+        QCOMPARE(prompter.last()->title, u"系统提示"_s);
+        QVERIFY(!Prompt::ask(u"b"_s, 36, u"t"_s)); // unscripted questions answer No
+        prompter.answer(PromptAnswer::Yes);
+        QVERIFY(Prompt::ask(u"c"_s, 20, u"严重警告"_s));
+        bool cancelled = false;
+        QCOMPARE(Prompt::input(u"d"_s, u"t"_s, u"x"_s, &cancelled), QString());
+        QVERIFY(cancelled);
+        prompter.answerPath(u"/tmp/file.jpg"_s);
+        QCOMPARE(Prompt::openFile(u"t"_s, u"Pictures (*.jpg)"_s), u"/tmp/file.jpg"_s);
+        Prompt::beep();
+        QCOMPARE(prompter.beeps(), 1);
+    }
+};
+
+QTEST_MAIN(tst_UiHelpers)
+#include "tst_uihelpers.moc"
