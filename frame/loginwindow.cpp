@@ -32,17 +32,6 @@ namespace {
 constexpr int permissionColumns = 23;
 constexpr int storedPermissionColumns = 28;
 
-// A granted flag reads "True"; anything else, NULL included, withholds the tool.
-bool granted(const QVariant &value)
-{
-    if (value.isNull())
-        return false;
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString text = value.toString().trimmed();
-    return text == u"True" || text == u"1";
-}
-
 void place(QWidget *widget, int left, int top, int width, int height)
 {
     widget->setGeometry(Twips::toPixels(left, top, width, height));
@@ -226,7 +215,7 @@ bool frmLogin::offerFirstOperator()
 void frmLogin::applyPermissions(const QSqlRecord &record)
 {
     for (int i = 1; i <= permissionColumns; ++i) {
-        if (!granted(record.value(u"t"_s + QString::number(i))))
+        if (!Sql::flag(record.value(u"t"_s + QString::number(i))))
             m_main->switchOffTool(toolForPermission(i));
     }
 }

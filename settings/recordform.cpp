@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -108,6 +110,7 @@ struct RecordForm::Private
     State state = State::Browsing;
     bool loaded = false;
     bool checkRefused = false; // the last refused write was refused by the required-field check
+    QString refusal; // why the window's own rules refused the last write
     bool captured = false;
     bool placed = false;
     bool snapping = false;
@@ -250,8 +253,11 @@ void RecordForm::Private::reportMoveFailure(const QString &error)
 {
     if (checkRefused) {
         checkRefused = false;
-        Prompt::message(def.requiredMessage, 48, def.requiredTitle);
-        focusField(0);
+        q->reportIncompleteRecord();
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        Prompt::message(std::exchange(refusal, QString()), 16, Prompt::defaultTitle());
         return;
     }
     Prompt::message(error, 0, Prompt::applicationTitle());
@@ -366,10 +372,16 @@ RecordForm::RecordForm(const Definition &definition, QWidget *parent)
 
     // Moving off an added or edited record writes it; it must pass the same check as OK.
     d->recordset->setWriteCheck([this](Recordset &, QString *message) {
-        if (isRecordComplete())
+        if (!isRecordComplete()) {
+            d->checkRefused = true;
+            *message = d->def.requiredMessage;
+            return false;
+        }
+        QString refusal;
+        if (prepareRecordWrite(&refusal))
             return true;
-        d->checkRefused = true;
-        *message = d->def.requiredMessage;
+        d->refusal = refusal;
+        *message = refusal;
         return false;
     });
 
@@ -591,27 +603,30 @@ bool RecordForm::saveRecord()
     if (d->state != State::Editing)
         return false;
     if (!isRecordComplete()) {
-        Prompt::message(d->def.requiredMessage, 48, d->def.requiredTitle);
-        d->focusField(0);
+        reportIncompleteRecord();
         return false;
     }
     aboutToSave();
     // The window changes state only once the database has taken the record: a refused record
     // stays on screen, as typed, to be corrected or cancelled.
     d->checkRefused = false;
+    d->refusal.clear();
     if (!d->recordset->update()) {
         d->reportMoveFailure(d->recordset->lastError());
         return false;
     }
     d->applyState(State::Browsing);
-    d->focusField(0);
+    if (d->def.editEndFocusesFirstField)
+        d->focusField(0);
+    recordSaved();
     return true;
 }
 
 void RecordForm::cancelEdit()
 {
     d->applyState(State::Browsing);
-    d->focusField(0);
+    if (d->def.editEndFocusesFirstField)
+        d->focusField(0);
     d->recordset->cancelUpdate();
     if (d->recordset->recordCount() > 0)
         d->recordset->moveFirst();
@@ -622,6 +637,11 @@ void RecordForm::deleteRecord()
     Recordset *rs = d->recordset;
     if (d->state != State::Browsing || !rs->hasCurrent())
         return;
+    QString refusal;
+    if (!mayDeleteRecord(&refusal)) {
+        Prompt::message(refusal, 16, Prompt::defaultTitle());
+        return;
+    }
     if (d->def.confirmDelete && !Prompt::ask(d->def.deleteQuestion, d->def.deleteStyle, d->def.deleteTitle))
         return;
     if (!rs->deleteCurrent()) {
@@ -631,6 +651,17 @@ void RecordForm::deleteRecord()
     if (rs->isEof() && rs->recordCount() > 0)
         rs->moveFirst();
     recordDeleted();
+}
+
+bool RecordForm::writePendingRecord()
+{
+    if (d->recordset->editMode() == Recordset::EditMode::None)
+        return true;
+    d->checkRefused = false;
+    if (d->recordset->update())
+        return true;
+    d->reportMoveFailure(d->recordset->lastError());
+    return false;
 }
 
 void RecordForm::returnAndClose()
@@ -762,6 +793,12 @@ bool RecordForm::isRecordComplete() const
             return false;
     }
     return true;
+}
+
+void RecordForm::reportIncompleteRecord()
+{
+    Prompt::message(d->def.requiredMessage, 48, d->def.requiredTitle);
+    d->focusField(0);
 }
 
 void RecordForm::aboutToSave()

@@ -142,6 +142,8 @@ public:
         QString codeColumn;
         QString codePrefix;
         bool addFocusesFirstField = true;
+        // Whether OK and Cancel put the focus in field 0 when they end the edit.
+        bool editEndFocusesFirstField = true;
 
         // OK, and every write of an added or edited record, requires these fields not to be empty.
         QList<int> requiredFields { 0, 1 };
@@ -230,6 +232,32 @@ protected:
     virtual void aboutToSave();
     // After a confirmed delete has removed the record and moved to the next (or first) record.
     virtual void recordDeleted() { }
+    // After OK has written the record and the window is back in Browsing.
+    virtual void recordSaved() { }
+    // Tells the operator why isRecordComplete() refused the record (on OK, or on moving off it)
+    // and puts the focus where the correction goes; the default shows the required-field message
+    // and focuses field 0.
+    virtual void reportIncompleteRecord();
+
+    // Writes a pending change of the current record as moving off it would, reporting a refusal or
+    // failure as the navigation buttons do; true when nothing is pending any more. For windows
+    // that move the record position themselves (a click in a tree).
+    bool writePendingRecord();
+    // Before every write of an added or edited record (OK, or moving off it), once the required
+    // fields have passed: may complete the record (values the operator does not type), or refuse
+    // the write with a reason for the operator, shown with style 16 under the default title; the
+    // change then stays pending.
+    virtual bool prepareRecordWrite(QString *refusal)
+    {
+        Q_UNUSED(refusal);
+        return true;
+    }
+    // Before Delete asks or deletes: false with a reason (shown as above) keeps the record.
+    virtual bool mayDeleteRecord(QString *refusal)
+    {
+        Q_UNUSED(refusal);
+        return true;
+    }
 
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;

@@ -76,4 +76,14 @@ QString text(const QVariant &value)
     return value.toString();
 }
 
+bool flag(const QVariant &value)
+{
+    if (value.isNull())
+        return false;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString().trimmed();
+    return text == u"True" || text == u"1";
+}
+
 } // namespace Sql

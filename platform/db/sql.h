@@ -31,4 +31,8 @@ QStringList column(const Database &database, const QString &statement, const QVa
 // gives "True" or "False".
 QString text(const QVariant &value);
 
+// A yes/no value as the windows read it: granted only when it reads "True" (a boolean true, or 1
+// where the database stores yes/no as a number). NULL and anything else read as not granted.
+bool flag(const QVariant &value);
+
 } // namespace Sql

@@ -29,6 +29,7 @@ public:
     QString name;      // the layout's name (its file name without ".layout")
     QString fileName;  // the file it was read from
     QString caption;   // the preview window's caption
+    bool excelTool = true; // whether the preview offers the export to an Excel file
     QString base;      // the layout it was derived from, if any
     ReportPageSetup page;
     ReportFontSpec defaultFont { QStringLiteral("宋体"), 9 };

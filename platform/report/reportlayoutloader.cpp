@@ -359,6 +359,8 @@ void Parser::parseReportProperty(const QList<Token> &tokens, int line)
         fail(line, keyColumn, u"base must be the first statement of the file"_s);
     } else if (key == u"caption") {
         m_layout.caption = single().text;
+    } else if (key == u"exceltool") {
+        m_layout.excelTool = toBool(single(), line);
     } else if (key == u"paper") {
         if (values.size() == 2) {
             m_layout.page.paper = u"custom"_s;
@@ -413,7 +415,7 @@ void Parser::parseReportProperty(const QList<Token> &tokens, int line)
             m_layout.defaultFont.pointSize = toPoints(values.at(1), line);
     } else {
         fail(line, keyColumn,
-             u"unknown report property \"%1\" (base, caption, paper, orientation, printWidth, margins, font)"_s.arg(tokens.at(0).text));
+             u"unknown report property \"%1\" (base, caption, excelTool, paper, orientation, printWidth, margins, font)"_s.arg(tokens.at(0).text));
     }
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QString>
+#include <QVariantHash>
+#include <QVariantList>
+
+#include <memory>
+
+class QWidget;
+class Recordset;
+class ReportDataSource;
+class ReportFormatHandler;
+
+// What a print routine hands to ShowReport(): the layout, the captions it fills and where the
+// rows come from. Give one of statement, recordset or rows; none prints a layout filled from its
+// labels alone. Every member has a default, so a print routine names only what it sets:
+//   ShowReport({ .layout = u"yy_DjFp_Rpt"_s, .labels = { { u"L_TsTK"_s, clause } },
+//                .statement = u"select * from yy_mxb_rpt where fpbh = ? order by cplb, cpmc"_s,
+//                .parameters = { invoiceNumber }, .parent = this });
+struct ReportRequest
+{
+    QString layout {}; // the layout's name, found under ReportSettings::layoutFolders()
+    QVariantHash labels {}; // label name -> caption, picture name -> file path (this print only)
+
+    QString statement {}; // a SELECT with placeholders ...
+    QVariantList parameters {}; // ... and the values bound to them
+    Database database {}; // where the statement runs; Database::shared() when not set
+
+    const Recordset *recordset = nullptr; // the rows a window already shows, as it shows them
+    ReportDataSource *rows = nullptr; // any other rows (not owned)
+
+    // The layout's own code; by default the handler registered for the layout's name.
+    std::shared_ptr<ReportFormatHandler> handler {};
+    QWidget *parent = nullptr; // the window the preview belongs to
+};
+
+// The steps of every print: the layout (read once, then kept for the run), its labels for this
+// print, its rows, and the modal preview (ReportWindow) with the export tool where the layout
+// carries it. Returns when the operator has closed the preview: true. A layout that cannot be
+// read or rows that cannot be fetched are told to the operator, and no preview opens: false.
+// Every print starts from the layout as written, so captions of an earlier print never show.
+bool ShowReport(const ReportRequest &request);

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <freexl.h>
+
+#include <QFile>
+#include <QString>
+#include <QVariant>
+
+// Reads an .xls file back through libfreexl, a reader independent of our writer.
+class FreeXlReader
+{
+public:
+    explicit FreeXlReader(const QString &path)
+        : m_status(freexl_open(QFile::encodeName(path).constData(), &m_handle))
+    {
+    }
+    ~FreeXlReader()
+    {
+        if (m_handle)
+            freexl_close(m_handle);
+    }
+    FreeXlReader(const FreeXlReader &) = delete;
+    FreeXlReader &operator=(const FreeXlReader &) = delete;
+
+    bool isOpen() const { return m_status == FREEXL_OK && m_handle; }
+
+    int sheetCount() const
+    {
+        unsigned count = 0;
+        freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
+        return int(count);
+    }
+
+    bool select(int sheet) const
+    {
+        return freexl_select_active_worksheet(m_handle, quint16(sheet)) == FREEXL_OK;
+    }
+
+    int rows() const
+    {
+        unsigned rows = 0;
+        unsigned short columns = 0;
+        freexl_worksheet_dimensions(m_handle, &rows, &columns);
+        return int(rows);
+    }
+
+    int columns() const
+    {
+        unsigned rows = 0;
+        unsigned short columns = 0;
+        freexl_worksheet_dimensions(m_handle, &rows, &columns);
+        return int(columns);
+    }
+
+    // Text as QString, numbers as double, an empty cell as an invalid QVariant.
+    QVariant cell(int row, int column) const
+    {
+        FreeXL_CellValue value;
+        if (freexl_get_cell_value(m_handle, unsigned(row), quint16(column), &value) != FREEXL_OK)
+            return QStringLiteral("<unreadable>");
+        switch (value.type) {
+        case FREEXL_CELL_NULL:
+            return QVariant();
+        case FREEXL_CELL_INT:
+            return double(value.value.int_value);
+        case FREEXL_CELL_DOUBLE:
+            return value.value.double_value;
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+            return QString::fromUtf8(value.value.text_value);
+        default:
+            return QStringLiteral("<date or time %1>").arg(QString::fromUtf8(value.value.text_value));
+        }
+    }
+
+    // The non-empty cells of the selected sheet, row by row, each row's cells left to right.
+    QList<QVariantList> rowsOfCells() const
+    {
+        QList<QVariantList> out;
+        const int rowCount = rows();
+        const int columnCount = columns();
+        for (int r = 0; r < rowCount; ++r) {
+            QVariantList row;
+            for (int c = 0; c < columnCount; ++c) {
+                const QVariant value = cell(r, c);
+                if (value.isValid())
+                    row.append(value);
+            }
+            out.append(row);
+        }
+        return out;
+    }
+
+private:
+    const void *m_handle = nullptr;
+    int m_status;
+};

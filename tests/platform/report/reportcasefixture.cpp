@@ -1,0 +1,119 @@
+#include "tests/platform/report/reportcasefixture.h"
+
+#include "platform/report/reportengine.h"
+#include "platform/report/reportlayoutloader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<std::pair<QString, bool>> csvCells(const QString &line)
+{
+    QList<std::pair<QString, bool>> out; // text, quoted
+    QString cell;
+    bool quoted = false;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (inQuotes) {
+            if (c == u'"' && i + 1 < line.size() && line.at(i + 1) == u'"') {
+                cell += c;
+                ++i;
+            } else if (c == u'"') {
+                inQuotes = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"') {
+            inQuotes = quoted = true;
+        } else if (c == u',') {
+            out.append({ cell, quoted });
+            cell.clear();
+            quoted = false;
+        } else if (c != u'\r') {
+            cell += c;
+        }
+    }
+    out.append({ cell, quoted });
+    return out;
+}
+
+} // namespace
+
+ListReportDataSource readReportCsv(const QString &path)
+{
+    ListReportDataSource source;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return source;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return source;
+    QStringList names;
+    QStringList types;
+    for (const auto &[header, quoted] : csvCells(lines.first())) {
+        names.append(header.section(u':', 0, 0));
+        types.append(header.section(u':', 1, 1));
+    }
+    source.setColumns(names);
+    for (qsizetype r = 1; r < lines.size(); ++r) {
+        QVariantList row;
+        const auto cells = csvCells(lines.at(r));
+        for (qsizetype c = 0; c < names.size(); ++c) {
+            const auto [text, quoted] = cells.value(c);
+            if (text.isEmpty() && !quoted)
+                row.append(QVariant());
+            else if (types.at(c) == u"number")
+                row.append(text.toDouble());
+            else if (types.at(c) == u"date")
+                row.append(QDate::fromString(text.left(10), u"yyyy-MM-dd"_s));
+            else
+                row.append(text);
+        }
+        source.addRow(row);
+    }
+    return source;
+}
+
+QString ReportCaseFixture::casesFolder()
+{
+    return qEnvironmentVariable("CORVANE_SOURCE_DIR") + u"/tests/platform/report/cases"_s;
+}
+
+std::optional<ReportCaseFixture> ReportCaseFixture::load(const QString &name)
+{
+    const QDir folder(casesFolder() + u'/' + name);
+    ReportLayoutLoader loader({ casesFolder() });
+    std::optional<ReportLayout> layout = loader.loadFile(folder.filePath(name + u".layout"_s));
+    if (!layout) {
+        qWarning("%s", qPrintable(loader.error().toString()));
+        return std::nullopt;
+    }
+    ReportCaseFixture fixture;
+    fixture.layout = *layout;
+    if (folder.exists(u"data.csv"_s))
+        fixture.rows = readReportCsv(folder.filePath(u"data.csv"_s));
+    QFile values(folder.filePath(u"values.txt"_s));
+    if (values.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(values.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            if (!line.startsWith(u'#'))
+                fixture.values.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+        }
+    }
+    return fixture;
+}
+
+ReportDocument ReportCaseFixture::run()
+{
+    ReportEngine engine;
+    engine.setPrintTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
+    ReportDocument document = engine.run(layout, rows ? &*rows : nullptr, values);
+    if (engine.hasError())
+        qWarning("%s", qPrintable(engine.errorString()));
+    return document;
+}

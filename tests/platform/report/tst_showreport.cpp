@@ -1,0 +1,241 @@
+#include "platform/db/recordset.h"
+#include "platform/db/sql.h"
+#include "platform/report/ui/reportsettings.h"
+#include "platform/report/ui/reportwindow.h"
+#include "platform/report/ui/showreport.h"
+#include "tests/platform/report/reportcasefixture.h"
+#include "tests/support/scriptedprompter.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/windowdriver.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs `action` on the preview once ShowReport has opened it, then closes it.
+void whenPreviewOpens(std::function<void(ReportWindow *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *window = qobject_cast<ReportWindow *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(window);
+            window->close();
+        }
+    });
+    timer->start();
+}
+
+QStringList texts(const ReportDocument &document, const QString &name)
+{
+    QStringList out;
+    for (const ReportPage &page : document.pages) {
+        for (const ReportItem &item : page.items) {
+            if (item.name == name)
+                out.append(item.text);
+        }
+    }
+    return out;
+}
+
+const char *const s_currencies = R"(# Currency list
+[report]
+caption = "币种列表"
+font = "宋体" 10.5
+
+[pageHeader]
+height = 600
+label Title    0   0 6000 300 align=center
+label HeadCode 0 300 1500 283 text="编号"
+
+[detail]
+height = 300
+field bzbh    0 0 1500 283 column=bzbh
+field bizh 1500 0 1500 283 column=bizh
+field hl   3000 0 1500 283 column=hl format="0.0000"
+
+[pageFooter]
+height = 300
+label Note 0 0 6000 283
+)";
+
+const char *const s_withoutTool = R"(base = currencies
+[report]
+excelTool = no
+)";
+
+} // namespace
+
+class tst_ShowReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data();
+    void initTestCase();
+    void init();
+    void printsWhatAWindowsRecordsetShows();
+    void printsAStatementWithBoundValues();
+    void labelsOfAnEarlierPrintDoNotShow();
+    void excelToolFollowsTheLayout_data();
+    void excelToolFollowsTheLayout();
+    void failuresAreToldAndOpenNoPreview_data();
+    void failuresAreToldAndOpenNoPreview();
+
+private:
+    QTemporaryDir m_layouts;
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void tst_ShowReport::initTestCase_data()
+{
+    TestDatabase::addBackendRows();
+}
+
+void tst_ShowReport::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(m_layouts.isValid());
+    for (const auto &[name, text] :
+        { std::pair { "currencies", s_currencies }, std::pair { "currencies_plain", s_withoutTool } }) {
+        QFile file(m_layouts.filePath(QString::fromLatin1(name) + u".layout"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    ReportSettings::setLayoutFolders({ m_layouts.path(), ReportCaseFixture::casesFolder() });
+}
+
+void tst_ShowReport::init()
+{
+    QFETCH_GLOBAL(TestDatabase::Backend, backend);
+    m_db = std::make_unique<TestDatabase>(backend);
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+    m_db->makeShared();
+    const QString insert = u"insert into sys_bzsz (bzbh, bizh, bzcode, hl) values (?, ?, ?, ?)"_s;
+    QVERIFY(m_db->exec(insert, { u"01"_s, u"美元"_s, u"USD"_s, 7.1234 }));
+    QVERIFY(m_db->exec(insert, { u"02"_s, u"欧元"_s, u"EUR"_s, 7.8 }));
+    QVERIFY(m_db->exec(insert, { u"03"_s, u"O'Neil 元"_s, u"ONE"_s, 1.0 }));
+}
+
+void tst_ShowReport::printsWhatAWindowsRecordsetShows()
+{
+    Recordset recordset;
+    recordset.setSource(u"select row_id, bzbh, bizh, hl from sys_bzsz order by bzbh"_s);
+    recordset.setUpdateTable(u"sys_bzsz"_s);
+    QVERIFY2(recordset.open(), qPrintable(recordset.lastError()));
+    QVERIFY(recordset.moveTo(1));
+    // An edit the window has not saved yet prints as the window shows it, and stays unsaved.
+    QVERIFY2(recordset.setValue(u"bizh"_s, u"欧元(改)"_s), qPrintable(recordset.lastError()));
+
+    ReportDocument printed;
+    whenPreviewOpens([&printed](ReportWindow *window) { printed = window->document(); });
+    QVERIFY(ShowReport(
+        { .layout = u"currencies"_s, .labels = { { u"Title"_s, u"币种"_s } }, .recordset = &recordset }));
+
+    QCOMPARE(texts(printed, u"bizh"_s), (QStringList { u"美元"_s, u"欧元(改)"_s, u"O'Neil 元"_s }));
+    QCOMPARE(texts(printed, u"hl"_s), (QStringList { u"7.1234"_s, u"7.8000"_s, u"1.0000"_s }));
+    QCOMPARE(texts(printed, u"Title"_s), QStringList { u"币种"_s });
+    QCOMPARE(recordset.position(), 1);
+    QCOMPARE(recordset.editMode(), Recordset::EditMode::Editing);
+    QCOMPARE(Sql::scalar(Database::shared(), u"select bizh from sys_bzsz where bzbh = ?"_s, { u"02"_s })
+                 .toString(),
+        u"欧元"_s);
+}
+
+void tst_ShowReport::printsAStatementWithBoundValues()
+{
+    ReportDocument printed;
+    whenPreviewOpens([&printed](ReportWindow *window) { printed = window->document(); });
+    QVERIFY(ShowReport({ .layout = u"currencies"_s,
+        .statement = u"select bzbh, bizh, hl from sys_bzsz where bizh = ? or bzbh = ? order by bzbh"_s,
+        .parameters = { u"O'Neil 元"_s, u"01"_s } }));
+    QCOMPARE(texts(printed, u"bzbh"_s), (QStringList { u"01"_s, u"03"_s }));
+    QCOMPARE(printed.caption, u"币种列表"_s);
+}
+
+void tst_ShowReport::labelsOfAnEarlierPrintDoNotShow()
+{
+    const QString statement = u"select bzbh, bizh, hl from sys_bzsz"_s;
+    ReportDocument first;
+    whenPreviewOpens([&first](ReportWindow *window) { first = window->document(); });
+    QVERIFY(ShowReport({ .layout = u"currencies"_s,
+        .labels = { { u"Title"_s, u"第一次"_s }, { u"Note"_s, u"only the first print"_s } },
+        .statement = statement }));
+    QCOMPARE(texts(first, u"Note"_s), QStringList { u"only the first print"_s });
+
+    ReportDocument second;
+    whenPreviewOpens([&second](ReportWindow *window) { second = window->document(); });
+    QVERIFY(ShowReport(
+        { .layout = u"currencies"_s, .labels = { { u"Title"_s, u"第二次"_s } }, .statement = statement }));
+    QCOMPARE(texts(second, u"Title"_s), QStringList { u"第二次"_s });
+    QCOMPARE(texts(second, u"Note"_s), QStringList());
+}
+
+void tst_ShowReport::excelToolFollowsTheLayout_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("layout with the tool") << u"currencies"_s << true;
+    QTest::newRow("variant that has none") << u"currencies_plain"_s << false;
+    QTest::newRow("invoice") << u"invoice"_s << true;
+}
+
+void tst_ShowReport::excelToolFollowsTheLayout()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, offered);
+    bool shown = !offered;
+    whenPreviewOpens(
+        [&shown](ReportWindow *window) { shown = WindowDriver::find(window, u"ExcelTool"_s)->isVisible(); });
+    QVERIFY(ShowReport({ .layout = layout }));
+    QCOMPARE(shown, offered);
+}
+
+void tst_ShowReport::failuresAreToldAndOpenNoPreview_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no such layout") << u"no_such_layout"_s << QString() << u"no_such_layout"_s;
+    QTest::newRow("statement fails") << u"currencies"_s << u"select nothing from nowhere"_s
+                                     << u"currencies"_s;
+    QTest::newRow("column missing from the rows")
+        << u"currencies"_s << u"select bzbh from sys_bzsz"_s << u"bizh"_s;
+}
+
+void tst_ShowReport::failuresAreToldAndOpenNoPreview()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, statement);
+    QFETCH(QString, told);
+    ScriptedPrompter prompter;
+    bool opened = false;
+    auto *watch = new QTimer;
+    connect(watch, &QTimer::timeout, watch, [&opened] {
+        if (auto *window = qobject_cast<ReportWindow *>(QApplication::activeModalWidget())) {
+            opened = true;
+            window->close();
+        }
+    });
+    watch->start(10);
+    QVERIFY(!ShowReport({ .layout = layout, .statement = statement }));
+    QCoreApplication::processEvents();
+    delete watch;
+    QVERIFY(!opened);
+    QCOMPARE(prompter.messages().size(), 1);
+    QCOMPARE(prompter.messages().first().style, 16);
+    QVERIFY2(prompter.lastMessage().contains(told, Qt::CaseInsensitive), qPrintable(prompter.lastMessage()));
+}
+
+QTEST_MAIN(tst_ShowReport)
+#include "tst_showreport.moc"
