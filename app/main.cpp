@@ -1,5 +1,7 @@
+#include "frame/appglobals.h"
 #include "frame/mainwindow.h"
 #include "frame/startup.h"
+#include "platform/report/ui/reportsettings.h"
 #include "platform/ui/prompt.h"
 #include "settings/settingswindows.h"
 
@@ -14,6 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Corvane"_s);
     QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));
     Prompt::setApplicationTitle(u"Corvane"_s);
+    ReportSettings::setProgramFolder(programFolder());
 
     Startup::registerFrameWindows();
     registerSettingsWindows();
