@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -177,6 +178,8 @@ struct Sheet
     std::vector<SheetRow> rows;
     std::map<int, quint16> columnWidths; // 1/256 of a digit; 0 hides the column
     std::vector<MergedRange> merges;
+    // The merges that cover each row, so that an overlap check reads only the rows it spans.
+    std::unordered_map<int, std::vector<size_t>> mergesByRow;
 };
 
 struct FontKey
@@ -807,7 +810,7 @@ int XlsWorkbook::addSheet(const QString &name)
         m_d->refuse(u"there is already a sheet named \"%1\""_s.arg(name));
         return -1;
     }
-    m_d->m_sheets.push_back(Sheet { name, {}, {}, {} });
+    m_d->m_sheets.push_back(Sheet { name, {}, {}, {}, {} });
     return int(m_d->m_sheets.size()) - 1;
 }
 
@@ -952,17 +955,24 @@ bool XlsWorkbook::mergeCells(int sheet, int firstRow, int firstColumn, int lastR
                                .arg(lastColumn));
     if (firstRow == lastRow && firstColumn == lastColumn)
         return true;
-    std::vector<MergedRange> &merges = m_d->m_sheets[sheet].merges;
-    for (const MergedRange &other : merges) {
-        if (firstRow <= other.lastRow && other.firstRow <= lastRow && firstColumn <= other.lastColumn
-            && other.firstColumn <= lastColumn)
-            return m_d->refuse(
-                u"merge from row %1, column %2 overlaps the merge from row %3, column %4"_s.arg(firstRow)
-                    .arg(firstColumn)
-                    .arg(other.firstRow)
-                    .arg(other.firstColumn));
+    Sheet &target = m_d->m_sheets[sheet];
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const auto covering = target.mergesByRow.find(row);
+        if (covering == target.mergesByRow.end())
+            continue;
+        for (const size_t index : covering->second) {
+            const MergedRange &other = target.merges[index];
+            if (firstColumn <= other.lastColumn && other.firstColumn <= lastColumn)
+                return m_d->refuse(
+                    u"merge from row %1, column %2 overlaps the merge from row %3, column %4"_s.arg(firstRow)
+                        .arg(firstColumn)
+                        .arg(other.firstRow)
+                        .arg(other.firstColumn));
+        }
     }
-    merges.push_back({ firstRow, firstColumn, lastRow, lastColumn });
+    target.merges.push_back({ firstRow, firstColumn, lastRow, lastColumn });
+    for (int row = firstRow; row <= lastRow; ++row)
+        target.mergesByRow[row].push_back(target.merges.size() - 1);
     return true;
 }
 
