@@ -77,17 +77,17 @@ main_FRM::~main_FRM() = default;
 
 void main_FRM::buildBars()
 {
-    auto makeAction = [this](const ToolSpec &spec) {
-        auto *action = new QAction(spec.caption, this);
-        action->setObjectName(spec.tool);
-        if (spec.tooltipOnly) {
+    auto makeAction = [this](const ToolEntry &entry) {
+        auto *action = new QAction(entry.caption, this);
+        action->setObjectName(entry.tool);
+        if (entry.tooltipOnly) {
             action->setText(QString());
-            action->setToolTip(spec.caption);
-            action->setIcon(toolIcon(spec.tool, style()));
+            action->setToolTip(entry.caption);
+            action->setIcon(toolIcon(entry.tool, style()));
         }
-        const QString name = spec.tool;
+        const QString name = entry.tool;
         connect(action, &QAction::triggered, this, [this, name] { dispatch(name); });
-        m_tools.insert(spec.tool, action);
+        m_tools.insert(entry.tool, action);
         return action;
     };
 
@@ -95,24 +95,24 @@ void main_FRM::buildBars()
     QMenuBar *band1 = menuBar();
     band1->setObjectName(u"Band1"_s);
     QHash<QString, QMenu *> dropDowns;
-    for (const ToolSpec &spec : mainWindowTools()) {
-        if (spec.action != ToolSpec::Action::Menu)
+    for (const ToolEntry &entry : mainWindowTools()) {
+        if (entry.action != ToolEntry::Action::Menu)
             continue;
-        QMenu *menu = band1->addMenu(spec.caption);
-        menu->setObjectName(spec.window);
-        menu->menuAction()->setObjectName(spec.tool);
-        m_tools.insert(spec.tool, menu->menuAction());
-        dropDowns.insert(spec.window, menu);
+        QMenu *menu = band1->addMenu(entry.caption);
+        menu->setObjectName(entry.window);
+        menu->menuAction()->setObjectName(entry.tool);
+        m_tools.insert(entry.tool, menu->menuAction());
+        dropDowns.insert(entry.window, menu);
     }
     // Dividers stand before these tools.
     static const QStringList dividerBefore{u"Tool112"_s, u"Tool120"_s, u"Tool132"_s, u"Tool141"_s, u"Tool61"_s, u"Tool129"_s};
-    for (const ToolSpec &spec : mainWindowTools()) {
-        QMenu *menu = dropDowns.value(spec.band);
+    for (const ToolEntry &entry : mainWindowTools()) {
+        QMenu *menu = dropDowns.value(entry.band);
         if (!menu)
             continue;
-        if (dividerBefore.contains(spec.tool))
+        if (dividerBefore.contains(entry.tool))
             menu->addSeparator();
-        menu->addAction(makeAction(spec));
+        menu->addAction(makeAction(entry));
     }
 
     // Band7: the toolbar with the clock.
@@ -120,17 +120,17 @@ void main_FRM::buildBars()
     m_band7->setObjectName(u"Band7"_s);
     m_band7->setMovable(false);
     m_band7->setIconSize(QSize(24, 24));
-    for (const ToolSpec &spec : mainWindowTools()) {
-        if (spec.band != u"Band7")
+    for (const ToolEntry &entry : mainWindowTools()) {
+        if (entry.band != u"Band7")
             continue;
-        if (spec.action == ToolSpec::Action::Field) {
+        if (entry.action == ToolEntry::Action::Field) {
             m_clock = new QLabel(m_band7);
-            m_clock->setObjectName(spec.tool);
+            m_clock->setObjectName(entry.tool);
             m_clock->setMinimumWidth(80);
             m_clock->setAlignment(Qt::AlignCenter);
             m_band7->addWidget(m_clock);
         } else {
-            m_band7->addAction(makeAction(spec));
+            m_band7->addAction(makeAction(entry));
         }
     }
 
@@ -149,13 +149,13 @@ void main_FRM::buildBars()
         page->setObjectName(child.name);
         auto *layout = new QVBoxLayout(page);
         layout->setSpacing(4);
-        for (const ToolSpec &spec : mainWindowTools()) {
-            if (spec.band != child.name)
+        for (const ToolEntry &entry : mainWindowTools()) {
+            if (entry.band != child.name)
                 continue;
-            QAction *action = makeAction(spec);
-            action->setIcon(toolIcon(spec.tool, style()));
+            QAction *action = makeAction(entry);
+            action->setIcon(toolIcon(entry.tool, style()));
             auto *button = new QToolButton(page);
-            button->setObjectName(spec.tool + u"Button"_s);
+            button->setObjectName(entry.tool + u"Button"_s);
             button->setDefaultAction(action);
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             button->setIconSize(QSize(32, 32));
@@ -177,14 +177,14 @@ void main_FRM::buildBars()
     // Band9: the status bar.
     QStatusBar *band9 = statusBar();
     band9->setObjectName(u"Band9"_s);
-    for (const ToolSpec &spec : mainWindowTools()) {
-        if (spec.band != u"Band9")
+    for (const ToolEntry &entry : mainWindowTools()) {
+        if (entry.band != u"Band9")
             continue;
-        auto *field = new QLabel(spec.caption, band9);
-        field->setObjectName(spec.tool);
-        field->setMinimumWidth(spec.tool == u"Tool27" ? 420 : 60);
-        band9->addWidget(field, spec.tool == u"Tool27" ? 1 : 0);
-        m_statusFields.insert(spec.tool, field);
+        auto *field = new QLabel(entry.caption, band9);
+        field->setObjectName(entry.tool);
+        field->setMinimumWidth(entry.tool == u"Tool27" ? 420 : 60);
+        band9->addWidget(field, entry.tool == u"Tool27" ? 1 : 0);
+        m_statusFields.insert(entry.tool, field);
     }
 }
 
@@ -198,14 +198,14 @@ void main_FRM::dispatch(const QString &toolName)
     const QAction *action = tool(toolName);
     if (action && !action->isEnabled())
         return;
-    for (const ToolSpec &spec : mainWindowTools()) {
-        if (spec.tool != toolName)
+    for (const ToolEntry &entry : mainWindowTools()) {
+        if (entry.tool != toolName)
             continue;
-        switch (spec.action) {
-        case ToolSpec::Action::OpenWindow:
-            WindowRegistry::instance().show(spec.window);
+        switch (entry.action) {
+        case ToolEntry::Action::OpenWindow:
+            WindowRegistry::instance().show(entry.window);
             return;
-        case ToolSpec::Action::Exit:
+        case ToolEntry::Action::Exit:
             if (askExit())
                 m_exit();
             return;

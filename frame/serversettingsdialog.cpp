@@ -48,27 +48,27 @@ frmODBCLogon::frmODBCLogon(QWidget *parent)
     // The password is a secret: it is masked, unlike the box it replaces.
     m_password->setEchoMode(QLineEdit::Password);
 
-    struct ButtonSpec
+    struct ButtonEntry
     {
         QString name;
         QString tip;
         int top;
         QStyle::StandardPixmap icon;
     };
-    const ButtonSpec buttons[] = {{u"Cmdtry"_s, u"试连"_s, 360, QStyle::SP_BrowserReload},
+    const ButtonEntry buttons[] = {{u"Cmdtry"_s, u"试连"_s, 360, QStyle::SP_BrowserReload},
                                   {u"cmdok"_s, u"确认"_s, 1080, QStyle::SP_DialogSaveButton},
                                   {u"cmdCancel"_s, u"返回"_s, 1800, QStyle::SP_DialogCancelButton}};
-    for (const ButtonSpec &spec : buttons) {
+    for (const ButtonEntry &entry : buttons) {
         auto *button = new QPushButton(frame);
-        button->setObjectName(spec.name);
-        button->setToolTip(spec.tip);
-        button->setIcon(style()->standardIcon(spec.icon));
+        button->setObjectName(entry.name);
+        button->setToolTip(entry.tip);
+        button->setIcon(style()->standardIcon(entry.icon));
         button->setIconSize(QSize(28, 28));
         button->setAutoDefault(false);
-        button->setGeometry(Twips::toPixels(5160, spec.top, 600, 615));
-        if (spec.name == u"Cmdtry")
+        button->setGeometry(Twips::toPixels(5160, entry.top, 600, 615));
+        if (entry.name == u"Cmdtry")
             connect(button, &QPushButton::clicked, this, [this] { testConnection(); });
-        else if (spec.name == u"cmdok")
+        else if (entry.name == u"cmdok")
             connect(button, &QPushButton::clicked, this, [this] {
                 if (save())
                     accept();

@@ -4,21 +4,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using A = ToolSpec::Action;
+using A = ToolEntry::Action;
 
-QList<ToolSpec> buildTools()
+QList<ToolEntry> buildTools()
 {
     auto open = [](const QString &band, const QString &tool, const QString &caption, int permission,
-                   const QString &window) { return ToolSpec{band, tool, caption, permission, A::OpenWindow, window, false}; };
+                   const QString &window) { return ToolEntry{band, tool, caption, permission, A::OpenWindow, window, false}; };
     auto none = [](const QString &band, const QString &tool, const QString &caption) {
-        return ToolSpec{band, tool, caption, 0, A::Nothing, {}, false};
+        return ToolEntry{band, tool, caption, 0, A::Nothing, {}, false};
     };
     auto menu = [](const QString &tool, const QString &caption, const QString &band) {
-        return ToolSpec{u"Band1"_s, tool, caption, 0, A::Menu, band, false};
+        return ToolEntry{u"Band1"_s, tool, caption, 0, A::Menu, band, false};
     };
-    auto tip = [](ToolSpec spec) {
-        spec.tooltipOnly = true;
-        return spec;
+    auto tip = [](ToolEntry entry) {
+        entry.tooltipOnly = true;
+        return entry;
     };
     return {
         menu(u"Tool0"_s, u"【业务查询统计】"_s, u"Band2"_s),
@@ -89,9 +89,9 @@ QList<ToolSpec> buildTools()
 
 } // namespace
 
-const QList<ToolSpec> &mainWindowTools()
+const QList<ToolEntry> &mainWindowTools()
 {
-    static const QList<ToolSpec> tools = buildTools();
+    static const QList<ToolEntry> tools = buildTools();
     return tools;
 }
 
@@ -99,9 +99,9 @@ QString toolForPermission(int column)
 {
     if (column <= 0)
         return {};
-    for (const ToolSpec &spec : mainWindowTools()) {
-        if (spec.permission == column)
-            return spec.tool;
+    for (const ToolEntry &entry : mainWindowTools()) {
+        if (entry.permission == column)
+            return entry.tool;
     }
     return {};
 }

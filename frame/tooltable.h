@@ -5,7 +5,7 @@
 
 // Every tool of the main window's bar: where it sits, what it shows, which permission column of
 // qv_pass governs it and what a click does.
-struct ToolSpec
+struct ToolEntry
 {
     enum class Action {
         OpenWindow, // show the single instance of window
@@ -25,6 +25,6 @@ struct ToolSpec
 };
 
 // In the order the bands show them.
-const QList<ToolSpec> &mainWindowTools();
+const QList<ToolEntry> &mainWindowTools();
 // The tool governed by permission column tN, or an empty string.
 QString toolForPermission(int column);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/reportfontspec.h"
+#include "platform/report/reportfontstyle.h"
 
 #include <QColor>
 #include <QLine>
@@ -34,7 +34,7 @@ struct ReportControl
     ReportSummaryScope scope = ReportSummaryScope::Report;
     int summaryLevel = 0;   // group level whose header resets a group summary
 
-    ReportFontSpec font;
+    ReportFontStyle font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false;      // several lines within the fixed height
     bool canGrow = false;   // several lines, the section grows to hold them

@@ -62,16 +62,16 @@ QString ReportFonts::family(const QString &face)
     return chosen;
 }
 
-QFont ReportFonts::font(const ReportFontSpec &spec, const ReportFontSpec &defaults)
+QFont ReportFonts::font(const ReportFontStyle &wanted, const ReportFontStyle &defaults)
 {
-    const QString face = !spec.family.isEmpty() ? spec.family : !defaults.family.isEmpty() ? defaults.family : u"宋体"_s;
-    const qreal points = spec.pointSize > 0 ? spec.pointSize : defaults.pointSize > 0 ? defaults.pointSize : 9;
+    const QString face = !wanted.family.isEmpty() ? wanted.family : !defaults.family.isEmpty() ? defaults.family : u"宋体"_s;
+    const qreal points = wanted.pointSize > 0 ? wanted.pointSize : defaults.pointSize > 0 ? defaults.pointSize : 9;
     QFont font(family(face));
     font.setPixelSize(std::max(1, qRound(points * 20)));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+    font.setBold(wanted.bold);
+    font.setItalic(wanted.italic);
+    font.setUnderline(wanted.underline);
+    font.setStrikeOut(wanted.strikeOut);
     font.setKerning(false);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferNoShaping | QFont::PreferOutline));
     font.setHintingPreference(QFont::PreferNoHinting);

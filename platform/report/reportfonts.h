@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/reportfontspec.h"
+#include "platform/report/reportfontstyle.h"
 
 #include <QFont>
 #include <QString>
@@ -17,8 +17,8 @@ public:
     // DejaVu Serif; Courier: Liberation Mono, DejaVu Sans Mono), else Noto Sans CJK SC.
     static QString family(const QString &face);
 
-    // The font for spec with the layout's defaults filled in. Its size is a pixel size in twips
+    // The font for wanted with the layout's defaults filled in. Its size is a pixel size in twips
     // (points x 20), so a painter drawing in twips needs no DPI conversion. Shaping is off:
     // Qt's PDF output loses the text of glyphs that shaping substitutes (digits in Noto CJK).
-    static QFont font(const ReportFontSpec &spec, const ReportFontSpec &defaults = {});
+    static QFont font(const ReportFontStyle &wanted, const ReportFontStyle &defaults = {});
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/reportfontspec.h"
+#include "platform/report/reportfontstyle.h"
 
 #include <QColor>
 #include <QImage>
@@ -23,7 +23,7 @@ struct ReportItem
 
     QString text;
     QVariant value;         // a field's raw value or summary (a number for numeric fields), else invalid
-    ReportFontSpec font;    // complete: the layout's defaults are filled in
+    ReportFontStyle font;    // complete: the layout's defaults are filled in
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false;
 

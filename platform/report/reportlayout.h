@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/reportfontspec.h"
+#include "platform/report/reportfontstyle.h"
 #include "platform/report/reportsection.h"
 
 #include <QList>
@@ -32,7 +32,7 @@ public:
     bool excelTool = true; // whether the preview offers the export to an Excel file
     QString base;      // the layout it was derived from, if any
     ReportPageSetup page;
-    ReportFontSpec defaultFont { QStringLiteral("宋体"), 9 };
+    ReportFontStyle defaultFont { QStringLiteral("宋体"), 9 };
     QList<ReportSection> sections;
 
     int groupCount() const;

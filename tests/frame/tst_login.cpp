@@ -40,10 +40,10 @@ private:
     static QStringList disabledTools(const main_FRM &window)
     {
         QStringList off;
-        for (const ToolSpec &spec : mainWindowTools()) {
-            const QAction *a = window.tool(spec.tool);
+        for (const ToolEntry &entry : mainWindowTools()) {
+            const QAction *a = window.tool(entry.tool);
             if (a && !a->isEnabled())
-                off.append(spec.tool);
+                off.append(entry.tool);
         }
         return off;
     }

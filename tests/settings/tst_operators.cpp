@@ -143,10 +143,10 @@ private:
         if (!login.login())
             return { u"refused"_s };
         QStringList off;
-        for (const ToolSpec &spec : mainWindowTools()) {
-            const QAction *action = mainWindow.tool(spec.tool);
+        for (const ToolEntry &entry : mainWindowTools()) {
+            const QAction *action = mainWindow.tool(entry.tool);
             if (action && !action->isEnabled())
-                off.append(spec.tool);
+                off.append(entry.tool);
         }
         off.sort();
         return off;
@@ -155,9 +155,9 @@ private:
     static QStringList governedToolsExcept(QStringList granted)
     {
         QStringList off;
-        for (const ToolSpec &spec : mainWindowTools()) {
-            if (spec.permission > 0 && !granted.contains(spec.tool))
-                off.append(spec.tool);
+        for (const ToolEntry &entry : mainWindowTools()) {
+            if (entry.permission > 0 && !granted.contains(entry.tool))
+                off.append(entry.tool);
         }
         off.sort();
         return off;

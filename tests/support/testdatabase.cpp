@@ -20,10 +20,10 @@ QAtomicInt s_sequence;
 ConnectionSettings postgresSettings(const QString &database)
 {
     ConnectionSettings settings;
-    const QString spec = qEnvironmentVariable("CORVANE_TEST_PG");
+    const QString server = qEnvironmentVariable("CORVANE_TEST_PG");
     QString host = u"127.0.0.1"_s;
     QString port;
-    for (const QString &part : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &part : server.split(u' ', Qt::SkipEmptyParts)) {
         const QString key = part.section(u'=', 0, 0);
         const QString value = part.section(u'=', 1);
         if (key == u"host")

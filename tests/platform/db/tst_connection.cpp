@@ -36,10 +36,10 @@ private Q_SLOTS:
         // A value that would add a keyword if it were pasted into a connection string stays one value.
         TestDatabase test(TestDatabase::Backend::Postgres, false);
         QVERIFY(test.isValid());
-        const QString spec = qEnvironmentVariable("CORVANE_TEST_PG");
+        const QString server = qEnvironmentVariable("CORVANE_TEST_PG");
         ConnectionSettings s;
-        s.dataSource = spec.section(u"host="_s, 1).section(u' ', 0, 0) + u':' + spec.section(u"port="_s, 1).section(u' ', 0, 0);
-        s.userId = spec.section(u"user="_s, 1).section(u' ', 0, 0);
+        s.dataSource = server.section(u"host="_s, 1).section(u' ', 0, 0) + u':' + server.section(u"port="_s, 1).section(u' ', 0, 0);
+        s.userId = server.section(u"user="_s, 1).section(u' ', 0, 0);
         s.database = u"postgres' dbname='template1"_s;
         QString error;
         Database db = Database::open(s, QString(), &error);

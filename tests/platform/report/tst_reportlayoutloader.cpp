@@ -62,7 +62,7 @@ picture 1 2 3 4 file="logo.png" sizing=stretch
     QCOMPARE(layout->page.pageSize(), QSize(15840, 12240));
     QCOMPARE(layout->page.margins, QMargins(400, 600, 400, 600));
     QCOMPARE(layout->page.printWidth, 14340);
-    QCOMPARE(layout->defaultFont, (ReportFontSpec { u"Times New Roman"_s, 10.5 }));
+    QCOMPARE(layout->defaultFont, (ReportFontStyle { u"Times New Roman"_s, 10.5 }));
 
     // Sections come out in printing order whatever order the file gives them, missing footers
     // added empty.

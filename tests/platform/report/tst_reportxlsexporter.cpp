@@ -19,7 +19,7 @@ ReportItem textItem(const QString &text, int left, int top, int width = 1000, co
     item.rect = QRect(left, top, width, 283);
     item.text = text;
     item.value = value;
-    item.font = ReportFontSpec { u"宋体"_s, 10.5 };
+    item.font = ReportFontStyle { u"宋体"_s, 10.5 };
     return item;
 }
 

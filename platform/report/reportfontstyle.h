@@ -5,7 +5,7 @@
 // A font as a layout names it: the face as written (it may be a Windows face such as "宋体" that
 // ReportFonts maps to an installed one), the size in points and the style flags. An empty family
 // or a size of 0 means "the layout's default".
-struct ReportFontSpec
+struct ReportFontStyle
 {
     QString family;
     qreal pointSize = 0;
@@ -14,5 +14,5 @@ struct ReportFontSpec
     bool underline = false;
     bool strikeOut = false;
 
-    bool operator==(const ReportFontSpec &other) const = default;
+    bool operator==(const ReportFontStyle &other) const = default;
 };
