@@ -37,6 +37,14 @@ void NodeTreeWidget::setImageList(const QList<QIcon> &pictures)
         item->setIcon(0, m_pictures.value(pictureOf(item) - 1));
 }
 
+void NodeTreeWidget::setImageList(const QList<Picture> &kinds)
+{
+    QList<QIcon> pictures;
+    for (const Picture kind : kinds)
+        pictures.append(picture(kind));
+    setImageList(pictures);
+}
+
 void NodeTreeWidget::setLabelEditing(bool enabled)
 {
     m_labelEditing = enabled;

@@ -19,6 +19,8 @@ public:
     explicit NodeTreeWidget(QWidget *parent = nullptr);
 
     void setImageList(const QList<QIcon> &pictures);
+    // The image list drawn from these kinds, in this order (the first kind is picture 1).
+    void setImageList(const QList<Picture> &kinds);
     static QIcon picture(Picture kind);
 
     // Whether the operator may edit a node's text in place (nothing stores such an edit).

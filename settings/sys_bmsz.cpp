@@ -7,6 +7,7 @@
 #include "settings/presetlist.h"
 #include "settings/recordmatch.h"
 #include "settings/treebuilder.h"
+#include "settings/treewindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,9 +26,8 @@ constexpr int s_parentField = 2;
 sys_bmsz::sys_bmsz(QWidget *parent)
     : RecordForm(definition(), parent)
 {
-    tree()->setImageList({ NodeTreeWidget::picture(NodeTreeWidget::Picture::Root),
-        NodeTreeWidget::picture(NodeTreeWidget::Picture::SubGroup),
-        NodeTreeWidget::picture(NodeTreeWidget::Picture::Group) });
+    tree()->setImageList(
+        { NodeTreeWidget::Picture::Root, NodeTreeWidget::Picture::SubGroup, NodeTreeWidget::Picture::Group });
     tree()->setLabelEditing(true);
     connect(tree(), &NodeTreeWidget::nodeClicked, this, &sys_bmsz::NodeClick);
 }
@@ -48,9 +48,7 @@ RecordForm::Definition sys_bmsz::definition()
     def.confirmDelete = false;
     def.controls = {
         Control::frame(frame, QRect(0, 0, 10005, 6810)),
-        Control::custom(u"TreeView1"_s, QRect(0, 120, 3225, 6495),
-            [](QWidget *parent) { return new NodeTreeWidget(parent); })
-            .in(frame),
+        TreeWindow::treeControl(QRect(0, 120, 3225, 6495), frame),
         Control::frame(u"Frame3"_s, QRect(3510, 270, 6225, 735), u"预设上级部门"_s).in(frame),
         Control::label(u"Label2"_s, QRect(150, 330, 0, 0), u"上级部门:"_s)
             .in(u"Frame3"_s)
@@ -89,7 +87,7 @@ RecordForm::Definition sys_bmsz::definition()
 
 NodeTreeWidget *sys_bmsz::tree() const
 {
-    return static_cast<NodeTreeWidget *>(control(u"TreeView1"_s));
+    return TreeWindow::tree(this);
 }
 
 QComboBox *sys_bmsz::parentPreset() const
@@ -213,15 +211,10 @@ void sys_bmsz::recordSaved()
 
 void sys_bmsz::recordDeleted()
 {
-    Recordset *rs = recordset();
     // With the last department gone the tree and the presets keep what they show until the
     // window is opened again.
-    if (rs->recordCount() == 0)
+    if (!TreeWindow::requeryAtLast(*recordset()))
         return;
-    rs->requery();
-    if (rs->recordCount() == 0)
-        return;
-    rs->moveLast();
     tree_load();
     Combo_load();
 }

@@ -7,6 +7,7 @@
 #include "settings/presetlist.h"
 #include "settings/recordmatch.h"
 #include "settings/treebuilder.h"
+#include "settings/treewindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,10 +26,8 @@ constexpr int s_codeField = 3;
 sys_gzry::sys_gzry(QWidget *parent)
     : RecordForm(definition(), parent)
 {
-    tree()->setImageList({ NodeTreeWidget::picture(NodeTreeWidget::Picture::Root),
-        NodeTreeWidget::picture(NodeTreeWidget::Picture::SubGroup),
-        NodeTreeWidget::picture(NodeTreeWidget::Picture::Group),
-        NodeTreeWidget::picture(NodeTreeWidget::Picture::Person) });
+    tree()->setImageList({ NodeTreeWidget::Picture::Root, NodeTreeWidget::Picture::SubGroup,
+        NodeTreeWidget::Picture::Group, NodeTreeWidget::Picture::Person });
     tree()->setLabelEditing(true);
     connect(tree(), &NodeTreeWidget::nodeClicked, this, &sys_gzry::NodeClick);
 }
@@ -49,9 +48,7 @@ RecordForm::Definition sys_gzry::definition()
     def.confirmDelete = false;
     def.controls = {
         Control::frame(frame, QRect(0, 0, 9180, 5970)),
-        Control::custom(u"TreeView1"_s, QRect(75, 240, 2460, 5610),
-            [](QWidget *parent) { return new NodeTreeWidget(parent); })
-            .in(frame),
+        TreeWindow::treeControl(QRect(75, 240, 2460, 5610), frame),
         Control::frame(presets, QRect(2640, 240, 6405, 735), u"预设部门及职务"_s)
             .in(frame)
             .withFont(presetFont),
@@ -93,7 +90,7 @@ RecordForm::Definition sys_gzry::definition()
 
 NodeTreeWidget *sys_gzry::tree() const
 {
-    return static_cast<NodeTreeWidget *>(control(u"TreeView1"_s));
+    return TreeWindow::tree(this);
 }
 
 QLineEdit *sys_gzry::departmentPreset() const
@@ -128,12 +125,9 @@ void sys_gzry::tree_load()
 
 void sys_gzry::Combo_load()
 {
-    QStringList positions;
-    const QList<QStringList> rows = TreeBuilder::readRows(recordset()->database(),
-        u"select distinct zhwu from sys_gzry where zhwu is not null order by zhwu"_s);
-    for (const QStringList &row : rows)
-        positions.append(row.at(0));
-    PresetList::refill(positionPreset(), positions);
+    PresetList::refill(positionPreset(),
+        TreeBuilder::readColumn(recordset()->database(),
+            u"select distinct zhwu from sys_gzry where zhwu is not null order by zhwu"_s));
 }
 
 void sys_gzry::NodeClick(QTreeWidgetItem *node)
@@ -227,13 +221,8 @@ void sys_gzry::recordSaved()
 
 void sys_gzry::recordDeleted()
 {
-    Recordset *rs = recordset();
-    if (rs->recordCount() == 0)
+    if (!TreeWindow::requeryAtLast(*recordset()))
         return;
-    rs->requery();
-    if (rs->recordCount() == 0)
-        return;
-    rs->moveLast();
     tree_load();
     positionPreset()->clear();
     positionPreset()->setEditText(QString());

@@ -6,6 +6,7 @@
 #include "settings/presetlist.h"
 #include "settings/recordmatch.h"
 #include "settings/treebuilder.h"
+#include "settings/treewindow.h"
 
 #include <QComboBox>
 
@@ -23,23 +24,13 @@ const QStringList &levelColumns()
     return columns;
 }
 
-QStringList firstColumn(const QList<QStringList> &rows)
-{
-    QStringList values;
-    for (const QStringList &row : rows)
-        values.append(row.at(0));
-    return values;
-}
-
 } // namespace
 
 sys_qysz::sys_qysz(QWidget *parent)
     : RecordForm(definition(), parent)
 {
-    tree()->setImageList({ NodeTreeWidget::picture(NodeTreeWidget::Picture::Root),
-        NodeTreeWidget::picture(NodeTreeWidget::Picture::SubGroup),
-        NodeTreeWidget::picture(NodeTreeWidget::Picture::Group),
-        NodeTreeWidget::picture(NodeTreeWidget::Picture::Place) });
+    tree()->setImageList({ NodeTreeWidget::Picture::Root, NodeTreeWidget::Picture::SubGroup,
+        NodeTreeWidget::Picture::Group, NodeTreeWidget::Picture::Place });
     tree()->setLabelEditing(true);
     connect(tree(), &NodeTreeWidget::nodeClicked, this, &sys_qysz::NodeClick);
     connect(countryPreset(), &QComboBox::activated, this, [this] { Combo1_Click(); });
@@ -64,9 +55,7 @@ RecordForm::Definition sys_qysz::definition()
     def.deleteTitle = u"严重警告"_s;
     def.controls = {
         Control::frame(frame, QRect(0, 0, 9495, 6615)),
-        Control::custom(u"TreeView1"_s, QRect(75, 180, 2775, 6300),
-            [](QWidget *parent) { return new NodeTreeWidget(parent); })
-            .in(frame),
+        TreeWindow::treeControl(QRect(75, 180, 2775, 6300), frame),
         Control::frame(presets, QRect(3000, 330, 6315, 1275), u"预设区域"_s).in(frame),
         Control::label(u"Label1(3)"_s, QRect(120, 360, 0, 0), u"国别设置:"_s).in(presets).withFont(fieldFont),
         Control::comboBox(u"Combo1"_s, QRect(1890, 315, 4260, 330), QString())
@@ -109,7 +98,7 @@ RecordForm::Definition sys_qysz::definition()
 
 NodeTreeWidget *sys_qysz::tree() const
 {
-    return static_cast<NodeTreeWidget *>(control(u"TreeView1"_s));
+    return TreeWindow::tree(this);
 }
 
 QComboBox *sys_qysz::countryPreset() const
@@ -146,19 +135,19 @@ void sys_qysz::Combo_load()
 {
     const Database db = recordset()->database();
     const QStringList countries
-        = firstColumn(TreeBuilder::readRows(db, u"select distinct sheng from sys_qysz order by sheng"_s));
+        = TreeBuilder::readColumn(db, u"select distinct sheng from sys_qysz order by sheng"_s);
     if (countries.isEmpty())
         return;
     PresetList::refill(countryPreset(), countries);
-    PresetList::refill(statePreset(),
-        firstColumn(TreeBuilder::readRows(db, u"select distinct shi from sys_qysz order by shi"_s)));
+    PresetList::refill(
+        statePreset(), TreeBuilder::readColumn(db, u"select distinct shi from sys_qysz order by shi"_s));
 }
 
 void sys_qysz::Combo1_Click()
 {
-    const QStringList states = firstColumn(TreeBuilder::readRows(recordset()->database(),
+    const QStringList states = TreeBuilder::readColumn(recordset()->database(),
         u"select distinct shi from sys_qysz where sheng = ? order by shi"_s,
-        { countryPreset()->currentText().trimmed() }));
+        { countryPreset()->currentText().trimmed() });
     if (states.isEmpty())
         return;
     statePreset()->clear();
@@ -211,15 +200,10 @@ void sys_qysz::recordSaved()
 
 void sys_qysz::recordDeleted()
 {
-    Recordset *rs = recordset();
     // With the last region gone the tree and the presets keep what they show until the next save
     // or the next opening of the window.
-    if (rs->recordCount() == 0)
+    if (!TreeWindow::requeryAtLast(*recordset()))
         return;
-    rs->requery();
-    if (rs->recordCount() == 0)
-        return;
-    rs->moveLast();
     tree_load();
     Combo_load();
 }

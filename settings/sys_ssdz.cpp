@@ -4,6 +4,7 @@
 #include "settings/nodetreewidget.h"
 #include "settings/recordmatch.h"
 #include "settings/treebuilder.h"
+#include "settings/treewindow.h"
 
 #include <QComboBox>
 
@@ -39,9 +40,7 @@ RecordForm::Definition sys_SSDZ::definition()
     def.confirmDelete = false;
     def.controls = {
         Control::frame(frame, QRect(0, 0, 10020, 6645)),
-        Control::custom(u"TreeView1"_s, QRect(0, 120, 2895, 6405),
-            [](QWidget *parent) { return new NodeTreeWidget(parent); })
-            .in(frame),
+        TreeWindow::treeControl(QRect(0, 120, 2895, 6405), frame),
         Control::frame(presets, QRect(3000, 360, 6735, 855), u"预设收送类别"_s).in(frame),
         Control::label(u"Label1(3)"_s, QRect(120, 360, 0, 0), u"收送类别:"_s).in(presets).withFont(fieldFont),
         Control::comboBox(
@@ -68,7 +67,7 @@ RecordForm::Definition sys_SSDZ::definition()
 
 NodeTreeWidget *sys_SSDZ::tree() const
 {
-    return static_cast<NodeTreeWidget *>(control(u"TreeView1"_s));
+    return TreeWindow::tree(this);
 }
 
 QComboBox *sys_SSDZ::categoryPreset() const
@@ -118,10 +117,5 @@ void sys_SSDZ::newRecordAdded()
 
 void sys_SSDZ::recordDeleted()
 {
-    Recordset *rs = recordset();
-    if (rs->recordCount() == 0)
-        return;
-    rs->requery();
-    if (rs->recordCount() > 0)
-        rs->moveLast();
+    TreeWindow::requeryAtLast(*recordset());
 }

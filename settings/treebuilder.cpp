@@ -57,6 +57,15 @@ QList<QStringList> TreeBuilder::readRows(
     return result;
 }
 
+QStringList TreeBuilder::readColumn(
+    const Database &database, const QString &statement, const QVariantList &values)
+{
+    QStringList result;
+    for (const QStringList &row : readRows(database, statement, values))
+        result.append(row.at(0));
+    return result;
+}
+
 int TreeBuilder::addFirstLevel(const QString &text, const QString &tag, int picture)
 {
     m_parentIndex = m_tree->addNode(s_rootPosition, text, tag, picture);

@@ -28,6 +28,9 @@ public:
     QList<QStringList> rows(const QString &statement, const QVariantList &values = {}) const;
     static QList<QStringList> readRows(
         const Database &database, const QString &statement, const QVariantList &values = {});
+    // The first value of each of those rows, as the preset lists take them.
+    static QStringList readColumn(
+        const Database &database, const QString &statement, const QVariantList &values = {});
 
     // A child of the root; it becomes the current first-level node.
     int addFirstLevel(const QString &text, const QString &tag, int picture = 0);

@@ -223,6 +223,17 @@ QString formatNumber(double value, const QString &format)
 
 std::optional<double> ReportValueFormatter::toNumber(const QVariant &value)
 {
+    if (isNumberType(value))
+        return value.toDouble();
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    bool ok = false;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+bool ReportValueFormatter::isNumberType(const QVariant &value)
+{
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -234,14 +245,9 @@ std::optional<double> ReportValueFormatter::toNumber(const QVariant &value)
     case QMetaType::ULong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return value.toDouble();
-    case QMetaType::QString: {
-        bool ok = false;
-        const double d = value.toString().trimmed().toDouble(&ok);
-        return ok ? std::optional<double>(d) : std::nullopt;
-    }
+        return true;
     default:
-        return std::nullopt;
+        return false;
     }
 }
 

@@ -22,4 +22,6 @@ public:
     static QString plainText(const QVariant &value);
     // A value as a number if it is one or is text holding one; nullopt otherwise.
     static std::optional<double> toNumber(const QVariant &value);
+    // Whether the value is held as a number (text holding one is not).
+    static bool isNumberType(const QVariant &value);
 };

@@ -1,5 +1,6 @@
 #include "platform/report/reportxlsexporter.h"
 
+#include "platform/report/reportvalueformatter.h"
 #include "platform/xls/xlsworkbook.h"
 
 #include <QHash>
@@ -35,25 +36,6 @@ int clusterOf(const std::vector<int> &starts, int value)
 {
     const auto it = std::upper_bound(starts.cbegin(), starts.cend(), value);
     return it == starts.cbegin() ? 0 : int(it - starts.cbegin()) - 1;
-}
-
-bool isNumberType(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The Excel number format under which `value` shows as `text` does, or nothing when the printed
@@ -256,7 +238,7 @@ private:
             cell.item = &item;
             cell.text = item.text.left(XlsWorkbook::MaxTextLength);
             cell.right = item.rect.left() + item.rect.width();
-            if (isNumberType(item.value)) {
+            if (ReportValueFormatter::isNumberType(item.value)) {
                 if (const auto format = numberFormatFor(item.text, item.value.toDouble())) {
                     cell.number = item.value.toDouble();
                     cell.numberFormat = *format;

@@ -3,9 +3,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "settings/recordform.h"
-#include "settings/settingswindows.h"
-#include "tests/support/scriptedprompter.h"
-#include "tests/support/testdatabase.h"
+#include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 
 #include <QFile>
@@ -57,13 +55,7 @@ private:
 
     QString file(const QString &name) const { return m_files.filePath(name); }
 
-    void openDatabase()
-    {
-        QFETCH_GLOBAL(TestDatabase::Backend, backend);
-        m_db = std::make_unique<TestDatabase>(backend);
-        QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-        m_db->makeShared();
-    }
+    void openDatabase() { SettingsTestSupport::openDatabase(m_db); }
 
     void insert(const QString &window, const QString &code, const QString &name, const QVariant &logo)
     {
@@ -72,13 +64,7 @@ private:
             { code, name, logo }));
     }
 
-    void openWindow(const QString &name)
-    {
-        m_window = qobject_cast<RecordForm *>(WindowRegistry::instance().show(name));
-        QVERIFY(m_window);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-    }
+    void openWindow(const QString &name) { SettingsTestSupport::openWindow(m_window, name); }
 
     void reopenWindow(const QString &name)
     {
@@ -127,9 +113,7 @@ private Q_SLOTS:
 
     void initTestCase()
     {
-        QLocale::setDefault(QLocale::c());
-        Prompt::setApplicationTitle(u"Corvane"_s);
-        registerSettingsWindows();
+        SettingsTestSupport::initTestCase();
         QVERIFY(m_files.isValid());
         QImage image(12, 8, QImage::Format_RGB32);
         image.fill(QColor(200, 30, 40));
@@ -142,18 +126,9 @@ private Q_SLOTS:
         text.write("not a picture\n");
     }
 
-    void init()
-    {
-        WorkArea::setCurrent(WorkArea {});
-        m_prompter = std::make_unique<ScriptedPrompter>();
-    }
+    void init() { SettingsTestSupport::init(m_prompter); }
 
-    void cleanup()
-    {
-        delete m_window;
-        m_prompter.reset();
-        m_db.reset();
-    }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
 
     void openedByName_data() { addWindowRows(); }
 

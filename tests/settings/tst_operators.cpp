@@ -3,13 +3,9 @@
 #include "frame/mainwindow.h"
 #include "frame/passwordhash.h"
 #include "frame/tooltable.h"
-#include "frame/workarea.h"
 #include "platform/db/sql.h"
-#include "platform/ui/windowregistry.h"
 #include "settings/recordform.h"
-#include "settings/settingswindows.h"
-#include "tests/support/scriptedprompter.h"
-#include "tests/support/testdatabase.h"
+#include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 
 #include <QAction>
@@ -53,13 +49,7 @@ private:
             values));
     }
 
-    void openWindow()
-    {
-        m_window = qobject_cast<RecordForm *>(WindowRegistry::instance().show(u"sys_QXSZ"_s));
-        QVERIFY(m_window);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-    }
+    void openWindow() { SettingsTestSupport::openWindow(m_window, u"sys_QXSZ"_s); }
 
     // Clicks a button, or a permission box on its tick mark (the box must be usable).
     void click(const QString &name)
@@ -85,6 +75,17 @@ private:
     void type(const QString &name, const QString &text)
     {
         QVERIFY2(WindowDriver::type(m_window, name, text), qPrintable(name));
+    }
+
+    // Operations in order: "NAME=TEXT" types into a box, "NAME" clicks.
+    void perform(const QStringList &operations)
+    {
+        for (const QString &op : operations) {
+            if (op.contains(u'='))
+                type(op.section(u'=', 0, 0), op.section(u'=', 1));
+            else
+                click(op);
+        }
     }
 
     QString shownName() const { return WindowDriver::text(m_window, u"Text1(0)"_s); }
@@ -168,30 +169,21 @@ private Q_SLOTS:
 
     void initTestCase()
     {
-        QLocale::setDefault(QLocale::c());
-        Prompt::setApplicationTitle(u"Corvane"_s);
-        registerSettingsWindows();
+        SettingsTestSupport::initTestCase();
         m_knownHash = PasswordHash::hash(s_knownPassword);
         QVERIFY(PasswordHash::isHash(m_knownHash));
     }
 
     void init()
     {
-        QFETCH_GLOBAL(TestDatabase::Backend, backend);
-        WorkArea::setCurrent(WorkArea {});
-        m_prompter = std::make_unique<ScriptedPrompter>();
-        m_db = std::make_unique<TestDatabase>(backend);
-        QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-        m_db->makeShared();
+        SettingsTestSupport::init(m_prompter);
+        SettingsTestSupport::openDatabase(m_db);
+        if (QTest::currentTestFailed())
+            return;
         OperatorName.clear();
     }
 
-    void cleanup()
-    {
-        delete m_window;
-        m_prompter.reset();
-        m_db.reset();
-    }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
 
     void opensBrowsingInNameOrder()
     {
@@ -378,12 +370,7 @@ private Q_SLOTS:
         addOperator(u"admin"_s, { 21 });
         addOperator(u"bob"_s, {});
         openWindow();
-        for (const QString &op : operations) {
-            if (op.contains(u'='))
-                type(op.section(u'=', 0, 0), op.section(u'=', 1));
-            else
-                click(op);
-        }
+        perform(operations);
         QCOMPARE(editing(), refused);
         QTEST(storedNames(), "stored");
         if (refused) {
@@ -458,12 +445,7 @@ private Q_SLOTS:
         for (auto it = operators.crbegin(); it != operators.crend(); ++it)
             addOperator(*it, { 21 });
         openWindow();
-        for (const QString &op : operations) {
-            if (op.contains(u'='))
-                type(op.section(u'=', 0, 0), op.section(u'=', 1));
-            else
-                click(op);
-        }
+        perform(operations);
         click(u"Cmddelete"_s); // no question
         QTEST(shownName(), "shown");
         QTEST(storedNames(), "stored");

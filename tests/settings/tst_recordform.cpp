@@ -2,8 +2,7 @@
 #include "platform/db/sql.h"
 #include "platform/ui/twips.h"
 #include "settings/sys_jldw.h"
-#include "tests/support/scriptedprompter.h"
-#include "tests/support/testdatabase.h"
+#include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 
 #include <QAbstractItemView>
@@ -31,10 +30,7 @@ private:
 
     void openDatabase(const QStringList &rows = {})
     {
-        QFETCH_GLOBAL(TestDatabase::Backend, backend);
-        m_db = std::make_unique<TestDatabase>(backend);
-        QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-        m_db->makeShared();
+        SettingsTestSupport::openDatabase(m_db);
         for (const QString &row : rows)
             QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw) values (?, ?)"_s,
                 { row.section(u'|', 0, 0), row.section(u'|', 1) }));
@@ -133,17 +129,9 @@ private:
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
 
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale::c());
-        Prompt::setApplicationTitle(u"Corvane"_s);
-    }
+    void initTestCase() { SettingsTestSupport::initTestCase(SettingsTestSupport::Windows::Unregistered); }
 
-    void init()
-    {
-        WorkArea::setCurrent(WorkArea {});
-        m_prompter = std::make_unique<ScriptedPrompter>();
-    }
+    void init() { SettingsTestSupport::init(m_prompter); }
 
     void cleanup()
     {

@@ -1,10 +1,7 @@
-#include "frame/workarea.h"
 #include "platform/db/sql.h"
 #include "platform/ui/windowregistry.h"
 #include "settings/recordform.h"
-#include "settings/settingswindows.h"
-#include "tests/support/scriptedprompter.h"
-#include "tests/support/testdatabase.h"
+#include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 
 #include <QPlainTextEdit>
@@ -48,13 +45,7 @@ private:
     std::unique_ptr<ScriptedPrompter> m_prompter;
     QPointer<RecordForm> m_window;
 
-    void openDatabase()
-    {
-        QFETCH_GLOBAL(TestDatabase::Backend, backend);
-        m_db = std::make_unique<TestDatabase>(backend);
-        QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-        m_db->makeShared();
-    }
+    void openDatabase() { SettingsTestSupport::openDatabase(m_db); }
 
     void insert(const QString &window, const QString &code, const QString &name = u"X"_s)
     {
@@ -64,13 +55,7 @@ private:
             { code, name }));
     }
 
-    void openWindow(const QString &name)
-    {
-        m_window = qobject_cast<RecordForm *>(WindowRegistry::instance().show(name));
-        QVERIFY(m_window);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-    }
+    void openWindow(const QString &name) { SettingsTestSupport::openWindow(m_window, name); }
 
     QString stored(const QString &window, const QString &columns) const
     {
@@ -85,25 +70,11 @@ private:
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
 
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale::c());
-        Prompt::setApplicationTitle(u"Corvane"_s);
-        registerSettingsWindows();
-    }
+    void initTestCase() { SettingsTestSupport::initTestCase(); }
 
-    void init()
-    {
-        WorkArea::setCurrent(WorkArea {});
-        m_prompter = std::make_unique<ScriptedPrompter>();
-    }
+    void init() { SettingsTestSupport::init(m_prompter); }
 
-    void cleanup()
-    {
-        delete m_window;
-        m_prompter.reset();
-        m_db.reset();
-    }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
 
     void registration_data()
     {

@@ -1,12 +1,8 @@
-#include "frame/workarea.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
-#include "platform/ui/windowregistry.h"
 #include "settings/nodetreewidget.h"
 #include "settings/recordform.h"
-#include "settings/settingswindows.h"
-#include "tests/support/scriptedprompter.h"
-#include "tests/support/testdatabase.h"
+#include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
@@ -177,10 +173,7 @@ private:
 
     void openDatabase(const QStringList &rows)
     {
-        QFETCH_GLOBAL(TestDatabase::Backend, backend);
-        m_db = std::make_unique<TestDatabase>(backend);
-        QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-        m_db->makeShared();
+        SettingsTestSupport::openDatabase(m_db);
         for (const QString &row : rows) {
             const QString table = row.section(u':', 0, 0);
             const QStringList columns = columnsOf(table);
@@ -199,10 +192,7 @@ private:
     void openWindow(const QString &name)
     {
         m_name = name;
-        m_window = qobject_cast<RecordForm *>(WindowRegistry::instance().show(name));
-        QVERIFY(m_window);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        SettingsTestSupport::openWindow(m_window, name);
     }
 
     NodeTreeWidget *tree() const { return WindowDriver::get<NodeTreeWidget>(m_window, u"TreeView1"_s); }
@@ -380,25 +370,11 @@ private:
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
 
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale::c());
-        Prompt::setApplicationTitle(u"Corvane"_s);
-        registerSettingsWindows();
-    }
+    void initTestCase() { SettingsTestSupport::initTestCase(); }
 
-    void init()
-    {
-        WorkArea::setCurrent(WorkArea {});
-        m_prompter = std::make_unique<ScriptedPrompter>();
-    }
+    void init() { SettingsTestSupport::init(m_prompter); }
 
-    void cleanup()
-    {
-        delete m_window;
-        m_prompter.reset();
-        m_db.reset();
-    }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
 
     void trees_data()
     {

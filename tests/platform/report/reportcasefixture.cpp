@@ -44,6 +44,18 @@ QList<std::pair<QString, bool>> csvCells(const QString &line)
 
 } // namespace
 
+QStringList itemTexts(const ReportDocument &document, const QString &name)
+{
+    QStringList out;
+    for (const ReportPage &page : document.pages) {
+        for (const ReportItem &item : page.items) {
+            if (item.name == name)
+                out.append(item.text);
+        }
+    }
+    return out;
+}
+
 ListReportDataSource readReportCsv(const QString &path)
 {
     ListReportDataSource source;
@@ -69,14 +81,33 @@ ListReportDataSource readReportCsv(const QString &path)
                 row.append(QVariant());
             else if (types.at(c) == u"number")
                 row.append(text.toDouble());
+            else if (types.at(c) == u"date" && text.size() > 10)
+                row.append(QDateTime::fromString(text, u"yyyy-MM-dd hh:mm:ss"_s));
             else if (types.at(c) == u"date")
-                row.append(QDate::fromString(text.left(10), u"yyyy-MM-dd"_s));
+                row.append(QDate::fromString(text, u"yyyy-MM-dd"_s));
             else
                 row.append(text);
         }
         source.addRow(row);
     }
     return source;
+}
+
+QVariantHash readReportValues(const QString &path, const std::optional<QDir> &pictures)
+{
+    QVariantHash values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        if (line.startsWith(u'#'))
+            continue;
+        const QString value = line.section(u'=', 1);
+        values.insert(line.section(u'=', 0, 0),
+            pictures && pictures->exists(value) ? pictures->filePath(value) : value);
+    }
+    return values;
 }
 
 QString ReportCaseFixture::casesFolder()
@@ -97,14 +128,7 @@ std::optional<ReportCaseFixture> ReportCaseFixture::load(const QString &name)
     fixture.layout = *layout;
     if (folder.exists(u"data.csv"_s))
         fixture.rows = readReportCsv(folder.filePath(u"data.csv"_s));
-    QFile values(folder.filePath(u"values.txt"_s));
-    if (values.open(QIODevice::ReadOnly)) {
-        const QStringList lines = QString::fromUtf8(values.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        for (const QString &line : lines) {
-            if (!line.startsWith(u'#'))
-                fixture.values.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
-        }
-    }
+    fixture.values = readReportValues(folder.filePath(u"values.txt"_s));
     return fixture;
 }
 

@@ -4,7 +4,9 @@
 #include "platform/report/reportdocument.h"
 #include "platform/report/reportlayout.h"
 
+#include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QVariantHash>
 
 #include <optional>
@@ -25,6 +27,14 @@ struct ReportCaseFixture
     ReportDocument run();
 };
 
-// A CSV fixture: the header names the columns, "name:number" and "name:date" type them; an empty
-// unquoted cell is NULL, "" an empty text.
+// The texts of the items of that name, page by page in the order of each page.
+QStringList itemTexts(const ReportDocument &document, const QString &name);
+
+// A CSV fixture: the header names the columns, "name:number" and "name:date" type them (a date
+// with a time of day, "yyyy-MM-dd hh:mm:ss", reads as a date and time); an empty unquoted cell is
+// NULL, "" an empty text.
 ListReportDataSource readReportCsv(const QString &path);
+
+// The runtime values of a case (values.txt: "name=value" lines, "#" comments); with pictures, a
+// value naming a file there stands for that file's path.
+QVariantHash readReportValues(const QString &path, const std::optional<QDir> &pictures = std::nullopt);

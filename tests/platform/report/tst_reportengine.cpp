@@ -3,6 +3,7 @@
 #include "platform/report/reporthandlerregistry.h"
 #include "platform/report/reportlayoutloader.h"
 #include "platform/report/sqlreportdatasource.h"
+#include "tests/platform/report/reportcasefixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,94 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A CSV fixture: the header names the columns, "name:number" and "name:date" type them; an
-// empty unquoted cell is NULL, "" is an empty text.
-ListReportDataSource readCsv(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    auto cells = [](const QString &line) {
-        QList<std::pair<QString, bool>> out; // text, quoted
-        QString cell;
-        bool quoted = false;
-        bool inQuotes = false;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line.at(i);
-            if (inQuotes) {
-                if (c == u'"' && i + 1 < line.size() && line.at(i + 1) == u'"') {
-                    cell += c;
-                    ++i;
-                } else if (c == u'"') {
-                    inQuotes = false;
-                } else {
-                    cell += c;
-                }
-            } else if (c == u'"') {
-                inQuotes = quoted = true;
-            } else if (c == u',') {
-                out.append({ cell, quoted });
-                cell.clear();
-                quoted = false;
-            } else if (c != u'\r') {
-                cell += c;
-            }
-        }
-        out.append({ cell, quoted });
-        return out;
-    };
-    QStringList names;
-    QStringList types;
-    for (const auto &[header, quoted] : cells(lines.first())) {
-        names.append(header.section(u':', 0, 0));
-        types.append(header.section(u':', 1, 1));
-    }
-    ListReportDataSource source;
-    source.setColumns(names);
-    for (qsizetype r = 1; r < lines.size(); ++r) {
-        QVariantList row;
-        const auto rowCells = cells(lines.at(r));
-        for (qsizetype c = 0; c < names.size(); ++c) {
-            const auto [text, quoted] = rowCells.value(c);
-            if (text.isEmpty() && !quoted)
-                row.append(QVariant());
-            else if (types.at(c) == u"number")
-                row.append(text.toDouble());
-            else if (types.at(c) == u"date" && text.size() > 10)
-                row.append(QDateTime::fromString(text, u"yyyy-MM-dd hh:mm:ss"_s));
-            else if (types.at(c) == u"date")
-                row.append(QDate::fromString(text, u"yyyy-MM-dd"_s));
-            else
-                row.append(text);
-        }
-        source.addRow(row);
-    }
-    return source;
-}
-
-QVariantHash readValues(const QString &path, const QDir &pictures)
-{
-    QVariantHash values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return values;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        if (line.startsWith(u'#'))
-            continue;
-        const QString name = line.section(u'=', 0, 0);
-        const QString value = line.section(u'=', 1);
-        values.insert(name, pictures.exists(value) ? pictures.filePath(value) : value);
-    }
-    return values;
-}
-
-QString casesFolder()
-{
-    return qEnvironmentVariable("CORVANE_SOURCE_DIR") + u"/tests/platform/report/cases"_s;
-}
-
 ReportLayout parseLayout(const QString &text)
 {
     ReportLayoutLoader loader;
@@ -111,18 +24,6 @@ ReportLayout parseLayout(const QString &text)
     if (!layout)
         qFatal("%s", qPrintable(loader.error().toString()));
     return *layout;
-}
-
-QStringList texts(const ReportDocument &document, const QString &name)
-{
-    QStringList out;
-    for (const ReportPage &page : document.pages) {
-        for (const ReportItem &item : page.items) {
-            if (item.name == name)
-                out.append(item.text);
-        }
-    }
-    return out;
 }
 
 // Sets labels from the current row and page, the way the layouts' own code does.
@@ -182,7 +83,8 @@ void tst_ReportEngine::initTestCase()
 void tst_ReportEngine::goldenCases_data()
 {
     QTest::addColumn<QString>("name");
-    const QStringList cases = QDir(casesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList cases
+        = QDir(ReportCaseFixture::casesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     QVERIFY(!cases.isEmpty());
     for (const QString &name : cases)
         QTest::newRow(qPrintable(name)) << name;
@@ -191,8 +93,8 @@ void tst_ReportEngine::goldenCases_data()
 void tst_ReportEngine::goldenCases()
 {
     QFETCH(QString, name);
-    const QDir folder(casesFolder() + u'/' + name);
-    ReportLayoutLoader loader({ casesFolder() });
+    const QDir folder(ReportCaseFixture::casesFolder() + u'/' + name);
+    ReportLayoutLoader loader({ ReportCaseFixture::casesFolder() });
     const std::optional<ReportLayout> layout = loader.loadFile(folder.filePath(name + u".layout"_s));
     QVERIFY2(layout, qPrintable(loader.error().toString()));
 
@@ -200,9 +102,9 @@ void tst_ReportEngine::goldenCases()
     engine.setPrintTime(m_printTime);
     std::optional<ListReportDataSource> data;
     if (folder.exists(u"data.csv"_s))
-        data = readCsv(folder.filePath(u"data.csv"_s));
+        data = readReportCsv(folder.filePath(u"data.csv"_s));
     const ReportDocument document = engine.run(*layout, data ? &*data : nullptr,
-                                               readValues(folder.filePath(u"values.txt"_s), QDir(m_pictures.path())));
+                                               readReportValues(folder.filePath(u"values.txt"_s), QDir(m_pictures.path())));
     QVERIFY2(!engine.hasError(), qPrintable(engine.errorString()));
     const QString actual = document.dump();
 
@@ -228,18 +130,19 @@ void tst_ReportEngine::emptyDataPrintsPageBandsOnly()
 {
     // An invoice without goods lines: one page with its header and footer, and none of the
     // labels that only the group footer carries.
-    ReportLayoutLoader loader({ casesFolder() });
+    ReportLayoutLoader loader({ ReportCaseFixture::casesFolder() });
     const std::optional<ReportLayout> layout = loader.load(u"invoice"_s);
     QVERIFY2(layout, qPrintable(loader.error().toString()));
-    ListReportDataSource empty(readCsv(casesFolder() + u"/invoice/data.csv"_s).columnNames(), {});
+    ListReportDataSource empty(
+        readReportCsv(ReportCaseFixture::casesFolder() + u"/invoice/data.csv"_s).columnNames(), {});
     ReportEngine engine;
     const ReportDocument document = engine.run(*layout, &empty, { { u"L_TalAu"_s, u"1000PCS"_s } });
     QVERIFY2(!engine.hasError(), qPrintable(engine.errorString()));
     QCOMPARE(document.pages.size(), 1);
-    QCOMPARE(texts(document, u"Label6"_s), QStringList { u"COMMERCIAL INVOICE"_s });
-    QCOMPARE(texts(document, u"Field35"_s), QStringList { u"1"_s });
-    QCOMPARE(texts(document, u"L_TalAu"_s), QStringList());
-    QCOMPARE(texts(document, u"Field2"_s), QStringList());
+    QCOMPARE(itemTexts(document, u"Label6"_s), QStringList { u"COMMERCIAL INVOICE"_s });
+    QCOMPARE(itemTexts(document, u"Field35"_s), QStringList { u"1"_s });
+    QCOMPARE(itemTexts(document, u"L_TalAu"_s), QStringList());
+    QCOMPARE(itemTexts(document, u"Field2"_s), QStringList());
 }
 
 void tst_ReportEngine::labelsDoNotLeakBetweenRuns()
@@ -255,14 +158,14 @@ void tst_ReportEngine::labelsDoNotLeakBetweenRuns()
     engine.setHandler(handler);
 
     const ReportDocument first = engine.run(layout, nullptr, { { u"L_QsRq"_s, u"2024-01-01"_s }, { u"L_Title"_s, u"first"_s } });
-    QCOMPARE(texts(first, u"L_QsRq"_s), QStringList { u"2024-01-01"_s });
-    QCOMPARE(texts(first, u"L_Title"_s), QStringList { u"first"_s });
+    QCOMPARE(itemTexts(first, u"L_QsRq"_s), QStringList { u"2024-01-01"_s });
+    QCOMPARE(itemTexts(first, u"L_Title"_s), QStringList { u"first"_s });
 
     // The second print sets fewer labels: the others show their design state, not the first
     // print's values.
     const ReportDocument second = engine.run(layout, nullptr, {});
-    QCOMPARE(texts(second, u"L_QsRq"_s), QStringList());
-    QCOMPARE(texts(second, u"L_Title"_s), QStringList { u"design title"_s });
+    QCOMPARE(itemTexts(second, u"L_QsRq"_s), QStringList());
+    QCOMPARE(itemTexts(second, u"L_Title"_s), QStringList { u"design title"_s });
 }
 
 void tst_ReportEngine::handlerSetsLabelsAndHides()
@@ -289,12 +192,12 @@ void tst_ReportEngine::handlerSetsLabelsAndHides()
     const ReportDocument document = engine.run(layout, &rows);
     ReportHandlerRegistry::removeHandler(u"inline"_s);
 
-    QCOMPARE(texts(document, u"name"_s), (QStringList { u"a"_s, u"c"_s, u"d"_s, u"e"_s }));
-    QCOMPARE(texts(document, u"amount"_s), (QStringList { u"1.50"_s, u"4.00"_s, u"5.00"_s }));
-    QCOMPARE(texts(document, u"note"_s), (QStringList { u"a checked"_s, u"c checked"_s, u"d checked"_s, u"e checked"_s }));
+    QCOMPARE(itemTexts(document, u"name"_s), (QStringList { u"a"_s, u"c"_s, u"d"_s, u"e"_s }));
+    QCOMPARE(itemTexts(document, u"amount"_s), (QStringList { u"1.50"_s, u"4.00"_s, u"5.00"_s }));
+    QCOMPARE(itemTexts(document, u"note"_s), (QStringList { u"a checked"_s, u"c checked"_s, u"d checked"_s, u"e checked"_s }));
     // 2700 twips of body hold three 700-twip lines: pages of 3 and 1 visible lines.
-    QCOMPARE(texts(document, u"p_number"_s), (QStringList { u"1"_s, u"2"_s }));
-    QCOMPARE(texts(document, u"total"_s), (QStringList { u"1/2"_s, u"2/2"_s }));
+    QCOMPARE(itemTexts(document, u"p_number"_s), (QStringList { u"1"_s, u"2"_s }));
+    QCOMPARE(itemTexts(document, u"total"_s), (QStringList { u"1/2"_s, u"2/2"_s }));
     QCOMPARE(handler->calls.count(ReportSectionKind::Detail), 5);
     QCOMPARE(handler->calls.count(ReportSectionKind::PageFooter), 2);
 }
@@ -339,7 +242,7 @@ void tst_ReportEngine::groupsBreakInArrivalOrder()
         rows.addRow({ keys.at(i), keys.at(i).toString() + QString::number(i + 1) });
     ReportEngine engine;
     const ReportDocument document = engine.run(layout, &rows);
-    QCOMPARE(texts(document, u"caption"_s).size(), headers.size());
+    QCOMPARE(itemTexts(document, u"caption"_s).size(), headers.size());
     QStringList headerTexts;
     QStringList footerTexts;
     for (const ReportItem &item : document.pages.first().items) {
@@ -374,11 +277,11 @@ void tst_ReportEngine::sqlSourceBindsParameters()
     )"_s);
     ReportEngine engine;
     SqlReportDataSource bound(db, u"select fpbh, je from lines where fpbh = ? order by je"_s, { u"A1"_s });
-    QCOMPARE(texts(engine.run(layout, &bound), u"total"_s), QStringList { u"12.50"_s });
+    QCOMPARE(itemTexts(engine.run(layout, &bound), u"total"_s), QStringList { u"12.50"_s });
     // A value is a value: quotes in it never become SQL.
     SqlReportDataSource injected(db, u"select fpbh, je from lines where fpbh = :no"_s,
                                  QVariantMap { { u"no"_s, u"x' or '1'='1"_s } });
-    QCOMPARE(texts(engine.run(layout, &injected), u"je"_s), QStringList { u"1000.00"_s });
+    QCOMPARE(itemTexts(engine.run(layout, &injected), u"je"_s), QStringList { u"1000.00"_s });
 }
 
 void tst_ReportEngine::errorsComeBackAsValues_data()

@@ -3,8 +3,8 @@
 #include "platform/report/ui/reportprinter.h"
 #include "platform/report/ui/reportwindow.h"
 #include "platform/report/ui/sj_excel_zh.h"
-#include "tests/platform/report/freexlreader.h"
 #include "tests/platform/report/reportcasefixture.h"
+#include "tests/support/freexlreader.h"
 #include "tests/support/scriptedprompter.h"
 #include "tests/support/windowdriver.h"
 

@@ -1,6 +1,6 @@
 #include "platform/report/reportxlsexporter.h"
-#include "tests/platform/report/freexlreader.h"
 #include "tests/platform/report/reportcasefixture.h"
+#include "tests/support/freexlreader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -36,18 +36,6 @@ void whenPreviewOpens(std::function<void(ReportWindow *)> action)
     timer->start();
 }
 
-QStringList texts(const ReportDocument &document, const QString &name)
-{
-    QStringList out;
-    for (const ReportPage &page : document.pages) {
-        for (const ReportItem &item : page.items) {
-            if (item.name == name)
-                out.append(item.text);
-        }
-    }
-    return out;
-}
-
 const char *const s_currencies = R"(# Currency list
 [report]
 caption = "币种列表"
@@ -142,9 +130,9 @@ void tst_ShowReport::printsWhatAWindowsRecordsetShows()
     QVERIFY(ShowReport(
         { .layout = u"currencies"_s, .labels = { { u"Title"_s, u"币种"_s } }, .recordset = &recordset }));
 
-    QCOMPARE(texts(printed, u"bizh"_s), (QStringList { u"美元"_s, u"欧元(改)"_s, u"O'Neil 元"_s }));
-    QCOMPARE(texts(printed, u"hl"_s), (QStringList { u"7.1234"_s, u"7.8000"_s, u"1.0000"_s }));
-    QCOMPARE(texts(printed, u"Title"_s), QStringList { u"币种"_s });
+    QCOMPARE(itemTexts(printed, u"bizh"_s), (QStringList { u"美元"_s, u"欧元(改)"_s, u"O'Neil 元"_s }));
+    QCOMPARE(itemTexts(printed, u"hl"_s), (QStringList { u"7.1234"_s, u"7.8000"_s, u"1.0000"_s }));
+    QCOMPARE(itemTexts(printed, u"Title"_s), QStringList { u"币种"_s });
     QCOMPARE(recordset.position(), 1);
     QCOMPARE(recordset.editMode(), Recordset::EditMode::Editing);
     QCOMPARE(Sql::scalar(Database::shared(), u"select bizh from sys_bzsz where bzbh = ?"_s, { u"02"_s })
@@ -159,7 +147,7 @@ void tst_ShowReport::printsAStatementWithBoundValues()
     QVERIFY(ShowReport({ .layout = u"currencies"_s,
         .statement = u"select bzbh, bizh, hl from sys_bzsz where bizh = ? or bzbh = ? order by bzbh"_s,
         .parameters = { u"O'Neil 元"_s, u"01"_s } }));
-    QCOMPARE(texts(printed, u"bzbh"_s), (QStringList { u"01"_s, u"03"_s }));
+    QCOMPARE(itemTexts(printed, u"bzbh"_s), (QStringList { u"01"_s, u"03"_s }));
     QCOMPARE(printed.caption, u"币种列表"_s);
 }
 
@@ -171,14 +159,14 @@ void tst_ShowReport::labelsOfAnEarlierPrintDoNotShow()
     QVERIFY(ShowReport({ .layout = u"currencies"_s,
         .labels = { { u"Title"_s, u"第一次"_s }, { u"Note"_s, u"only the first print"_s } },
         .statement = statement }));
-    QCOMPARE(texts(first, u"Note"_s), QStringList { u"only the first print"_s });
+    QCOMPARE(itemTexts(first, u"Note"_s), QStringList { u"only the first print"_s });
 
     ReportDocument second;
     whenPreviewOpens([&second](ReportWindow *window) { second = window->document(); });
     QVERIFY(ShowReport(
         { .layout = u"currencies"_s, .labels = { { u"Title"_s, u"第二次"_s } }, .statement = statement }));
-    QCOMPARE(texts(second, u"Title"_s), QStringList { u"第二次"_s });
-    QCOMPARE(texts(second, u"Note"_s), QStringList());
+    QCOMPARE(itemTexts(second, u"Title"_s), QStringList { u"第二次"_s });
+    QCOMPARE(itemTexts(second, u"Note"_s), QStringList());
 }
 
 void tst_ShowReport::excelToolFollowsTheLayout_data()

@@ -1,7 +1,6 @@
 #include "platform/xls/xlssheetwriter.h"
 #include "platform/xls/xlsworkbook.h"
-
-#include <freexl.h>
+#include "tests/support/freexlreader.h"
 
 #include <QFile>
 #include <QLocale>
@@ -15,80 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Reads a written file back through libfreexl, an independent .xls reader.
-class FreeXlReader
-{
-public:
-    explicit FreeXlReader(const QString &path)
-        : m_status(freexl_open(QFile::encodeName(path).constData(), &m_handle))
-    {
-    }
-    ~FreeXlReader()
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-    }
-    FreeXlReader(const FreeXlReader &) = delete;
-    FreeXlReader &operator=(const FreeXlReader &) = delete;
-
-    // libfreexl 1.0.6 answers FREEXL_OK with no handle for files it judges malformed.
-    bool isOpen() const { return m_status == FREEXL_OK && m_handle; }
-
-    unsigned info(unsigned short what) const
-    {
-        unsigned value = 0;
-        freexl_get_info(m_handle, what, &value);
-        return value;
-    }
-
-    QString sheetName(int sheet) const
-    {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(m_handle, quint16(sheet), &name) != FREEXL_OK || !name)
-            return QString();
-        return QString::fromUtf8(name);
-    }
-
-    bool select(int sheet) const
-    {
-        return freexl_select_active_worksheet(m_handle, quint16(sheet)) == FREEXL_OK;
-    }
-
-    // Row and column counts of the selected sheet.
-    QPair<unsigned, unsigned> dimensions() const
-    {
-        unsigned rows = 0;
-        unsigned short columns = 0;
-        freexl_worksheet_dimensions(m_handle, &rows, &columns);
-        return { rows, columns };
-    }
-
-    // Text as QString, numbers as double, an empty cell as an invalid QVariant.
-    QVariant cell(int row, int column) const
-    {
-        FreeXL_CellValue value;
-        if (freexl_get_cell_value(m_handle, unsigned(row), quint16(column), &value) != FREEXL_OK)
-            return u"<unreadable>"_s;
-        switch (value.type) {
-        case FREEXL_CELL_NULL:
-            return QVariant();
-        case FREEXL_CELL_INT:
-            return double(value.value.int_value);
-        case FREEXL_CELL_DOUBLE:
-            return value.value.double_value;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-            return QString::fromUtf8(value.value.text_value);
-        default:
-            return u"<date or time %1>"_s.arg(QString::fromUtf8(value.value.text_value));
-        }
-    }
-
-private:
-    const void *m_handle = nullptr;
-    int m_status;
-};
-
 QByteArray fileHeader(const QString &path, int size)
 {
     QFile file(path);

@@ -3,10 +3,13 @@
 #include <freexl.h>
 
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
-// Reads an .xls file back through libfreexl, a reader independent of our writer.
+// Reads an .xls file back through libfreexl, a reader independent of our writer. Header-only: the
+// tests that include it link libfreexl themselves.
 class FreeXlReader
 {
 public:
@@ -22,13 +25,25 @@ public:
     FreeXlReader(const FreeXlReader &) = delete;
     FreeXlReader &operator=(const FreeXlReader &) = delete;
 
+    // libfreexl 1.0.6 answers FREEXL_OK with no handle for files it judges malformed.
     bool isOpen() const { return m_status == FREEXL_OK && m_handle; }
 
-    int sheetCount() const
+    // A FREEXL_BIFF_… item of the workbook (0 when it cannot be read).
+    unsigned info(unsigned short what) const
     {
-        unsigned count = 0;
-        freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
-        return int(count);
+        unsigned value = 0;
+        freexl_get_info(m_handle, what, &value);
+        return value;
+    }
+
+    int sheetCount() const { return int(info(FREEXL_BIFF_SHEET_COUNT)); }
+
+    QString sheetName(int sheet) const
+    {
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(m_handle, quint16(sheet), &name) != FREEXL_OK || !name)
+            return QString();
+        return QString::fromUtf8(name);
     }
 
     bool select(int sheet) const
@@ -36,21 +51,17 @@ public:
         return freexl_select_active_worksheet(m_handle, quint16(sheet)) == FREEXL_OK;
     }
 
-    int rows() const
+    // Row and column counts of the selected sheet.
+    QPair<unsigned, unsigned> dimensions() const
     {
         unsigned rows = 0;
         unsigned short columns = 0;
         freexl_worksheet_dimensions(m_handle, &rows, &columns);
-        return int(rows);
+        return { rows, columns };
     }
 
-    int columns() const
-    {
-        unsigned rows = 0;
-        unsigned short columns = 0;
-        freexl_worksheet_dimensions(m_handle, &rows, &columns);
-        return int(columns);
-    }
+    int rows() const { return int(dimensions().first); }
+    int columns() const { return int(dimensions().second); }
 
     // Text as QString, numbers as double, an empty cell as an invalid QVariant.
     QVariant cell(int row, int column) const

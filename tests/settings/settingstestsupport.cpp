@@ -1,0 +1,54 @@
+#include "tests/settings/settingstestsupport.h"
+
+#include "frame/workarea.h"
+#include "platform/ui/prompt.h"
+#include "platform/ui/windowregistry.h"
+#include "settings/recordform.h"
+#include "settings/settingswindows.h"
+
+#include <QLocale>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace SettingsTestSupport {
+
+void initTestCase(Windows windows)
+{
+    QLocale::setDefault(QLocale::c());
+    Prompt::setApplicationTitle(u"Corvane"_s);
+    if (windows == Windows::Registered)
+        registerSettingsWindows();
+}
+
+void init(std::unique_ptr<ScriptedPrompter> &prompter)
+{
+    WorkArea::setCurrent(WorkArea {});
+    prompter = std::make_unique<ScriptedPrompter>();
+}
+
+void cleanup(QPointer<RecordForm> &window, std::unique_ptr<ScriptedPrompter> &prompter,
+    std::unique_ptr<TestDatabase> &db)
+{
+    delete window;
+    prompter.reset();
+    db.reset();
+}
+
+void openDatabase(std::unique_ptr<TestDatabase> &db)
+{
+    QFETCH_GLOBAL(TestDatabase::Backend, backend);
+    db = std::make_unique<TestDatabase>(backend);
+    QVERIFY2(db->isValid(), qPrintable(db->error()));
+    db->makeShared();
+}
+
+void openWindow(QPointer<RecordForm> &window, const QString &name)
+{
+    window = qobject_cast<RecordForm *>(WindowRegistry::instance().show(name));
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+} // namespace SettingsTestSupport
