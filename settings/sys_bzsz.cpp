@@ -1,5 +1,7 @@
 #include "settings/sys_bzsz.h"
 
+#include <QLocale>
+
 using namespace Qt::StringLiterals;
 
 sys_bzsz::sys_bzsz(QWidget *parent)
@@ -57,4 +59,21 @@ RecordForm::Definition sys_bzsz::definition()
         u"cmdxq"_s, u"cmdqd"_s, u"Cmdadd"_s, u"CmdOK"_s, u"Cmddelete"_s, u"Cmdedit"_s, u"Cmdcancel"_s,
         u"Cmdreturn"_s, u"TDBGrid3"_s };
     return def;
+}
+
+bool sys_bzsz::prepareRecordWrite(QString *refusal)
+{
+    const QString rate = fieldText(3).trimmed();
+    if (rate.isEmpty()) {
+        recordset()->setValue(u"hl"_s, QVariant());
+        return true;
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(rate, &ok);
+    if (!ok) {
+        *refusal = u"汇率必须是数字，如 7.25。"_s;
+        return false;
+    }
+    recordset()->setValue(u"hl"_s, value);
+    return true;
 }

@@ -12,4 +12,8 @@ public:
     explicit sys_bzsz(QWidget *parent = nullptr);
 
     static Definition definition();
+
+protected:
+    // The rate is a number or empty: text there is refused before it reaches the table.
+    bool prepareRecordWrite(QString *refusal) override;
 };

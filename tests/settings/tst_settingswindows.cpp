@@ -297,6 +297,23 @@ private Q_SLOTS:
         QCOMPARE(WindowDriver::text(m_window, u"Text(3)"_s).toDouble(), 7.25);
     }
 
+    void currencyRateMustBeANumber()
+    {
+        openDatabase();
+        openWindow(u"sys_bzsz"_s);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text(1)"_s, u"EUR"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text(3)"_s, u"seven"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing());
+        QCOMPARE(m_prompter->lastMessage(), u"汇率必须是数字，如 7.25。"_s);
+        QCOMPARE(stored(u"sys_bzsz"_s, u"bizh"_s), QString());
+        QVERIFY(WindowDriver::type(m_window, u"Text(3)"_s, u" 0.92 "_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(!editing());
+        QCOMPARE(stored(u"sys_bzsz"_s, u"cast(hl * 100 as integer)"_s), u"92"_s);
+    }
+
     // Every window reports a record the database refuses and keeps it as typed, in Editing, to be
     // corrected; several of them once switched to Browsing in silence as if it had been saved.
     void refusedSaveKeepsTheTypedRecord_data()
