@@ -247,7 +247,7 @@ bool Recordset::open()
         d->table.clear(); // nothing to write by: the recordset is read-only
     d->open = true;
     d->mode = EditMode::None;
-    d->position = d->rows.isEmpty() ? 0 : 0; // empty: BOF and EOF at once (position 0 == count)
+    d->position = 0; // the first record; with no rows, BOF and EOF at once (0 == count)
     d->error.clear();
     Q_EMIT reset();
     Q_EMIT editModeChanged();
@@ -423,7 +423,7 @@ bool Recordset::moveFirst()
 {
     if (!writePending())
         return false;
-    setPosition(d->rows.isEmpty() ? 0 : 0);
+    setPosition(0);
     return true;
 }
 
