@@ -3,6 +3,7 @@
 #include "frame/workarea.h"
 #include "platform/db/codenumber.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/datepicker.h"
 #include "platform/ui/fieldbinder.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/proportionalresizer.h"
@@ -199,6 +200,9 @@ QWidget *RecordForm::Private::build(const Control &control)
     case Control::Kind::Custom:
         widget = control.create ? control.create(parent) : new QWidget(parent);
         break;
+    case Control::Kind::DatePicker:
+        widget = new DatePicker(control.format.pattern().isEmpty() ? u"yyyy-MM-dd"_s : control.format.pattern(), parent);
+        break;
     }
     widget->setObjectName(control.name);
 
@@ -258,6 +262,10 @@ void RecordForm::Private::reportMoveFailure(const QString &error)
     }
     if (!refusal.isEmpty()) {
         Prompt::message(std::exchange(refusal, QString()), 16, Prompt::defaultTitle());
+        return;
+    }
+    if (QString explained; q->explainFailure(error, &explained)) {
+        Prompt::message(explained, 16, Prompt::defaultTitle());
         return;
     }
     Prompt::message(error, 0, Prompt::applicationTitle());
@@ -330,7 +338,7 @@ RecordForm::RecordForm(const Definition &definition, QWidget *parent)
         }
         const bool input = control.kind == Control::Kind::TextBox
             || control.kind == Control::Kind::MultiLineTextBox || control.kind == Control::Kind::ComboBox
-            || control.kind == Control::Kind::CheckBox;
+            || control.kind == Control::Kind::CheckBox || control.kind == Control::Kind::DatePicker;
         if (input && control.lockable)
             d->lockables.append(widget);
     }
@@ -340,13 +348,13 @@ RecordForm::RecordForm(const Definition &definition, QWidget *parent)
             continue;
         for (const Control &control : definition.controls) {
             if (control.name == widget->objectName() && !control.column.isEmpty())
-                d->binder->bind(widget, control.column);
+                d->binder->bind(widget, control.column, control.format);
         }
     }
     for (const Control &control : definition.controls) {
         QWidget *widget = d->controls.value(control.name);
         if (!control.column.isEmpty() && d->fieldIndexOf(widget) < 0)
-            d->binder->bind(widget, control.column);
+            d->binder->bind(widget, control.column, control.format);
     }
 
     const std::array<void (RecordForm::*)(), s_commandCount> handlers { &RecordForm::moveFirst,
@@ -378,7 +386,8 @@ RecordForm::RecordForm(const Definition &definition, QWidget *parent)
             return false;
         }
         QString refusal;
-        if (prepareRecordWrite(&refusal))
+        // A date or number the binding refused keeps the record from being written, as a refusal does.
+        if (!d->binder->hasInvalidInput(&refusal) && prepareRecordWrite(&refusal))
             return true;
         d->refusal = refusal;
         *message = refusal;
@@ -606,6 +615,11 @@ bool RecordForm::saveRecord()
         reportIncompleteRecord();
         return false;
     }
+    // A date or number the binding refused was never stored; writing now would lose it unseen.
+    if (QString refusal; d->binder->hasInvalidInput(&refusal)) {
+        Prompt::message(refusal, 16, Prompt::defaultTitle());
+        return false;
+    }
     aboutToSave();
     // The window changes state only once the database has taken the record: a refused record
     // stays on screen, as typed, to be corrected or cancelled.
@@ -746,6 +760,15 @@ RecordForm::Control RecordForm::Control::checkBox(
     Control control = makeControl(name, Kind::CheckBox, twips);
     control.caption = caption;
     control.column = column;
+    return control;
+}
+
+RecordForm::Control RecordForm::Control::datePicker(
+    const QString &name, const QRect &twips, const QString &column, const QString &pattern)
+{
+    Control control = makeControl(name, Kind::DatePicker, twips);
+    control.column = column;
+    control.format = FieldFormat::date(pattern);
     return control;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/recordset.h"
 #include "platform/db/recordsetmodel.h"
+#include "platform/ui/fieldformat.h"
 
 #include <QColor>
 #include <QPoint>
@@ -58,7 +59,8 @@ public:
             CheckBox,
             Button, // a picture button with its caption under the picture
             Grid, // the read-only record list on the window's recordset
-            Custom // made by create
+            Custom, // made by create
+            DatePicker // a date box with a drop-down calendar, shown in format's pattern
         };
 
         QString name; // objectName, exactly as the window's design names it: "Text(0)", "Cmdadd"
@@ -73,6 +75,9 @@ public:
         bool lockable = true; // a bound control that Browsing locks (read-only or disabled)
         QStringList items; // combo box entries
         std::function<QWidget *(QWidget *parent)> create; // Custom only
+        // How a bound box shows its column and reads the typed text back (dates, numbers);
+        // a text the format refuses keeps the record from being written.
+        FieldFormat format;
 
         static Control frame(const QString &name, const QRect &twips, const QString &caption = {});
         static Control label(const QString &name, const QRect &twips, const QString &caption);
@@ -85,6 +90,9 @@ public:
         static Control grid(const QString &name, const QRect &twips);
         static Control custom(
             const QString &name, const QRect &twips, std::function<QWidget *(QWidget *parent)> create);
+        // pattern: QDate's format letters, such as "yyyy-MM-dd".
+        static Control datePicker(
+            const QString &name, const QRect &twips, const QString &column, const QString &pattern);
 
         // Modifiers for declaring a control in one expression.
         Control &in(const QString &frameName)
@@ -105,6 +113,11 @@ public:
         Control &withBackground(const QColor &color)
         {
             background = color;
+            return *this;
+        }
+        Control &withFormat(const FieldFormat &value)
+        {
+            format = value;
             return *this;
         }
         Control &neverLocked()
@@ -251,6 +264,15 @@ protected:
     {
         Q_UNUSED(refusal);
         return true;
+    }
+    // When the database refuses a write or a move fails: may give the operator a clearer message
+    // than the database's text (shown with style 16 under the default title) and return true;
+    // false shows the database's text as it is.
+    virtual bool explainFailure(const QString &error, QString *message) const
+    {
+        Q_UNUSED(error);
+        Q_UNUSED(message);
+        return false;
     }
     // Before Delete asks or deletes: false with a reason (shown as above) keeps the record.
     virtual bool mayDeleteRecord(QString *refusal)

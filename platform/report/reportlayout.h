@@ -30,6 +30,8 @@ public:
     QString fileName;  // the file it was read from
     QString caption;   // the preview window's caption
     bool excelTool = true; // whether the preview offers the export to an Excel file
+    QString excelToolCaption; // the export tool's caption; empty: the standard one
+    bool maximized = false; // whether the preview opens maximised
     QString base;      // the layout it was derived from, if any
     ReportPageSetup page;
     ReportFontStyle defaultFont { QStringLiteral("宋体"), 9 };

@@ -361,6 +361,10 @@ void Parser::parseReportProperty(const QList<Token> &tokens, int line)
         m_layout.caption = single().text;
     } else if (key == u"exceltool") {
         m_layout.excelTool = toBool(single(), line);
+    } else if (key == u"exceltoolcaption") {
+        m_layout.excelToolCaption = single().text;
+    } else if (key == u"maximized") {
+        m_layout.maximized = toBool(single(), line);
     } else if (key == u"paper") {
         if (values.size() == 2) {
             m_layout.page.paper = u"custom"_s;
@@ -415,7 +419,7 @@ void Parser::parseReportProperty(const QList<Token> &tokens, int line)
             m_layout.defaultFont.pointSize = toPoints(values.at(1), line);
     } else {
         fail(line, keyColumn,
-             u"unknown report property \"%1\" (base, caption, excelTool, paper, orientation, printWidth, margins, font)"_s.arg(tokens.at(0).text));
+             u"unknown report property \"%1\" (base, caption, excelTool, excelToolCaption, maximized, paper, orientation, printWidth, margins, font)"_s.arg(tokens.at(0).text));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
+#include "platform/ui/datepicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,8 +44,52 @@ void FieldBinder::bind(QWidget *widget, const QString &column)
         connect(combo, &QComboBox::currentTextChanged, this, changed);
     else if (auto *check = qobject_cast<QCheckBox *>(widget))
         connect(check, &QCheckBox::toggled, this, changed);
+    else if (auto *picker = qobject_cast<DatePicker *>(widget))
+        connect(picker, &QDateEdit::dateChanged, this, changed);
     if (m_recordset)
         load(widget, m_recordset->value(column));
+}
+
+void FieldBinder::bind(QWidget *widget, const QString &column, const FieldFormat &format)
+{
+    if (format.kind() != FieldFormat::Kind::Text)
+        m_formats.insert(widget, format);
+    bind(widget, column);
+}
+
+bool FieldBinder::hasInvalidInput(QString *message, QWidget **widget) const
+{
+    for (const auto &[bound, column] : m_bindings) {
+        const auto it = m_invalid.constFind(bound.data());
+        if (!bound || it == m_invalid.constEnd())
+            continue;
+        if (message)
+            *message = *it;
+        if (widget)
+            *widget = bound;
+        return true;
+    }
+    return false;
+}
+
+QString FieldBinder::displayText(QWidget *widget, const QVariant &value) const
+{
+    const auto it = m_formats.constFind(widget);
+    return it == m_formats.constEnd() ? Sql::text(value) : it->display(value);
+}
+
+bool FieldBinder::readFormatted(QWidget *widget, QVariant *value)
+{
+    const auto it = m_formats.constFind(widget);
+    if (it == m_formats.constEnd())
+        return true;
+    QString message;
+    if (!it->read(Sql::text(*value), value, &message)) {
+        m_invalid.insert(widget, message);
+        return false;
+    }
+    m_invalid.remove(widget);
+    return true;
 }
 
 QString FieldBinder::columnOf(QWidget *widget) const
@@ -80,8 +125,12 @@ void FieldBinder::load(QWidget *widget, const QVariant &value)
 {
     const bool wasLoading = m_loading;
     m_loading = true;
-    const QString text = Sql::text(value);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+    m_invalid.remove(widget);
+    const QString text = displayText(widget, value);
+    if (auto *picker = qobject_cast<DatePicker *>(widget)) {
+        const QDate date = FieldFormat::toDate(value);
+        picker->setDate(date.isValid() ? date : QDate::currentDate());
+    } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
         if (edit->text() != text) {
             edit->setText(text);
             edit->setCursorPosition(0);
@@ -121,6 +170,10 @@ void FieldBinder::store(QWidget *widget)
         value = combo->currentText();
     else if (auto *check = qobject_cast<QCheckBox *>(widget))
         value = check->isChecked();
+    else if (auto *picker = qobject_cast<DatePicker *>(widget))
+        value = picker->date();
+    if (!readFormatted(widget, &value))
+        return;
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
         value = QVariant(QMetaType(QMetaType::QString));
     const QVariant current = m_recordset->value(column);

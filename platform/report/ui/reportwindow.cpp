@@ -185,6 +185,11 @@ void ReportWindow::setExcelTool(bool offered)
     m_excel->setVisible(offered);
 }
 
+void ReportWindow::setExcelToolCaption(const QString &caption)
+{
+    m_excel->setText(caption.isEmpty() ? u"转换EXCEL文档"_s : caption);
+}
+
 bool ReportWindow::hasExcelTool() const
 {
     return m_excel->isVisible();

@@ -38,6 +38,8 @@ public:
     // Whether the export tool is offered (every layout but a few has it). Default: yes.
     void setExcelTool(bool offered);
     bool hasExcelTool() const;
+    // The export tool's caption; an empty text restores the standard "转换EXCEL文档".
+    void setExcelToolCaption(const QString &caption);
     // The folder the export dialog starts in. Default: ReportSettings::programFolder().
     void setExportFolder(const QString &folder);
 

@@ -73,6 +73,9 @@ bool ShowReport(const ReportRequest &request)
     ReportWindow window(request.parent);
     window.setDocument(document);
     window.setExcelTool(layout->excelTool);
+    window.setExcelToolCaption(layout->excelToolCaption);
+    if (layout->maximized)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
     window.exec();
     return true;
 }

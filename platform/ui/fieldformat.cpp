@@ -1,0 +1,107 @@
+#include "platform/ui/fieldformat.h"
+
+#include "platform/db/sql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+FieldFormat FieldFormat::date(const QString &pattern)
+{
+    FieldFormat format;
+    format.m_kind = Kind::Date;
+    format.m_pattern = pattern;
+    return format;
+}
+
+FieldFormat FieldFormat::generalNumber()
+{
+    FieldFormat format;
+    format.m_kind = Kind::Number;
+    return format;
+}
+
+QDate FieldFormat::toDate(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    // The embedded database hands dates back as ISO text, with or without a time.
+    const QString text = value.toString().trimmed();
+    const QDateTime dateTime = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (dateTime.isValid())
+        return dateTime.date();
+    const QDateTime spaced = QDateTime::fromString(text.left(19), u"yyyy-MM-dd HH:mm:ss"_s);
+    if (spaced.isValid())
+        return spaced.date();
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+QString FieldFormat::display(const QVariant &value) const
+{
+    switch (m_kind) {
+    case Kind::Text:
+        break;
+    case Kind::Date: {
+        const QDate date = toDate(value);
+        if (date.isValid())
+            return date.toString(m_pattern);
+        break;
+    }
+    case Kind::Number: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!value.isNull() && ok && std::isfinite(number))
+            return QLocale::c().toString(number, 'g', 15);
+        break;
+    }
+    }
+    return Sql::text(value);
+}
+
+bool FieldFormat::read(const QString &text, QVariant *value, QString *message) const
+{
+    const QString typed = text.trimmed();
+    if (m_kind == Kind::Text) {
+        *value = text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+        return true;
+    }
+    if (typed.isEmpty()) {
+        *value = QVariant(m_kind == Kind::Date ? QMetaType(QMetaType::QDate) : QMetaType(QMetaType::Double));
+        return true;
+    }
+    if (m_kind == Kind::Number) {
+        bool ok = false;
+        const double number = QLocale::c().toDouble(typed, &ok);
+        if (!ok || !std::isfinite(number)) {
+            *message = u"“%1”不是有效的数字，请输入数字，如 7.25。"_s.arg(typed);
+            return false;
+        }
+        *value = number;
+        return true;
+    }
+    // Dates: the pattern itself, and the same order of year, month and day with any of the usual
+    // separators and with or without leading zeros (2026.3.5, 2026-03-05, 2026/3/5).
+    QDate date = QDate::fromString(typed, m_pattern);
+    if (!date.isValid() && m_pattern.startsWith(u"yyyy"_s)) {
+        static const QRegularExpression loose(u"^(\\d{4})[./-](\\d{1,2})[./-](\\d{1,2})$"_s);
+        const QRegularExpressionMatch match = loose.match(typed);
+        if (match.hasMatch())
+            date = QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    }
+    if (!date.isValid()) {
+        *message = u"“%1”不是有效的日期，请按 %2 的格式输入，如 %3。"_s.arg(
+            typed, m_pattern, QDate(2026, 3, 5).toString(m_pattern));
+        return false;
+    }
+    *value = date;
+    return true;
+}
