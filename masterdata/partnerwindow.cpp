@@ -132,7 +132,18 @@ QList<RecordForm::Control> PartnerWindow::controls(
     field(s_dateField, QRect(1080, rowTop(row), 1700, 375), 60, FieldFormat::date(s_dateFormat));
     combo(3, QRect(3900, rowTop(row), 1500, 375), 3000);
     combo(4, QRect(6600, rowTop(row), 2530, 375), 5600);
-    return list;
+    return list + buttons();
+}
+
+RecordForm::Definition PartnerWindow::baseDefinition()
+{
+    Definition def;
+    def.designSize = QSize(11910, 7155);
+    def.placement = Placement::FullWidth;
+    def.fullWidthTopOffset = 300;
+    def.font = { u"宋体"_s, 10.5 };
+    def.fieldArray = u"Text1"_s;
+    return def;
 }
 
 QList<RecordForm::Control> PartnerWindow::buttons()

@@ -37,7 +37,8 @@ public:
         QString listLayout; // printed on No: every partner
     };
 
-    // The controls both partner windows share, placed alike; captions and columns differ.
+    // The controls both partner windows share, placed alike, with the button bar; captions and
+    // columns differ.
     struct Captions
     {
         QString quickSearch; // the label of Text2
@@ -46,6 +47,9 @@ public:
     };
     static QList<Control> controls(const Captions &captions, const QStringList &fieldColumns,
         const QStringList &comboColumns);
+    // What both windows share: size and placement, font and the field array; the
+    // caller adds its controls, table, source, captions, required fields and tab order.
+    static Definition baseDefinition();
     // The twelve buttons of the window's bar, from left to right.
     static QList<Control> buttons();
 

@@ -9,16 +9,11 @@ YY_GWKH_ZL::YY_GWKH_ZL(QWidget *parent)
 
 RecordForm::Definition YY_GWKH_ZL::definition()
 {
-    Definition def;
+    Definition def = baseDefinition();
     def.caption = u"国外客户录入窗口"_s;
-    def.designSize = QSize(11910, 7155);
     def.movable = true;
-    def.placement = Placement::FullWidth;
-    def.fullWidthTopOffset = 300;
-    def.font = { u"宋体"_s, 10.5 };
     def.table = u"yy_gwkh_zl"_s;
     def.recordSource = u"select * from yy_gwkh_zl order by khbh, khmc"_s;
-    def.fieldArray = u"Text1"_s;
     def.requiredFields = { 0 };
     def.requiredMessage = u"编号不能为空"_s;
     // The asterisks mark what the export contract copies (English name and address); they do not
@@ -34,7 +29,6 @@ RecordForm::Definition YY_GWKH_ZL::definition()
             u"ywmc"_s, u"lxr"_s, u"khh"_s, u"xydj"_s, u"yhzh"_s, u"tysh"_s, u"dzyx"_s, u"wz"_s, u"yzbm"_s,
             u"jyfw"_s },
         { u"gb"_s, u"bizh"_s, u"fkfs"_s, u"djy"_s, u"zffs"_s });
-    def.controls += PartnerWindow::buttons();
     def.gridColumns = { { u"khbh"_s, u"客户编号"_s, 1000 }, { u"khmc"_s, u"国外客户"_s, 1500 } };
     // Down the left column, then down the right one; the buttons from Find on, then the search.
     def.tabOrder = { u"Text1(0)"_s, u"Combo1(0)"_s, u"Text1(1)"_s, u"Text1(9)"_s, u"Text1(2)"_s,

@@ -9,15 +9,10 @@ yy_GYszl::yy_GYszl(QWidget *parent)
 
 RecordForm::Definition yy_GYszl::definition()
 {
-    Definition def;
+    Definition def = baseDefinition();
     def.caption = u"国内厂商资料登记_表"_s;
-    def.designSize = QSize(11910, 7155);
-    def.placement = Placement::FullWidth;
-    def.fullWidthTopOffset = 300;
-    def.font = { u"宋体"_s, 10.5 };
     def.table = u"yy_gyszl"_s;
     def.recordSource = u"select * from yy_gyszl order by gfbh, zwmc"_s;
-    def.fieldArray = u"Text1"_s;
     def.requiredFields = { 0, 1 };
     def.requiredMessage = u"所有名称不能为空"_s;
     def.controls = PartnerWindow::controls(
@@ -31,7 +26,6 @@ RecordForm::Definition yy_GYszl::definition()
             u"ywmc"_s, u"lxr"_s, u"khh"_s, u"xydj"_s, u"yhzh"_s, u"tysh"_s, u"dzyx"_s, u"wz"_s, u"yzbm"_s,
             u"jyfw"_s },
         { u"sheng"_s, u"bizh"_s, u"fkfs"_s, u"djy"_s, u"zffs"_s });
-    def.controls += PartnerWindow::buttons();
     def.gridColumns = { { u"gfbh"_s, u"厂商编号"_s, 1000 }, { u"zwmc"_s, u"厂商名称"_s, 1500 } };
     // Down the pairs of the two columns; the buttons from the right, then the list and the search.
     def.tabOrder = { u"Text1(0)"_s, u"Combo1(0)"_s, u"Text1(1)"_s, u"Text1(9)"_s, u"Text1(2)"_s,

@@ -1,3 +1,5 @@
+#include "frame/mainwindow.h"
+#include "frame/tooltable.h"
 #include "masterdata/masterdatawindows.h"
 #include "masterdata/partnerwindow.h"
 #include "platform/db/recordset.h"
@@ -6,6 +8,7 @@
 #include "platform/report/ui/reportwindow.h"
 #include "platform/report/ui/sj_excel_zh.h"
 #include "platform/ui/fieldformat.h"
+#include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
@@ -19,10 +22,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
-#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -42,22 +43,6 @@ const Partner &partner(const QString &window)
     static const Partner supplier { u"yy_GYszl"_s, u"yy_gyszl"_s, u"gfbh"_s, u"zwmc"_s };
     static const Partner customer { u"YY_GWKH_ZL"_s, u"yy_gwkh_zl"_s, u"khbh"_s, u"khmc"_s };
     return window == supplier.window ? supplier : customer;
-}
-
-// Runs action on the first modal window of type T once it opens.
-template<typename T>
-void whenModal(std::function<void(T *)> action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *modal = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-        }
-    });
-    timer->start();
 }
 
 QStringList sorted(QStringList list)
@@ -137,7 +122,7 @@ private:
     {
         ReportDocument document;
         m_prompter->answer(yes ? PromptAnswer::Yes : PromptAnswer::No);
-        whenModal<ReportWindow>([&document, more](ReportWindow *preview) {
+        WindowDriver::whenModal<ReportWindow>([&document, more](ReportWindow *preview) {
             document = preview->document();
             if (more)
                 more(preview);
@@ -197,6 +182,31 @@ private Q_SLOTS:
         QComboBox *clerks = WindowDriver::get<QComboBox>(m_window, u"Combo1(3)"_s);
         QCOMPARE(clerks->count(), 1);
         QCOMPARE(clerks->itemText(0), u"王文员"_s);
+    }
+
+    void toolsOpenTheWindows_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("国内厂家") << u"Tool98"_s << 2 << u"yy_GYszl"_s;
+        QTest::newRow("国外客户") << u"Tool84"_s << 1 << u"YY_GWKH_ZL"_s;
+    }
+
+    void toolsOpenTheWindows()
+    {
+        QFETCH(QString, tool);
+        QFETCH(int, permission);
+        QFETCH(QString, name);
+        open(name);
+        QCOMPARE(toolForPermission(permission), tool);
+        main_FRM mainWindow;
+        mainWindow.dispatch(tool);
+        m_window = qobject_cast<RecordForm *>(WindowRegistry::instance().existing(name));
+        QVERIFY(m_window);
+        QCOMPARE(QString::fromLatin1(m_window->metaObject()->className()), name);
+        QVERIFY(m_window->isVisible());
+        delete m_window;
     }
 
     void addsWithDateAndCurrency_data()
@@ -630,7 +640,7 @@ private Q_SLOTS:
         printed(false, [this, &folder, &result](ReportWindow *preview) {
             m_prompter->answerInput(u"客户 list"_s);
             preview->setExportFolder(folder.path());
-            whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
+            WindowDriver::whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
             result = preview->exportToExcel();
         });
         QCOMPARE(result, ReportXlsResult::Written);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 // Finds widgets of a window by objectName (failing the test when absent) and drives them as an
 // operator would.
@@ -29,5 +33,22 @@ bool isEnabled(const QWidget *root, const QString &name);
 bool key(const QWidget *root, const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The objectName of the widget that has the focus.
 QString focusName();
+
+// Runs action on the first modal window of type T once it is open (for the modal previews and
+// dialogs that a click opens and that the test must answer or close).
+template<typename T>
+void whenModal(std::function<void(T *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *modal = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
+}
 
 } // namespace WindowDriver

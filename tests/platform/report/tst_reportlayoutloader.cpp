@@ -23,6 +23,7 @@ class tst_ReportLayoutLoader : public QObject
 
 private slots:
     void readsEveryPart();
+    void readsPreviewProperties();
     void parseErrorsNameLineAndColumn_data();
     void parseErrorsNameLineAndColumn();
     void derivedLayoutStatesOnlyDifferences();
@@ -98,6 +99,20 @@ picture 1 2 3 4 file="logo.png" sizing=stretch
     QVERIFY(controls.at(1).anonymous);
     QCOMPARE(controls.at(2).file, u"/layouts/test/logo.png"_s);
     QCOMPARE(controls.at(2).sizing, ReportPictureSizing::Stretch);
+}
+
+void tst_ReportLayoutLoader::readsPreviewProperties()
+{
+    ReportLayoutLoader loader;
+    std::optional<ReportLayout> layout = loader.parse(u"[report]\nmaximized = yes\nexcelToolCaption = \"转换Exel文档\"\n"_s,
+        u"/layouts/test/maximized.layout"_s);
+    QVERIFY2(layout, qPrintable(loader.error().toString()));
+    QVERIFY(layout->maximized);
+    QCOMPARE(layout->excelToolCaption, u"转换Exel文档"_s);
+    layout = loader.parse(u"[report]\ncaption = \"x\"\n"_s, u"/layouts/test/plain.layout"_s);
+    QVERIFY(layout);
+    QVERIFY(!layout->maximized);
+    QVERIFY(layout->excelToolCaption.isEmpty());
 }
 
 void tst_ReportLayoutLoader::parseErrorsNameLineAndColumn_data()

@@ -1,0 +1,153 @@
+#include "platform/db/recordset.h"
+#include "platform/db/sql.h"
+#include "platform/ui/datepicker.h"
+#include "platform/ui/fieldbinder.h"
+#include "platform/ui/fieldformat.h"
+#include "tests/support/testdatabase.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Formatted binding: dates and numbers shown in a format and read back as values, and what is not
+// a date or a number refused rather than stored as text.
+class tst_FieldFormat : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void display_data()
+    {
+        QTest::addColumn<QString>("format"); // "date" or "number"
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("date") << u"date"_s << QVariant(QDate(2026, 3, 5)) << u"2026.03.05"_s;
+        QTest::newRow("date and time") << u"date"_s << QVariant(QDateTime(QDate(2026, 3, 5), QTime(23, 59)))
+                                       << u"2026.03.05"_s;
+        QTest::newRow("ISO text of the embedded database")
+            << u"date"_s << QVariant(u"2026-03-05T00:00:00.000"_s) << u"2026.03.05"_s;
+        QTest::newRow("text with a blank before the time")
+            << u"date"_s << QVariant(u"2026-03-05 10:11:12"_s) << u"2026.03.05"_s;
+        QTest::newRow("null date") << u"date"_s << QVariant(QMetaType(QMetaType::QDate)) << QString();
+        QTest::newRow("plain number") << u"number"_s << QVariant(7.8) << u"7.8"_s;
+        QTest::newRow("whole number") << u"number"_s << QVariant(1000.0) << u"1000"_s;
+        QTest::newRow("many digits") << u"number"_s << QVariant(7.1234) << u"7.1234"_s;
+        QTest::newRow("null number") << u"number"_s << QVariant(QMetaType(QMetaType::Double)) << QString();
+    }
+
+    void display()
+    {
+        QFETCH(QString, format);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        const FieldFormat f = format == u"date" ? FieldFormat::date(u"yyyy.MM.dd"_s) : FieldFormat::generalNumber();
+        QCOMPARE(f.display(value), shown);
+    }
+
+    void read_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("value"); // invalid: refused
+        QTest::newRow("date in the pattern") << u"date"_s << u"2026.03.05"_s << QVariant(QDate(2026, 3, 5));
+        QTest::newRow("date without leading zeros") << u"date"_s << u"2026.3.5"_s << QVariant(QDate(2026, 3, 5));
+        QTest::newRow("date with dashes") << u"date"_s << u" 2026-03-05 "_s << QVariant(QDate(2026, 3, 5));
+        QTest::newRow("no such day") << u"date"_s << u"2026.02.30"_s << QVariant();
+        QTest::newRow("words") << u"date"_s << u"today"_s << QVariant();
+        QTest::newRow("day first") << u"date"_s << u"05.03.2026"_s << QVariant();
+        QTest::newRow("empty date is null") << u"date"_s << u" "_s << QVariant(QMetaType(QMetaType::QDate));
+        QTest::newRow("number") << u"number"_s << u"7.25"_s << QVariant(7.25);
+        QTest::newRow("negative with exponent") << u"number"_s << u"-1.5e2"_s << QVariant(-150.0);
+        QTest::newRow("decimal comma") << u"number"_s << u"7,25"_s << QVariant();
+        QTest::newRow("trailing letters") << u"number"_s << u"7.25 USD"_s << QVariant();
+        QTest::newRow("not a number") << u"number"_s << u"NaN"_s << QVariant();
+        QTest::newRow("infinite") << u"number"_s << u"-inf"_s << QVariant();
+        QTest::newRow("empty number is null") << u"number"_s << QString() << QVariant(QMetaType(QMetaType::Double));
+    }
+
+    void read()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, value);
+        const FieldFormat f = format == u"date" ? FieldFormat::date(u"yyyy.MM.dd"_s) : FieldFormat::generalNumber();
+        QVariant read;
+        QString message;
+        const bool ok = f.read(typed, &read, &message);
+        QCOMPARE(ok, value.isValid());
+        if (!ok) {
+            QVERIFY(message.contains(typed.trimmed()));
+            return;
+        }
+        QVERIFY(message.isEmpty());
+        QCOMPARE(read.isNull(), value.isNull());
+        QCOMPARE(read, value);
+    }
+
+    void binderRefusesWhatItCannotRead()
+    {
+        TestDatabase db;
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY(db.exec(u"insert into yy_gyszl (gfbh, hl, djrq) values (?, ?, ?), (?, ?, ?)"_s,
+            { u"A"_s, 7.5, QDate(2025, 1, 2), u"B"_s, 1.0, QDate(2025, 6, 7) }));
+        Recordset rs;
+        rs.setDatabase(db.database());
+        rs.setSource(u"select * from yy_gyszl order by gfbh"_s);
+        rs.setUpdateTable(u"yy_gyszl"_s);
+        QVERIFY(rs.open());
+        QLineEdit rate;
+        QLineEdit date;
+        DatePicker picker(u"yyyy-MM-dd"_s, nullptr);
+        FieldBinder binder(&rs);
+        binder.bind(&rate, u"hl"_s, FieldFormat::generalNumber());
+        binder.bind(&date, u"djrq"_s, FieldFormat::date(u"yyyy.MM.dd"_s));
+        // The picker as another window's control on the same record.
+        FieldBinder pickerBinder(&rs);
+        pickerBinder.bind(&picker, u"djrq"_s);
+        QCOMPARE(rate.text(), u"7.5"_s);
+        QCOMPARE(date.text(), u"2025.01.02"_s);
+        QCOMPARE(picker.date(), QDate(2025, 1, 2));
+
+        // Refused text stays in the box, never in the record, and is reported.
+        date.setText(u"2025.13.01"_s);
+        QCOMPARE(FieldFormat::toDate(rs.value(u"djrq"_s)), QDate(2025, 1, 2));
+        QString message;
+        QWidget *where = nullptr;
+        QVERIFY(binder.hasInvalidInput(&message, &where));
+        QCOMPARE(where, &date);
+        QVERIFY(message.contains(u"2025.13.01"_s));
+        rate.setText(u"abc"_s);
+        QCOMPARE(rs.value(u"hl"_s).toDouble(), 7.5);
+
+        // Valid text is stored as a value; the picker follows.
+        date.setText(u"2025.2.3"_s);
+        QCOMPARE(rs.value(u"djrq"_s).toDate(), QDate(2025, 2, 3));
+        QCOMPARE(picker.date(), QDate(2025, 2, 3));
+        QVERIFY(binder.hasInvalidInput(&message, &where));
+        QCOMPARE(where, &rate);
+        rate.setText(u"6.25"_s);
+        QVERIFY(!binder.hasInvalidInput());
+        QCOMPARE(rs.value(u"hl"_s), QVariant(6.25));
+        picker.setDate(QDate(2024, 12, 31));
+        QCOMPARE(date.text(), u"2024.12.31"_s);
+        QVERIFY(rs.update());
+        QCOMPARE(FieldFormat::toDate(Sql::scalar(db.database(), u"select djrq from yy_gyszl where gfbh = 'A'"_s)),
+            QDate(2024, 12, 31));
+
+        // Showing another record forgets a refused text.
+        rate.setText(u"x"_s);
+        QVERIFY(binder.hasInvalidInput());
+        rs.cancelUpdate();
+        QVERIFY(rs.moveNext());
+        QVERIFY(!binder.hasInvalidInput());
+        QCOMPARE(rate.text(), u"1"_s);
+    }
+};
+
+QTEST_MAIN(tst_FieldFormat)
+#include "tst_fieldformat.moc"
