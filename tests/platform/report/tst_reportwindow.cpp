@@ -26,22 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs `action` on the modal dialog of type T once it is up (the code under test is then inside
-// that dialog's exec()).
-template <typename T> void whenModal(std::function<void(T *)> action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *modal = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-        }
-    });
-    timer->start();
-}
-
 QString run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -237,7 +221,7 @@ void tst_ReportWindow::excelToolWritesTheWorkbook()
     QCOMPARE(WindowDriver::find(&window, u"ExcelTool"_s)->property("toolId").toInt(), 999);
 
     QString startedIn;
-    whenModal<SJ_EXCEL_ZH>([&startedIn](SJ_EXCEL_ZH *dialog) {
+    WindowDriver::whenModal<SJ_EXCEL_ZH>([&startedIn](SJ_EXCEL_ZH *dialog) {
         startedIn = dialog->folder();
         WindowDriver::click(dialog, u"Cmd_export"_s);
     });
@@ -260,7 +244,7 @@ void tst_ReportWindow::excelToolWritesTheWorkbook()
     QVERIFY(QDir(m_program.path()).mkdir(u"sub"_s));
     prompter.answerInput(u"again"_s);
     QStringList folders;
-    whenModal<SJ_EXCEL_ZH>([&folders, this](SJ_EXCEL_ZH *dialog) {
+    WindowDriver::whenModal<SJ_EXCEL_ZH>([&folders, this](SJ_EXCEL_ZH *dialog) {
         folders << dialog->folder();
         dialog->setFolder(m_program.filePath(u"sub"_s));
         WindowDriver::click(dialog, u"Cmd_export"_s);
@@ -268,7 +252,7 @@ void tst_ReportWindow::excelToolWritesTheWorkbook()
     QVERIFY(WindowDriver::click(&window, u"ExcelTool"_s));
     QVERIFY(QFile::exists(m_program.filePath(u"sub/again.xls"_s)));
     prompter.answerInput(u"third"_s);
-    whenModal<SJ_EXCEL_ZH>([&folders](SJ_EXCEL_ZH *dialog) {
+    WindowDriver::whenModal<SJ_EXCEL_ZH>([&folders](SJ_EXCEL_ZH *dialog) {
         folders << dialog->folder();
         WindowDriver::click(dialog, u"Cmd_export"_s);
     });
@@ -286,7 +270,7 @@ void tst_ReportWindow::excelToolOnAReportWithoutPagesWritesNothing()
     window.setDocument(ReportDocument {});
     window.show();
     bool asked = false;
-    whenModal<SJ_EXCEL_ZH>([&asked](SJ_EXCEL_ZH *dialog) {
+    WindowDriver::whenModal<SJ_EXCEL_ZH>([&asked](SJ_EXCEL_ZH *dialog) {
         asked = true;
         WindowDriver::click(dialog, u"Cmd_export"_s);
     });
@@ -305,7 +289,7 @@ void tst_ReportWindow::exportFailureIsTold()
     ReportWindow window;
     window.setExportFolder(m_program.path());
     window.setDocument(m_invoice);
-    whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
+    WindowDriver::whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
     QString error;
     QCOMPARE(window.exportToExcel(&error), ReportXlsResult::Failed);
     QVERIFY(!error.isEmpty());
