@@ -1,5 +1,7 @@
 #include "platform/report/reportpdfwriter.h"
 
+#include "platform/common/devicewrite.h"
+
 #include "platform/report/pagepainter.h"
 #include "platform/report/reportfonts.h"
 
@@ -324,7 +326,7 @@ bool ReportPdfWriter::write(const ReportDocument &document, const QString &fileN
     // fails only in commit(), whose error text no longer says why.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed(u"cannot write %1: %2"_s.arg(fileName, file.errorString()));
-    if (file.write(pdf) != pdf.size()) {
+    if (!writeFully(file, pdf)) {
         const QString message = u"cannot write %1: %2"_s.arg(fileName, file.errorString());
         file.cancelWriting();
         return failed(message);
