@@ -69,6 +69,15 @@ private:
         return QString::number(rs.position()) + u':' + Sql::text(rs.value(u"jlbh"_s));
     }
 
+    // Opens rs on the units table of the test database.
+    void openSet(Recordset &rs, const QString &source = u"select * from sys_jldw order by jlbh"_s)
+    {
+        rs.setDatabase(m_db->database());
+        rs.setSource(source);
+        rs.setUpdateTable(u"sys_jldw"_s);
+        QVERIFY(rs.open());
+    }
+
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
 
@@ -155,12 +164,6 @@ private Q_SLOTS:
     void concurrentChangesAreDetected()
     {
         QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw) values ('J0001', 'PCS'), ('J0002', 'KG')"_s));
-        auto openSet = [&](Recordset &rs) {
-            rs.setDatabase(m_db->database());
-            rs.setSource(u"select * from sys_jldw order by jlbh"_s);
-            rs.setUpdateTable(u"sys_jldw"_s);
-            QVERIFY(rs.open());
-        };
         Recordset mine;
         Recordset theirs;
         openSet(mine);
@@ -190,12 +193,6 @@ private Q_SLOTS:
     void deletesCheckTheValuesRead()
     {
         QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw) values ('J0001', 'PCS'), ('J0002', 'KG')"_s));
-        auto openSet = [&](Recordset &rs, const QString &source = u"select * from sys_jldw order by jlbh"_s) {
-            rs.setDatabase(m_db->database());
-            rs.setSource(source);
-            rs.setUpdateTable(u"sys_jldw"_s);
-            QVERIFY(rs.open());
-        };
         Recordset mine;
         Recordset theirs;
         openSet(mine);
