@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class LineGrid;
+
+// The cell editors of a LineGrid: a line edit (with a button where the column has one) or an
+// editable drop-down list. Enter and Tab commit through the grid's cell events and move on; a
+// refused value keeps the editor open with what was typed; Escape drops the typing.
+class LineGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit LineGridDelegate(LineGrid *grid);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+    // The text an editor holds.
+    static QString editorText(const QWidget *editor);
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    LineGrid *m_grid;
+};
