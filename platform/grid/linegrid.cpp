@@ -70,7 +70,13 @@ LineGrid::LineGrid(QWidget *parent)
     verticalHeader()->setFixedWidth(14);
 }
 
-LineGrid::~LineGrid() = default;
+LineGrid::~LineGrid()
+{
+    // An editor losing the focus while the grid goes away stores nothing.
+    const QList<QWidget *> editors = viewport()->findChildren<QWidget *>(u"cellEditor"_s, Qt::FindDirectChildrenOnly);
+    for (QWidget *editor : editors)
+        editor->setProperty("lineGridHandled", true);
+}
 
 void LineGrid::setRecordset(Recordset *recordset)
 {
@@ -122,14 +128,26 @@ int LineGrid::columnOf(const QString &field) const
     return -1;
 }
 
+void LineGrid::closeEditorWithoutStoring()
+{
+    if (QWidget *editor = openEditor()) {
+        editor->setProperty("lineGridHandled", true);
+        Q_EMIT m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
 void LineGrid::setAddAllowed(bool allowed)
 {
+    if (!allowed && isOnNewRow())
+        closeEditorWithoutStoring();
     m_addAllowed = allowed;
     m_model->setNewRowShown(allowed);
 }
 
 void LineGrid::setUpdateAllowed(bool allowed)
 {
+    if (!allowed && !isOnNewRow())
+        closeEditorWithoutStoring();
     m_updateAllowed = allowed;
     m_model->setUpdateAllowed(allowed);
 }
@@ -407,12 +425,11 @@ bool LineGrid::commitText(int row, int column, const QString &text)
 
 QWidget *LineGrid::openEditor() const
 {
-    if (state() != QAbstractItemView::EditingState)
-        return nullptr;
+    // A closed editor is hidden (and deleted later) or marked as handled by the delegate.
     const QList<QWidget *> editors
         = viewport()->findChildren<QWidget *>(u"cellEditor"_s, Qt::FindDirectChildrenOnly);
     for (QWidget *editor : editors) {
-        if (!editor->property("lineGridHandled").toBool())
+        if (editor->isVisible() && !editor->property("lineGridHandled").toBool())
             return editor;
     }
     return nullptr;
@@ -497,6 +514,16 @@ void LineGrid::moveToNextCell(bool forward)
             return;
         }
     }
+}
+
+void LineGrid::moveToRow(int step)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const int row = current.row() + step;
+    if (row >= 0 && row < m_model->rowCount())
+        setCurrentIndex(m_model->index(row, current.column()));
 }
 
 void LineGrid::keyPressEvent(QKeyEvent *event)

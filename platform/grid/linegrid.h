@@ -33,15 +33,20 @@ class LineGridDelegate;
 //
 // Enter and Tab commit the cell and move to the next editable cell (shown, not read-only), on to
 // the next line, and from the last cell of the last line into the new-line row while new lines
-// are allowed; Shift+Tab moves back. A line is added when its first value is committed there, so
-// passing through the new-line row adds nothing. Escape drops the typing of a cell, and outside a
-// cell the pending change of the current line.
+// are allowed; Shift+Tab moves back; Up and Down in a plain cell commit it and move a line. A line
+// is added when its first value is committed there, so passing through the new-line row adds
+// nothing. Escape drops the typing of a cell, and outside a cell the pending change of the current
+// line.
 //
 // Number columns read typed text as LineGridColumn::numberInput says; a text that is not a number
 // (Strict) and a value that is no finite number (overflow, infinity) are refused with a message.
 //
 // Permissions: adding (the new-line row is shown), updating existing lines and deleting are
-// switched separately, so a window allows new lines only while Editing.
+// switched separately, so a window allows new lines only while Editing. Taking a permission away
+// closes an open cell without storing its text: an owner that keeps it calls commitEdit() first.
+//
+// Read-only (setEditable(false)) on a recordset without an update table, it serves as a look-up
+// list: the owner's doubleClicked hook copies the row it names.
 class LineGrid : public QTableView
 {
     Q_OBJECT
@@ -116,6 +121,8 @@ public:
     void editorTextChanged(int column, const QString &text);
     void cellButtonClicked(int column);
     void moveToNextCell(bool forward);
+    // Moves by the given number of lines in the same column (the new-line row counts).
+    void moveToRow(int step);
     bool isCommitting() const { return m_committing > 0; }
 
 protected:
@@ -137,6 +144,7 @@ private:
     bool storeValue(int column, const QVariant &value);
     bool ensureLine(int row);
     void refuse(const QString &message);
+    void closeEditorWithoutStoring();
     void followRecordset();
     QWidget *openEditor() const;
 

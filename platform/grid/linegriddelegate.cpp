@@ -124,6 +124,18 @@ bool LineGridDelegate::eventFilter(QObject *object, QEvent *event)
             }
             return true;
         }
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            // A plain cell commits and moves a line up or down; a drop-down keeps the keys for its list.
+            if (qobject_cast<QComboBox *>(editor))
+                break;
+            if (m_grid->commitEditor(editor)) {
+                editor->setProperty(HandledProperty, true);
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_grid->moveToRow(key->key() == Qt::Key_Down ? 1 : -1);
+            }
+            return true;
+        }
         case Qt::Key_Escape:
             editor->setProperty(HandledProperty, true);
             Q_EMIT closeEditor(editor, QAbstractItemDelegate::RevertModelCache);

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +75,20 @@ private Q_SLOTS:
         QVERIFY(!Sql::execute(m_db->database(), u"insert into t_docs (htbh) values ('X240300001')"_s, {}, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from t_docs"_s).toInt(), 1);
+
+        // A unique key on rows that already break it fails the install as a whole.
+        QVERIFY(m_db->exec(u"insert into t_doc_lines (htbh, xc) values ('X240300001', 1), ('X240300001', 2)"_s));
+        const QString path = m_dir.filePath(u"docs2.sql"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("-- module: numbering\n-- version: 2\n"
+                   "create table t_docs (\n    row_id ID,\n    htbh TEXT,\n    djrq DATETIME,\n    note TEXT\n);\n"
+                   "create unique index t_doc_lines_htbh on t_doc_lines (htbh);\n");
+        file.close();
+        SchemaInstaller installer(m_db->database());
+        QVERIFY(!installer.install({path}, &error));
+        QCOMPARE(installer.installedVersion(u"numbering"_s), 1);
+        QVERIFY(m_db->database().sql().record(u"t_docs"_s).indexOf(u"note"_s) < 0);
     }
 
     void numbers_data()

@@ -319,11 +319,26 @@ private Q_SLOTS:
         QVERIFY(m_lines->commitHeld());
         QCOMPARE(storedNumber(u"je"_s, u"A1"_s), 8.0);
 
+        // Down commits a plain cell and moves a line down, here into the new-line row.
+        goTo(0, Quantity);
+        typeText(u"6"_s);
+        press(Qt::Key_Down);
+        QVERIFY(!m_grid->isEditingCell());
+        QCOMPARE(m_grid->currentIndex(), m_grid->model()->index(1, Quantity));
+        QCOMPARE(m_lines->value(u"je"_s).toDouble(), 12.0);
+
         goTo(0, FramePrice);
         typeText(u"x"_s);
         QVERIFY(!m_grid->commitEdit());
         QVERIFY(m_grid->isEditingCell());
         QCOMPARE(m_prompter->lastMessage(), u"画框单价必须是数字，请重新输入！"_s);
+
+        // Switching the grid read-only closes the cell without storing it.
+        press(Qt::Key_Backspace);
+        typeText(u"9"_s);
+        m_grid->setEditable(false);
+        QVERIFY(!m_grid->isEditingCell());
+        QCOMPARE(m_lines->value(u"jkdj"_s).toDouble(), 1.0);
     }
 
     void deleteKeyIsTheOwnersChoice()
