@@ -5,6 +5,7 @@
 #include "platform/db/sql.h"
 #include "platform/grid/linegriddelegate.h"
 #include "platform/grid/linegridmodel.h"
+#include "platform/report/reportvalueformatter.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 
@@ -252,17 +253,9 @@ double LineGrid::number(int column) const
     const QVariant v = value(column);
     if (v.isNull())
         return 0.0;
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    if (ReportValueFormatter::isNumberType(v))
         return v.toDouble();
-    default:
-        return LeadingNumber(Sql::text(v));
-    }
+    return LeadingNumber(Sql::text(v));
 }
 
 bool LineGrid::checkNumber(int column, const QVariant &value, QVariant *stored, QString *message) const

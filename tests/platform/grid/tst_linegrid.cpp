@@ -4,6 +4,7 @@
 #include "platform/grid/linegrid.h"
 #include "tests/support/scriptedprompter.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/windowdriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,8 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<Recordset> m_lines;
-    std::unique_ptr<LineGrid> m_grid;
+    std::unique_ptr<QWidget> m_window; // stands for the window that holds the grid
+    LineGrid *m_grid = nullptr;        // found by its objectName
     bool m_editing = true;
     QStringList m_events;
 
@@ -51,8 +53,12 @@ private:
         m_lines->setHeld(true);
         QVERIFY2(m_lines->open(), qPrintable(m_lines->lastError()));
 
-        m_grid = std::make_unique<LineGrid>();
-        m_grid->setObjectName(u"TDBGrid1"_s);
+        m_window = std::make_unique<QWidget>();
+        auto *grid = new LineGrid(m_window.get());
+        grid->setObjectName(u"TDBGrid1"_s);
+        grid->setGeometry(0, 0, 1000, 300);
+        m_grid = WindowDriver::get<LineGrid>(m_window.get(), u"TDBGrid1"_s);
+        QVERIFY(m_grid);
         m_grid->setRecordset(m_lines.get());
         m_grid->setColumns({
             LineGridColumn::text(u"cpbh"_s, u"商品编号"_s, 1200),
@@ -105,14 +111,14 @@ private:
         };
         m_grid->buttonClicked = [this](int column) { m_events << u"button:"_s + QString::number(column); };
 
-        m_grid->resize(1000, 300);
-        m_grid->show();
-        m_grid->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_grid.get()));
+        m_window->resize(1000, 300);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         m_grid->setFocus();
     }
 
-    QWidget *focused() const { return QApplication::focusWidget() ? QApplication::focusWidget() : m_grid.get(); }
+    QWidget *focused() const { return QApplication::focusWidget() ? QApplication::focusWidget() : m_grid; }
 
     // Keys as the operator presses them, into whatever has the focus (the grid or its cell editor).
     void typeText(const QString &text)
@@ -177,7 +183,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_grid.reset();
+        m_window.reset();
+        m_grid = nullptr;
         m_lines.reset();
         m_prompter.reset();
         m_db.reset();
