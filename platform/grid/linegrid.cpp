@@ -11,6 +11,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QSqlQuery>
@@ -222,6 +224,75 @@ QStringList LineGrid::dropDownEntries(int column) const
     for (const QVariantList &row : it->rows)
         entries.append(Sql::text(row.value(valueIndex)));
     return entries;
+}
+
+void LineGrid::setFooterText(int column, const QString &text)
+{
+    if (column < 0)
+        return;
+    if (!m_footer) {
+        m_footer = new QWidget(this);
+        m_footer->setObjectName(u"footer"_s);
+        m_footer->setAutoFillBackground(true);
+        m_footer->setBackgroundRole(QPalette::Button);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, &LineGrid::placeFooter);
+        connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &LineGrid::placeFooter);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &LineGrid::placeFooter);
+    }
+    while (m_footerLabels.size() <= column) {
+        auto *label = new QLabel(m_footer);
+        label->setObjectName(u"footer("_s + QString::number(m_footerLabels.size()) + u')');
+        label->setIndent(3);
+        m_footerLabels.append(label);
+    }
+    m_footerLabels.at(column)->setText(text);
+    updateGeometries();
+}
+
+QString LineGrid::footerText(int column) const
+{
+    return column >= 0 && column < m_footerLabels.size() ? m_footerLabels.at(column)->text() : QString();
+}
+
+void LineGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    const bool shown = std::any_of(m_footerLabels.cbegin(), m_footerLabels.cend(),
+                                   [](const QLabel *label) { return !label->text().isEmpty(); });
+    if (!m_footer)
+        return;
+    m_footer->setVisible(shown);
+    if (!shown)
+        return;
+    const int height = verticalHeader()->defaultSectionSize();
+    const QMargins margins = viewportMargins();
+    setViewportMargins(margins.left(), margins.top(), margins.right(), height);
+    placeFooter();
+}
+
+void LineGrid::placeFooter()
+{
+    if (!m_footer || !m_footer->isVisible())
+        return;
+    const QRect area = viewport()->geometry();
+    const int height = verticalHeader()->defaultSectionSize();
+    // In the margin under the rows (above the horizontal scroll bar), across the row headers too.
+    m_footer->setGeometry(frameWidth(), area.bottom() + 1, area.right() + 1 - frameWidth(), height);
+    for (int i = 0; i < m_footerLabels.size(); ++i) {
+        QLabel *label = m_footerLabels.at(i);
+        const bool inGrid = i < m_model->columnCount() && !isColumnHidden(i);
+        label->setVisible(inGrid);
+        if (!inGrid)
+            continue;
+        label->setGeometry(area.left() - frameWidth() + columnViewportPosition(i), 0, columnWidth(i), height);
+        label->setAlignment(column(i).kind == LineGridColumn::Kind::Number ? Qt::AlignRight | Qt::AlignVCenter
+                                                                          : Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+int LineGrid::currentColumn() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
 }
 
 int LineGrid::currentRow() const

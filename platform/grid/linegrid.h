@@ -11,6 +11,7 @@
 #include <functional>
 
 class LineGridModel;
+class QLabel;
 class LineGridDelegate;
 
 // An editable grid of lines on a recordset (normally in held mode, so that the lines are saved
@@ -81,8 +82,15 @@ public:
     bool hasDropDown(int column) const;
     QStringList dropDownEntries(int column) const;
 
-    // The current line: its row in the grid (the new-line row counts), and whether it is that row.
+    // Texts of the footer row under the columns ("总计" under the first); the row shows while any
+    // column has one.
+    void setFooterText(int column, const QString &text);
+    QString footerText(int column) const;
+
+    // The current line: its row in the grid (the new-line row counts), and whether it is that row;
+    // the current column.
     int currentRow() const;
+    int currentColumn() const;
     bool isOnNewRow() const;
     // A value of the current line (during beforeColumnUpdate, the updated column gives the new
     // value). NULL on the new-line row.
@@ -129,6 +137,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void updateGeometries() override;
 
 private:
     struct DropDownRows
@@ -145,6 +154,7 @@ private:
     bool ensureLine(int row);
     void refuse(const QString &message);
     void closeEditorWithoutStoring();
+    void placeFooter();
     void followRecordset();
     QWidget *openEditor() const;
 
@@ -152,6 +162,8 @@ private:
     LineGridDelegate *m_delegate = nullptr;
     QPointer<Recordset> m_recordset;
     QHash<int, DropDownRows> m_dropDowns;
+    QWidget *m_footer = nullptr;
+    QList<QLabel *> m_footerLabels; // one per column
     bool m_addAllowed = false;
     bool m_updateAllowed = false;
     bool m_deleteAllowed = false;

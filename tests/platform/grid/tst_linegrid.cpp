@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
@@ -448,6 +449,27 @@ private Q_SLOTS:
         const QRect rect = m_grid->visualRect(m_grid->model()->index(0, Remark));
         QTest::mouseDClick(m_grid->viewport(), Qt::LeftButton, {}, rect.center());
         QVERIFY(m_events.contains(u"double:0,8"_s));
+    }
+
+    void footerRowUnderTheColumns()
+    {
+        QVERIFY(m_db->exec(u"insert into t_lines (htbh, cpbh, je) values ('H1', 'A1', 5)"_s));
+        openLines();
+        auto *footer = m_window->findChild<QWidget *>(u"footer"_s);
+        QVERIFY(!footer || !footer->isVisible());
+        m_grid->setFooterText(Code, u"总计"_s);
+        m_grid->setFooterText(Amount, u"5.00"_s);
+        footer = m_window->findChild<QWidget *>(u"footer"_s);
+        QVERIFY(footer && footer->isVisible());
+        auto *total = WindowDriver::get<QLabel>(m_window.get(), u"footer(0)"_s);
+        auto *amount = WindowDriver::get<QLabel>(m_window.get(), u"footer(4)"_s);
+        QCOMPARE(total->text(), u"总计"_s);
+        QCOMPARE(m_grid->footerText(Amount), u"5.00"_s);
+        // Each text stands under its column, below the rows.
+        const QPoint amountAt = amount->mapTo(m_grid, QPoint(0, 0));
+        const QPoint columnAt = m_grid->viewport()->mapTo(m_grid, QPoint(m_grid->columnViewportPosition(Amount), 0));
+        QCOMPARE(amountAt.x(), columnAt.x());
+        QVERIFY(footer->geometry().top() > m_grid->viewport()->geometry().bottom());
     }
 
     void buttonColumnRaisesItsHook()
