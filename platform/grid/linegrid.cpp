@@ -78,7 +78,7 @@ LineGrid::~LineGrid()
     // An editor losing the focus while the grid goes away stores nothing.
     const QList<QWidget *> editors = viewport()->findChildren<QWidget *>(u"cellEditor"_s, Qt::FindDirectChildrenOnly);
     for (QWidget *editor : editors)
-        editor->setProperty("lineGridHandled", true);
+        editor->setProperty(LineGridDelegate::HandledProperty, true);
 }
 
 void LineGrid::setRecordset(Recordset *recordset)
@@ -134,7 +134,7 @@ int LineGrid::columnOf(const QString &field) const
 void LineGrid::closeEditorWithoutStoring()
 {
     if (QWidget *editor = openEditor()) {
-        editor->setProperty("lineGridHandled", true);
+        editor->setProperty(LineGridDelegate::HandledProperty, true);
         Q_EMIT m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     }
 }
@@ -167,7 +167,7 @@ void LineGrid::setEditable(bool editable)
     setDeleteAllowed(editable);
 }
 
-void LineGrid::setDropDown(int column, const LineGridDropDown &dropDown)
+bool LineGrid::setDropDown(int column, const LineGridDropDown &dropDown, QString *error)
 {
     DropDownRows rows;
     rows.definition = dropDown;
@@ -177,8 +177,7 @@ void LineGrid::setDropDown(int column, const LineGridDropDown &dropDown)
             rows.rows.append({entry});
     }
     m_dropDowns.insert(column, rows);
-    if (!dropDown.statement.isEmpty())
-        refreshDropDown(column);
+    return refreshDropDown(column, error);
 }
 
 bool LineGrid::refreshDropDown(int column, QString *error)
@@ -493,7 +492,7 @@ QWidget *LineGrid::openEditor() const
     const QList<QWidget *> editors
         = viewport()->findChildren<QWidget *>(u"cellEditor"_s, Qt::FindDirectChildrenOnly);
     for (QWidget *editor : editors) {
-        if (editor->isVisible() && !editor->property("lineGridHandled").toBool())
+        if (editor->isVisible() && !editor->property(LineGridDelegate::HandledProperty).toBool())
             return editor;
     }
     return nullptr;
@@ -519,7 +518,7 @@ bool LineGrid::commitEdit()
         return true;
     if (!commitEditor(editor))
         return false;
-    editor->setProperty("lineGridHandled", true);
+    editor->setProperty(LineGridDelegate::HandledProperty, true);
     Q_EMIT m_delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
 }

@@ -75,9 +75,10 @@ public:
     bool isUpdateAllowed() const { return m_updateAllowed; }
     bool isDeleteAllowed() const { return m_deleteAllowed; }
 
-    // Drop-down columns. refreshDropDown() reads the rows of a statement drop-down on the
-    // recordset's database; false with *error when the statement fails (the old rows stay).
-    void setDropDown(int column, const LineGridDropDown &dropDown);
+    // Drop-down columns. A statement drop-down reads its rows when it is set and on
+    // refreshDropDown(), on the recordset's database; false with *error when the statement fails
+    // (the rows read before stay).
+    bool setDropDown(int column, const LineGridDropDown &dropDown, QString *error = nullptr);
     bool refreshDropDown(int column, QString *error = nullptr);
     bool hasDropDown(int column) const;
     QStringList dropDownEntries(int column) const;

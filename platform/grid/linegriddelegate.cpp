@@ -13,14 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Set on an editor whose text the grid has taken (or refused), so that Qt's own commit when the
-// editor closes does not run the cell events a second time.
-constexpr const char *HandledProperty = "lineGridHandled";
-
-} // namespace
-
 LineGridDelegate::LineGridDelegate(LineGrid *grid)
     : QStyledItemDelegate(grid)
     , m_grid(grid)

@@ -20,6 +20,9 @@ public:
 
     // The text an editor holds.
     static QString editorText(const QWidget *editor);
+    // Set on an editor whose text the grid has taken, refused or dropped, so that Qt's own commit
+    // when the editor closes (or the focus leaving it) does not run the cell events again.
+    static constexpr const char *HandledProperty = "lineGridHandled";
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;

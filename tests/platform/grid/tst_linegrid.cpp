@@ -75,7 +75,8 @@ private:
         LineGridDropDown customers;
         customers.statement = u"select khbh, khmc from t_customers where khbh is not null order by khbh"_s;
         customers.copies = {{u"khmc"_s, CustomerName}};
-        m_grid->setDropDown(Customer, customers);
+        QString error;
+        QVERIFY2(m_grid->setDropDown(Customer, customers, &error), qPrintable(error));
         m_grid->setEditable(m_editing);
 
         m_grid->beforeColumnUpdate = [this](int column, QString *message) {
@@ -154,6 +155,16 @@ private:
     double storedNumber(const QString &column, const QString &code) const
     {
         return Sql::scalar(m_db->database(), u"select "_s + column + u" from t_lines where cpbh = ?"_s, {code}).toDouble();
+    }
+    // The drop-down editor open in the grid (closed ones linger until deleted).
+    QComboBox *openDropDown() const
+    {
+        const QList<QComboBox *> editors = m_grid->viewport()->findChildren<QComboBox *>(u"cellEditor"_s);
+        for (QComboBox *editor : editors) {
+            if (editor->isVisible())
+                return editor;
+        }
+        return nullptr;
     }
     QString editorText() const
     {
@@ -408,7 +419,7 @@ private Q_SLOTS:
         goTo(0, Customer);
         press(Qt::Key_F2);
         QVERIFY(m_grid->isEditingCell());
-        auto *combo = m_grid->viewport()->findChild<QComboBox *>(u"cellEditor"_s);
+        QComboBox *combo = openDropDown();
         QVERIFY(combo);
         combo->setCurrentIndex(1);
         Q_EMIT combo->activated(1);
@@ -428,6 +439,21 @@ private Q_SLOTS:
         QVERIFY(m_db->exec(u"insert into t_customers (khbh, khmc) values ('K003', 'GAMMA')"_s));
         QVERIFY(m_grid->refreshDropDown(Customer));
         QCOMPARE(m_grid->dropDownEntries(Customer).size(), 3);
+        QString error;
+        QVERIFY(!m_grid->setDropDown(CustomerName, {u"select nothing from nowhere"_s, {}, {}, {}, {}}, &error));
+        QVERIFY(!error.isEmpty());
+
+        // A fixed list.
+        LineGridDropDown remarks;
+        remarks.list = {u"是"_s, u"否"_s};
+        QVERIFY(m_grid->setDropDown(Remark, remarks));
+        goTo(0, Remark);
+        press(Qt::Key_F2);
+        combo = openDropDown();
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 2);
+        Q_EMIT combo->activated(1);
+        QCOMPARE(cell(0, Remark), u"否"_s);
     }
 
     void cellEventsReachTheOwner()
