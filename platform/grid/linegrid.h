@@ -10,9 +10,9 @@
 
 #include <functional>
 
+class LineGridDelegate;
 class LineGridModel;
 class QLabel;
-class LineGridDelegate;
 
 // An editable grid of lines on a recordset (normally in held mode, so that the lines are saved
 // with their header in one transaction, or discarded with it). The owner describes the columns by
@@ -40,7 +40,9 @@ class LineGridDelegate;
 // line.
 //
 // Number columns read typed text as LineGridColumn::numberInput says; a text that is not a number
-// (Strict) and a value that is no finite number (overflow, infinity) are refused with a message.
+// (Strict), and a value typed or set that is no finite number (overflow, infinity, NaN) or reaches
+// 10^15 (beyond any line figure; a money column keeps 15 digits before the point), are refused with
+// a message (style 16, "系统提示"); nothing is stored then.
 //
 // Permissions: adding (the new-line row is shown), updating existing lines and deleting are
 // switched separately, so a window allows new lines only while Editing. Taking a permission away
