@@ -47,7 +47,9 @@ QString documentKey(const QString &stem, qint64 serial);
 // put the number into the header's key and its lines' link column, then commit them in one
 // transaction) and returns false with *error when the database refuses it. When a save fails and
 // the number is by then stored in the table (another operator saved it first), the next free
-// number of the month is taken and the save runs again, up to `attempts` times.
+// number of the month is taken and the save runs again, up to `attempts` times. Call it for the
+// number NextDocumentNumber proposed (and the operator kept); a number the operator typed over it
+// is theirs, saved once, its refusal reported.
 struct NumberedSave
 {
     bool saved = false;
