@@ -101,7 +101,8 @@ double DecimalNumber::toDouble() const
 {
     if (isZero())
         return 0.0;
-    const QString text = QString::fromLatin1(digits.data(), qsizetype(digits.size())) + u'e' + QString::number(exponent);
+    const QString text
+        = QString::fromLatin1(digits.data(), qsizetype(digits.size())) + u'e' + QString::number(exponent);
     // Beyond the range of a double this gives an infinity (or 0 far below it), as wanted.
     const double size = text.toDouble();
     return negative ? -size : size;

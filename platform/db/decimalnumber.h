@@ -12,7 +12,7 @@
 struct DecimalNumber
 {
     enum class Rounding {
-        HalfEven,         // a half goes to the even neighbour: 2.665 -> 2.66, 2.675 -> 2.68
+        HalfEven, // a half goes to the even neighbour: 2.665 -> 2.66, 2.675 -> 2.68
         HalfAwayFromZero, // a half goes away from zero (commercial rounding): 2.665 -> 2.67
     };
 

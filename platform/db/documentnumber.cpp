@@ -43,14 +43,14 @@ QString documentKey(const QString &stem, qint64 serial)
     return stem + u"%1"_s.arg(serial, SerialDigits, 10, QChar(u'0'));
 }
 
-QString NextDocumentNumber(const DocumentNumbering &numbering, const QDate &date, const Database &database,
-                           QString *error)
+QString NextDocumentNumber(
+    const DocumentNumbering &numbering, const QDate &date, const Database &database, QString *error)
 {
     const QString stem = numbering.stem(date);
     const SqlDialect &dialect = database.dialect();
     QString statement = u"select "_s + numbering.keyColumn + u" from "_s + numbering.table + u" where "_s
         + dialect.startsWithCondition(numbering.keyColumn);
-    QVariantList values{SqlDialect::startsWithPattern(stem)};
+    QVariantList values { SqlDialect::startsWithPattern(stem) };
     if (!numbering.dateColumn.isEmpty()) {
         // Dates bound as dates: compared with a date-time column they take midnight, and the
         // embedded database's date texts sort after the bare date of their own day.
@@ -71,8 +71,8 @@ QString NextDocumentNumber(const DocumentNumbering &numbering, const QDate &date
     return documentKey(stem, greatest + 1);
 }
 
-NumberedSave saveWithDocumentNumber(const DocumentNumbering &numbering, const QString &number, const DocumentSave &save,
-                                    const Database &database, int attempts)
+NumberedSave saveWithDocumentNumber(const DocumentNumbering &numbering, const QString &number,
+    const DocumentSave &save, const Database &database, int attempts)
 {
     NumberedSave result;
     result.number = number;
@@ -89,9 +89,8 @@ NumberedSave saveWithDocumentNumber(const DocumentNumbering &numbering, const QS
         // failure is reported as it is.
         bool read = false;
         const int taken = Sql::scalar(database,
-                                      u"select count(*) from "_s + numbering.table + u" where "_s + numbering.keyColumn
-                                          + u" = ?"_s,
-                                      {result.number}, &message, &read)
+            u"select count(*) from "_s + numbering.table + u" where "_s + numbering.keyColumn + u" = ?"_s,
+            { result.number }, &message, &read)
                               .toInt();
         if (!read || taken == 0)
             return result;

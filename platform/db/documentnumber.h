@@ -21,8 +21,8 @@
 // when two operators save the same one.
 struct DocumentNumbering
 {
-    QString prefix;    // "X", "C", "XY", "FP", "DC", "TD"
-    QString table;     // our own names, never input
+    QString prefix; // "X", "C", "XY", "FP", "DC", "TD"
+    QString table; // our own names, never input
     QString keyColumn;
     // Optional: when set, only documents whose registration date lies in the month count (a bound
     // date range, first of the month inclusive to first of the next month exclusive).
@@ -35,7 +35,7 @@ struct DocumentNumbering
 // The key for a new document of the month of `date` (today by default). Returns an empty string
 // with *error when the table cannot be read; a failed query never gives "00001".
 QString NextDocumentNumber(const DocumentNumbering &numbering, const QDate &date = QDate::currentDate(),
-                           const Database &database = Database::shared(), QString *error = nullptr);
+    const Database &database = Database::shared(), QString *error = nullptr);
 
 // The numeric serial of a key of the stem's pattern (stem followed by one or more ASCII digits),
 // or -1 when the key does not follow the pattern.
@@ -53,10 +53,10 @@ QString documentKey(const QString &stem, qint64 serial);
 struct NumberedSave
 {
     bool saved = false;
-    QString number;       // the number the document was saved under (or the last one tried)
+    QString number; // the number the document was saved under (or the last one tried)
     bool renumbered = false; // the number differs from the one given: tell the operator
     QString error;
 };
 using DocumentSave = std::function<bool(const QString &number, QString *error)>;
-NumberedSave saveWithDocumentNumber(const DocumentNumbering &numbering, const QString &number, const DocumentSave &save,
-                                    const Database &database = Database::shared(), int attempts = 5);
+NumberedSave saveWithDocumentNumber(const DocumentNumbering &numbering, const QString &number,
+    const DocumentSave &save, const Database &database = Database::shared(), int attempts = 5);

@@ -12,9 +12,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollBar>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -67,7 +67,7 @@ LineGrid::LineGrid(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
-                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+        | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setTabKeyNavigation(true);
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setFixedWidth(14);
@@ -76,7 +76,8 @@ LineGrid::LineGrid(QWidget *parent)
 LineGrid::~LineGrid()
 {
     // An editor losing the focus while the grid goes away stores nothing.
-    const QList<QWidget *> editors = viewport()->findChildren<QWidget *>(u"cellEditor"_s, Qt::FindDirectChildrenOnly);
+    const QList<QWidget *> editors
+        = viewport()->findChildren<QWidget *>(u"cellEditor"_s, Qt::FindDirectChildrenOnly);
     for (QWidget *editor : editors)
         editor->setProperty(LineGridDelegate::HandledProperty, true);
 }
@@ -172,9 +173,9 @@ bool LineGrid::setDropDown(int column, const LineGridDropDown &dropDown, QString
     DropDownRows rows;
     rows.definition = dropDown;
     if (dropDown.statement.isEmpty()) {
-        rows.columns = {u"value"_s};
+        rows.columns = { u"value"_s };
         for (const QString &entry : dropDown.list)
-            rows.rows.append({entry});
+            rows.rows.append({ entry });
     }
     m_dropDowns.insert(column, rows);
     return refreshDropDown(column, error);
@@ -257,7 +258,7 @@ void LineGrid::updateGeometries()
 {
     QTableView::updateGeometries();
     const bool shown = std::any_of(m_footerLabels.cbegin(), m_footerLabels.cend(),
-                                   [](const QLabel *label) { return !label->text().isEmpty(); });
+        [](const QLabel *label) { return !label->text().isEmpty(); });
     if (!m_footer)
         return;
     m_footer->setVisible(shown);
@@ -284,8 +285,9 @@ void LineGrid::placeFooter()
         if (!inGrid)
             continue;
         label->setGeometry(area.left() - frameWidth() + columnViewportPosition(i), 0, columnWidth(i), height);
-        label->setAlignment(column(i).kind == LineGridColumn::Kind::Number ? Qt::AlignRight | Qt::AlignVCenter
-                                                                          : Qt::AlignLeft | Qt::AlignVCenter);
+        label->setAlignment(column(i).kind == LineGridColumn::Kind::Number
+                ? Qt::AlignRight | Qt::AlignVCenter
+                : Qt::AlignLeft | Qt::AlignVCenter);
     }
 }
 

@@ -14,12 +14,12 @@ struct LineGridColumn
     // How the text typed into a number column is read.
     enum class NumberInput {
         Leading, // the leading number of the text (blanks skipped, "12 kg" is 12, no number is 0)
-        Strict,  // the whole text must be a number; anything else is refused with a message
+        Strict, // the whole text must be a number; anything else is refused with a message
     };
 
-    QString field;        // recordset column; a name the recordset lacks shows an empty, read-only cell
+    QString field; // recordset column; a name the recordset lacks shows an empty, read-only cell
     QString caption;
-    int widthTwips = 0;   // 0 leaves the width to the view
+    int widthTwips = 0; // 0 leaves the width to the view
     bool hidden = false;
     bool readOnly = false;
     Kind kind = Kind::Text;
@@ -27,7 +27,7 @@ struct LineGridColumn
     // Display format of a number column ("0.00", "#,##0.00", as the report layouts write them);
     // empty shows the plain number.
     QString format;
-    bool button = false;  // the cell editor carries a button that raises the button-click hook
+    bool button = false; // the cell editor carries a button that raises the button-click hook
 
     static LineGridColumn text(const QString &field, const QString &caption, int widthTwips = 0)
     {
@@ -37,8 +37,8 @@ struct LineGridColumn
         c.widthTwips = widthTwips;
         return c;
     }
-    static LineGridColumn number(const QString &field, const QString &caption, int widthTwips = 0,
-                                 const QString &format = {})
+    static LineGridColumn number(
+        const QString &field, const QString &caption, int widthTwips = 0, const QString &format = {})
     {
         LineGridColumn c = text(field, caption, widthTwips);
         c.kind = Kind::Number;
@@ -70,7 +70,7 @@ struct LineGridDropDown
 {
     QString statement;
     QVariantList values;
-    QStringList list;         // used when statement is empty: one column, the entries
-    QString valueColumn;      // empty: the first column of the rows
+    QStringList list; // used when statement is empty: one column, the entries
+    QString valueColumn; // empty: the first column of the rows
     QList<QPair<QString, int>> copies;
 };

@@ -19,7 +19,8 @@ LineGridDelegate::LineGridDelegate(LineGrid *grid)
 {
 }
 
-QWidget *LineGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+QWidget *LineGridDelegate::createEditor(
+    QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const int column = index.column();
     const LineGridColumn &definition = m_grid->column(column);
@@ -30,7 +31,7 @@ QWidget *LineGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(m_grid->dropDownEntries(column));
         connect(combo, &QComboBox::editTextChanged, m_grid,
-                [this, column](const QString &text) { m_grid->editorTextChanged(column, text); });
+            [this, column](const QString &text) { m_grid->editorTextChanged(column, text); });
         connect(combo, &QComboBox::activated, m_grid, [this, combo, column](int entry) {
             // The list also reports a typed text that matches an entry once the cell has been left.
             if (combo->property(HandledProperty).toBool())
@@ -48,12 +49,13 @@ QWidget *LineGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         if (definition.kind == LineGridColumn::Kind::Number)
             edit->setAlignment(Qt::AlignRight);
         connect(edit, &QLineEdit::textEdited, m_grid,
-                [this, column](const QString &text) { m_grid->editorTextChanged(column, text); });
+            [this, column](const QString &text) { m_grid->editorTextChanged(column, text); });
         if (definition.button) {
-            QAction *button = edit->addAction(edit->style()->standardIcon(QStyle::SP_ArrowDown),
-                                              QLineEdit::TrailingPosition);
+            QAction *button = edit->addAction(
+                edit->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
             button->setObjectName(u"cellButton"_s);
-            connect(button, &QAction::triggered, m_grid, [this, column] { m_grid->cellButtonClicked(column); });
+            connect(
+                button, &QAction::triggered, m_grid, [this, column] { m_grid->cellButtonClicked(column); });
         }
         editor = edit;
     }
@@ -70,8 +72,7 @@ void LineGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         combo->setEditText(text);
         combo->lineEdit()->selectAll(); // typing replaces the cell's text, as in a plain cell
-    }
-    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+    } else if (auto *edit = qobject_cast<QLineEdit *>(editor))
         edit->setText(text);
 }
 

@@ -146,7 +146,8 @@ QVariant LineGridModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return editText(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        return number ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return number ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                      : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }

@@ -26,7 +26,7 @@ private:
 
     static DocumentNumbering contracts(const QString &prefix = u"X"_s, bool byDate = false)
     {
-        return {prefix, u"t_docs"_s, u"htbh"_s, byDate ? u"djrq"_s : QString()};
+        return { prefix, u"t_docs"_s, u"htbh"_s, byDate ? u"djrq"_s : QString() };
     }
 
     // Saves a header and two lines under the number in one transaction on the given connection.
@@ -34,10 +34,11 @@ private:
     {
         Transaction transaction(db);
         if (!Sql::execute(db, u"insert into t_docs (htbh, djrq) values (?, ?)"_s,
-                          {number, QDateTime::currentDateTime()}, error))
+                { number, QDateTime::currentDateTime() }, error))
             return false;
         for (int line = 1; line <= 2; ++line) {
-            if (!Sql::execute(db, u"insert into t_doc_lines (htbh, xc) values (?, ?)"_s, {number, line}, error))
+            if (!Sql::execute(
+                    db, u"insert into t_doc_lines (htbh, xc) values (?, ?)"_s, { number, line }, error))
                 return false;
         }
         if (!transaction.commit()) {
@@ -64,7 +65,7 @@ private Q_SLOTS:
                    "create table t_doc_lines (\n    row_id ID,\n    htbh TEXT,\n    xc INT\n);\n");
         file.close();
         QString error;
-        QVERIFY2(SchemaInstaller(m_db->database()).install({path}, &error), qPrintable(error));
+        QVERIFY2(SchemaInstaller(m_db->database()).install({ path }, &error), qPrintable(error));
     }
     void cleanup() { m_db.reset(); }
 
@@ -72,21 +73,24 @@ private Q_SLOTS:
     {
         QVERIFY(m_db->exec(u"insert into t_docs (htbh) values ('X240300001')"_s));
         QString error;
-        QVERIFY(!Sql::execute(m_db->database(), u"insert into t_docs (htbh) values ('X240300001')"_s, {}, &error));
+        QVERIFY(!Sql::execute(
+            m_db->database(), u"insert into t_docs (htbh) values ('X240300001')"_s, {}, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from t_docs"_s).toInt(), 1);
 
         // A unique key on rows that already break it fails the install as a whole.
-        QVERIFY(m_db->exec(u"insert into t_doc_lines (htbh, xc) values ('X240300001', 1), ('X240300001', 2)"_s));
+        QVERIFY(
+            m_db->exec(u"insert into t_doc_lines (htbh, xc) values ('X240300001', 1), ('X240300001', 2)"_s));
         const QString path = m_dir.filePath(u"docs2.sql"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("-- module: numbering\n-- version: 2\n"
-                   "create table t_docs (\n    row_id ID,\n    htbh TEXT,\n    djrq DATETIME,\n    note TEXT\n);\n"
-                   "create unique index t_doc_lines_htbh on t_doc_lines (htbh);\n");
+        file.write(
+            "-- module: numbering\n-- version: 2\n"
+            "create table t_docs (\n    row_id ID,\n    htbh TEXT,\n    djrq DATETIME,\n    note TEXT\n);\n"
+            "create unique index t_doc_lines_htbh on t_doc_lines (htbh);\n");
         file.close();
         SchemaInstaller installer(m_db->database());
-        QVERIFY(!installer.install({path}, &error));
+        QVERIFY(!installer.install({ path }, &error));
         QCOMPARE(installer.installedVersion(u"numbering"_s), 1);
         QVERIFY(m_db->database().sql().record(u"t_docs"_s).indexOf(u"note"_s) < 0);
     }
@@ -100,38 +104,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const QDate march(2024, 3, 15);
-        QTest::newRow("first of a month") << u"X"_s << false << march << QStringList{} << u"X240300001"_s;
-        QTest::newRow("00009 -> 00010") << u"X"_s << false << march
-                                        << QStringList{u"X240300009@2024-03-02T10:00:00"_s, u"X240300003@2024-03-05T10:00:00"_s}
-                                        << u"X240300010"_s;
+        QTest::newRow("first of a month") << u"X"_s << false << march << QStringList {} << u"X240300001"_s;
+        QTest::newRow("00009 -> 00010")
+            << u"X"_s << false << march
+            << QStringList { u"X240300009@2024-03-02T10:00:00"_s, u"X240300003@2024-03-05T10:00:00"_s }
+            << u"X240300010"_s;
         QTest::newRow("January") << u"X"_s << true << QDate(2024, 1, 10)
-                                 << QStringList{u"X240100004@2024-01-03T09:00:00"_s, u"X231200099@2023-12-20T09:00:00"_s}
+                                 << QStringList { u"X240100004@2024-01-03T09:00:00"_s,
+                                        u"X231200099@2023-12-20T09:00:00"_s }
                                  << u"X240100005"_s;
         QTest::newRow("a typed key with letters is ignored")
             << u"X"_s << false << march
-            << QStringList{u"X2403ABCDE@2024-03-01T08:00:00"_s, u"X240300002@2024-03-01T08:00:00"_s,
-                           u"X24030000Z@2024-03-01T08:00:00"_s, u"X2403-0009@2024-03-01T08:00:00"_s}
+            << QStringList { u"X2403ABCDE@2024-03-01T08:00:00"_s, u"X240300002@2024-03-01T08:00:00"_s,
+                   u"X24030000Z@2024-03-01T08:00:00"_s, u"X2403-0009@2024-03-01T08:00:00"_s }
             << u"X240300003"_s;
-        QTest::newRow("99999 -> 100000") << u"X"_s << false << march << QStringList{u"X240399999@2024-03-09T08:00:00"_s}
-                                         << u"X2403100000"_s;
-        QTest::newRow("after 100000") << u"X"_s << false << march
-                                      << QStringList{u"X240399999@2024-03-09T08:00:00"_s, u"X2403100000@2024-03-10T08:00:00"_s}
-                                      << u"X2403100001"_s;
+        QTest::newRow("99999 -> 100000")
+            << u"X"_s << false << march << QStringList { u"X240399999@2024-03-09T08:00:00"_s }
+            << u"X2403100000"_s;
+        QTest::newRow("after 100000")
+            << u"X"_s << false << march
+            << QStringList { u"X240399999@2024-03-09T08:00:00"_s, u"X2403100000@2024-03-10T08:00:00"_s }
+            << u"X2403100001"_s;
         QTest::newRow("other months, prefixes and letter case do not count")
             << u"X"_s << false << march
-            << QStringList{u"X240200050@2024-02-10T08:00:00"_s, u"C240300070@2024-03-10T08:00:00"_s,
-                           u"XY240300080@2024-03-10T08:00:00"_s, u"x240300090@2024-03-10T08:00:00"_s}
+            << QStringList { u"X240200050@2024-02-10T08:00:00"_s, u"C240300070@2024-03-10T08:00:00"_s,
+                   u"XY240300080@2024-03-10T08:00:00"_s, u"x240300090@2024-03-10T08:00:00"_s }
             << u"X240300001"_s;
-        QTest::newRow("two-letter prefix") << u"XY"_s << false << march
-                                           << QStringList{u"XY240300002@2024-03-10T08:00:00"_s, u"X240300040@2024-03-10T08:00:00"_s}
-                                           << u"XY240300003"_s;
+        QTest::newRow("two-letter prefix")
+            << u"XY"_s << false << march
+            << QStringList { u"XY240300002@2024-03-10T08:00:00"_s, u"X240300040@2024-03-10T08:00:00"_s }
+            << u"XY240300003"_s;
         QTest::newRow("by date: the month's first midnight and last second count")
             << u"FP"_s << true << march
-            << QStringList{u"FP240300002@2024-03-01T00:00:00"_s, u"FP240300006@2024-03-31T23:59:59"_s}
+            << QStringList { u"FP240300002@2024-03-01T00:00:00"_s, u"FP240300006@2024-03-31T23:59:59"_s }
             << u"FP240300007"_s;
         QTest::newRow("by date: a key of the month registered in another month does not count")
             << u"TD"_s << true << march
-            << QStringList{u"TD240300007@2024-02-28T12:00:00"_s, u"TD240300003@2024-04-01T00:00:00"_s}
+            << QStringList { u"TD240300007@2024-02-28T12:00:00"_s, u"TD240300003@2024-04-01T00:00:00"_s }
             << u"TD240300001"_s;
     }
 
@@ -144,7 +153,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         for (const QString &entry : stored) {
             const QDateTime registered = QDateTime::fromString(entry.section(u'@', 1), Qt::ISODate);
-            QVERIFY(m_db->exec(u"insert into t_docs (htbh, djrq) values (?, ?)"_s, {entry.section(u'@', 0, 0), registered}));
+            QVERIFY(m_db->exec(u"insert into t_docs (htbh, djrq) values (?, ?)"_s,
+                { entry.section(u'@', 0, 0), registered }));
         }
         QString error;
         QCOMPARE(NextDocumentNumber(contracts(prefix, byDate), today, m_db->database(), &error), expected);
@@ -154,7 +164,7 @@ private Q_SLOTS:
     void aFailedQueryIsAnErrorNeverTheFirstNumber()
     {
         QString error;
-        const DocumentNumbering missing{u"X"_s, u"no_such_table"_s, u"htbh"_s, {}};
+        const DocumentNumbering missing { u"X"_s, u"no_such_table"_s, u"htbh"_s, {} };
         QCOMPARE(NextDocumentNumber(missing, QDate(2024, 3, 1), m_db->database(), &error), QString());
         QVERIFY(!error.isEmpty());
     }
@@ -180,7 +190,9 @@ private Q_SLOTS:
         QVERIFY(result.renumbered);
         QCOMPARE(attempts, 2);
         QCOMPARE(result.number, proposed.left(proposed.size() - 5) + u"00002"_s);
-        QCOMPARE(Sql::scalar(db, u"select count(*) from t_doc_lines where htbh = ?"_s, {result.number}).toInt(), 2);
+        QCOMPARE(
+            Sql::scalar(db, u"select count(*) from t_doc_lines where htbh = ?"_s, { result.number }).toInt(),
+            2);
         // The refused attempt left no line behind.
         QCOMPARE(Sql::scalar(db, u"select count(*) from t_doc_lines"_s).toInt(), 4);
     }
@@ -215,8 +227,8 @@ private Q_SLOTS:
         std::latch numbered(2);
         QString numbers[2];
         QString errors[2];
-        bool saved[2] = {false, false};
-        bool renumbered[2] = {false, false};
+        bool saved[2] = { false, false };
+        bool renumbered[2] = { false, false };
         auto operatorAdds = [&](int i) {
             QString error;
             Database db = embedded ? Database::openSqlite(sql.databaseName(), &error)
@@ -230,7 +242,8 @@ private Q_SLOTS:
             const QString proposed = NextDocumentNumber(contracts(), QDate::currentDate(), db, &error);
             numbered.arrive_and_wait();
             const NumberedSave result = saveWithDocumentNumber(
-                contracts(), proposed, [&](const QString &number, QString *message) { return saveDocument(db, number, message); },
+                contracts(), proposed,
+                [&](const QString &number, QString *message) { return saveDocument(db, number, message); },
                 db);
             numbers[i] = result.number;
             errors[i] = result.error;
@@ -250,7 +263,8 @@ private Q_SLOTS:
         const Database db = m_db->database();
         QCOMPARE(Sql::column(db, u"select htbh from t_docs order by htbh"_s).size(), 2);
         for (const QString &number : numbers)
-            QCOMPARE(Sql::scalar(db, u"select count(*) from t_doc_lines where htbh = ?"_s, {number}).toInt(), 2);
+            QCOMPARE(
+                Sql::scalar(db, u"select count(*) from t_doc_lines where htbh = ?"_s, { number }).toInt(), 2);
     }
 };
 

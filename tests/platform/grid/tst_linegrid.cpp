@@ -25,13 +25,23 @@ class tst_LineGrid : public QObject
     Q_OBJECT
 
 private:
-    enum Column { Code, Quantity, FramePrice, PicturePrice, Amount, Contract, Customer, CustomerName, Remark };
+    enum Column {
+        Code,
+        Quantity,
+        FramePrice,
+        PicturePrice,
+        Amount,
+        Contract,
+        Customer,
+        CustomerName,
+        Remark
+    };
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<Recordset> m_lines;
     std::unique_ptr<QWidget> m_window; // stands for the window that holds the grid
-    LineGrid *m_grid = nullptr;        // found by its objectName
+    LineGrid *m_grid = nullptr; // found by its objectName
     bool m_editing = true;
     QStringList m_events;
 
@@ -40,7 +50,7 @@ private:
         // Type words of our schema files, mapped by the connection's dialect.
         QString mapped = statement;
         const SqlDialect &dialect = m_db->database().dialect();
-        for (const QString &word : {u"ID"_s, u"TEXT"_s, u"NUMBER"_s, u"MONEY"_s})
+        for (const QString &word : { u"ID"_s, u"TEXT"_s, u"NUMBER"_s, u"MONEY"_s })
             mapped.replace(QRegularExpression(u"\\b"_s + word + u"\\b"_s), dialect.columnType(word));
         return mapped;
     }
@@ -49,7 +59,7 @@ private:
     {
         m_lines = std::make_unique<Recordset>();
         m_lines->setDatabase(m_db->database());
-        m_lines->setSource(u"select * from t_lines where htbh = ? order by row_id"_s, {contract});
+        m_lines->setSource(u"select * from t_lines where htbh = ? order by row_id"_s, { contract });
         m_lines->setUpdateTable(u"t_lines"_s);
         m_lines->setHeld(true);
         QVERIFY2(m_lines->open(), qPrintable(m_lines->lastError()));
@@ -74,7 +84,7 @@ private:
         });
         LineGridDropDown customers;
         customers.statement = u"select khbh, khmc from t_customers where khbh is not null order by khbh"_s;
-        customers.copies = {{u"khmc"_s, CustomerName}};
+        customers.copies = { { u"khmc"_s, CustomerName } };
         QString error;
         QVERIFY2(m_grid->setDropDown(Customer, customers, &error), qPrintable(error));
         m_grid->setEditable(m_editing);
@@ -86,7 +96,8 @@ private:
                 return false;
             }
             if (column == Quantity || column == FramePrice || column == PicturePrice || column == Amount) {
-                const double amount = (m_grid->number(FramePrice) + m_grid->number(PicturePrice)) * m_grid->number(Quantity);
+                const double amount
+                    = (m_grid->number(FramePrice) + m_grid->number(PicturePrice)) * m_grid->number(Quantity);
                 return m_grid->setValue(Amount, Money::roundToCents(amount));
             }
             return true;
@@ -97,7 +108,7 @@ private:
             if (!m_editing)
                 return;
             m_grid->setValue(Contract, u"H1"_s);
-            for (const int column : {FramePrice, Amount, Quantity, PicturePrice})
+            for (const int column : { FramePrice, Amount, Quantity, PicturePrice })
                 m_grid->setValue(column, 0);
         };
         m_grid->deleteKey = [this] {
@@ -128,7 +139,10 @@ private:
         for (const QChar c : text)
             QTest::keyClick(focused(), c.toLatin1());
     }
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(focused(), key, modifiers); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(focused(), key, modifiers);
+    }
     // Types a cell's text and ends it with Enter.
     void enterCell(const QString &text)
     {
@@ -141,20 +155,20 @@ private:
         m_grid->setFocus();
     }
 
-    QString cell(int row, int column) const
-    {
-        return m_grid->model()->index(row, column).data().toString();
-    }
+    QString cell(int row, int column) const { return m_grid->model()->index(row, column).data().toString(); }
     QString stored() const
     {
         return Sql::column(m_db->database(),
-                           u"select coalesce(cpbh, '') || '|' || coalesce(khbh, '') || '|' || coalesce(khmc, '') from t_lines "
-                           "order by row_id"_s)
+            u"select coalesce(cpbh, '') || '|' || coalesce(khbh, '') || '|' || coalesce(khmc, '') from "
+            u"t_lines "
+            "order by row_id"_s)
             .join(u',');
     }
     double storedNumber(const QString &column, const QString &code) const
     {
-        return Sql::scalar(m_db->database(), u"select "_s + column + u" from t_lines where cpbh = ?"_s, {code}).toDouble();
+        return Sql::scalar(
+            m_db->database(), u"select "_s + column + u" from t_lines where cpbh = ?"_s, { code })
+            .toDouble();
     }
     // The drop-down editor open in the grid (closed ones linger until deleted).
     QComboBox *openDropDown() const
@@ -184,10 +198,12 @@ private Q_SLOTS:
         QFETCH_GLOBAL(TestDatabase::Backend, backend);
         m_db = std::make_unique<TestDatabase>(backend, false);
         QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-        QVERIFY(m_db->exec(create(u"create table t_lines (row_id ID, htbh TEXT, cpbh TEXT, sl NUMBER, jkdj NUMBER, "
-                                  "jmdj NUMBER, je MONEY, khbh TEXT, khmc TEXT, beizhu TEXT)"_s)));
+        QVERIFY(m_db->exec(
+            create(u"create table t_lines (row_id ID, htbh TEXT, cpbh TEXT, sl NUMBER, jkdj NUMBER, "
+                   "jmdj NUMBER, je MONEY, khbh TEXT, khmc TEXT, beizhu TEXT)"_s)));
         QVERIFY(m_db->exec(create(u"create table t_customers (row_id ID, khbh TEXT, khmc TEXT)"_s)));
-        QVERIFY(m_db->exec(u"insert into t_customers (khbh, khmc) values ('K001', 'ACME LTD'), ('K002', 'BETA GMBH')"_s));
+        QVERIFY(m_db->exec(
+            u"insert into t_customers (khbh, khmc) values ('K001', 'ACME LTD'), ('K002', 'BETA GMBH')"_s));
         m_prompter = std::make_unique<ScriptedPrompter>();
         m_editing = true;
         m_events.clear();
@@ -279,17 +295,17 @@ private Q_SLOTS:
         QTest::newRow("1,200 reads 1") << int(Quantity) << u"1,200"_s << QString() << QVariant(1.0);
         QTest::newRow("blanks around") << int(Quantity) << u"  7 "_s << QString() << QVariant(7.0);
         QTest::newRow("empty is no value") << int(Quantity) << u" "_s << QString() << QVariant();
-        QTest::newRow("overflow to infinity refused") << int(Quantity) << u"1e400"_s << u"数量的数值超出范围，请重新输入！"_s
-                                                      << QVariant(5.0);
-        QTest::newRow("beyond an amount refused") << int(Quantity) << u"1e16"_s << u"数量的数值超出范围，请重新输入！"_s
-                                                  << QVariant(5.0);
+        QTest::newRow("overflow to infinity refused")
+            << int(Quantity) << u"1e400"_s << u"数量的数值超出范围，请重新输入！"_s << QVariant(5.0);
+        QTest::newRow("beyond an amount refused")
+            << int(Quantity) << u"1e16"_s << u"数量的数值超出范围，请重新输入！"_s << QVariant(5.0);
         QTest::newRow("strict: a number") << int(FramePrice) << u"12.5"_s << QString() << QVariant(12.5);
-        QTest::newRow("strict: text refused") << int(FramePrice) << u"12abc"_s << u"画框单价必须是数字，请重新输入！"_s
-                                              << QVariant(2.0);
-        QTest::newRow("strict: inf refused") << int(FramePrice) << u"inf"_s << u"画框单价的数值超出范围，请重新输入！"_s
-                                             << QVariant(2.0);
-        QTest::newRow("strict: nan refused") << int(FramePrice) << u"nan"_s << u"画框单价的数值超出范围，请重新输入！"_s
-                                             << QVariant(2.0);
+        QTest::newRow("strict: text refused")
+            << int(FramePrice) << u"12abc"_s << u"画框单价必须是数字，请重新输入！"_s << QVariant(2.0);
+        QTest::newRow("strict: inf refused")
+            << int(FramePrice) << u"inf"_s << u"画框单价的数值超出范围，请重新输入！"_s << QVariant(2.0);
+        QTest::newRow("strict: nan refused")
+            << int(FramePrice) << u"nan"_s << u"画框单价的数值超出范围，请重新输入！"_s << QVariant(2.0);
         QTest::newRow("hook refuses") << int(FramePrice) << u"20000"_s << u"单价太高"_s << QVariant(2.0);
         QTest::newRow("amount overflow refused by the hook's setValue")
             << int(PicturePrice) << u"9e14"_s << u"金额的数值超出范围，请重新输入！"_s << QVariant(3.0);
@@ -301,7 +317,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         QFETCH(QVariant, stored);
-        QVERIFY(m_db->exec(u"insert into t_lines (htbh, cpbh, sl, jkdj, jmdj, je) values ('H1', 'A1', 5, 2, 3, 25)"_s));
+        QVERIFY(m_db->exec(
+            u"insert into t_lines (htbh, cpbh, sl, jkdj, jmdj, je) values ('H1', 'A1', 5, 2, 3, 25)"_s));
         openLines();
         goTo(0, column);
         typeText(typed);
@@ -328,7 +345,8 @@ private Q_SLOTS:
 
     void commitEditTakesTheOpenCellOrRefusesIt()
     {
-        QVERIFY(m_db->exec(u"insert into t_lines (htbh, cpbh, sl, jkdj, jmdj) values ('H1', 'A1', 2, 1, 1)"_s));
+        QVERIFY(
+            m_db->exec(u"insert into t_lines (htbh, cpbh, sl, jkdj, jmdj) values ('H1', 'A1', 2, 1, 1)"_s));
         openLines();
         goTo(0, Quantity);
         typeText(u"4"_s);
@@ -362,12 +380,13 @@ private Q_SLOTS:
 
     void deleteKeyIsTheOwnersChoice()
     {
-        QVERIFY(m_db->exec(u"insert into t_lines (htbh, cpbh) values ('H1', 'A1'), ('H1', 'B2'), ('H2', 'C3')"_s));
+        QVERIFY(m_db->exec(
+            u"insert into t_lines (htbh, cpbh) values ('H1', 'A1'), ('H1', 'B2'), ('H2', 'C3')"_s));
         m_editing = false;
         openLines();
         goTo(0, Code);
         press(Qt::Key_Delete);
-        QCOMPARE(m_events, QStringList{u"delete"_s});
+        QCOMPARE(m_events, QStringList { u"delete"_s });
         QCOMPARE(m_lines->recordCount(), 2); // browsing: the owner declined
 
         m_editing = true;
@@ -415,7 +434,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_db->exec(u"insert into t_lines (htbh, cpbh) values ('H1', 'A1')"_s));
         openLines();
-        QCOMPARE(m_grid->dropDownEntries(Customer), (QStringList{u"K001"_s, u"K002"_s}));
+        QCOMPARE(m_grid->dropDownEntries(Customer), (QStringList { u"K001"_s, u"K002"_s }));
         goTo(0, Customer);
         press(Qt::Key_F2);
         QVERIFY(m_grid->isEditingCell());
@@ -440,12 +459,13 @@ private Q_SLOTS:
         QVERIFY(m_grid->refreshDropDown(Customer));
         QCOMPARE(m_grid->dropDownEntries(Customer).size(), 3);
         QString error;
-        QVERIFY(!m_grid->setDropDown(CustomerName, {u"select nothing from nowhere"_s, {}, {}, {}, {}}, &error));
+        QVERIFY(
+            !m_grid->setDropDown(CustomerName, { u"select nothing from nowhere"_s, {}, {}, {}, {} }, &error));
         QVERIFY(!error.isEmpty());
 
         // A fixed list.
         LineGridDropDown remarks;
-        remarks.list = {u"是"_s, u"否"_s};
+        remarks.list = { u"是"_s, u"否"_s };
         QVERIFY(m_grid->setDropDown(Remark, remarks));
         goTo(0, Remark);
         press(Qt::Key_F2);
@@ -462,9 +482,9 @@ private Q_SLOTS:
         openLines();
         goTo(0, Code);
         typeText(u"B7"_s);
-        QCOMPARE(m_events, (QStringList{u"change:0=B"_s, u"change:0=B7"_s}));
+        QCOMPARE(m_events, (QStringList { u"change:0=B"_s, u"change:0=B7"_s }));
         press(Qt::Key_Return);
-        QCOMPARE(m_events.mid(2), (QStringList{u"before:0=B7"_s, u"after:0"_s}));
+        QCOMPARE(m_events.mid(2), (QStringList { u"before:0=B7"_s, u"after:0"_s }));
         // Leaving a cell unchanged raises no update.
         m_events.clear();
         goTo(0, Code);
@@ -493,7 +513,8 @@ private Q_SLOTS:
         QCOMPARE(m_grid->footerText(Amount), u"5.00"_s);
         // Each text stands under its column, below the rows.
         const QPoint amountAt = amount->mapTo(m_grid, QPoint(0, 0));
-        const QPoint columnAt = m_grid->viewport()->mapTo(m_grid, QPoint(m_grid->columnViewportPosition(Amount), 0));
+        const QPoint columnAt
+            = m_grid->viewport()->mapTo(m_grid, QPoint(m_grid->columnViewportPosition(Amount), 0));
         QCOMPARE(amountAt.x(), columnAt.x());
         QVERIFY(footer->geometry().top() > m_grid->viewport()->geometry().bottom());
     }
