@@ -82,6 +82,10 @@ void LineGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const
     if (editor->property(HandledProperty).toBool())
         return;
     editor->setProperty(HandledProperty, true);
+    // A text refused when the focus left the cell is not offered (nor refused) a second time.
+    const QVariant refused = editor->property(RefusedProperty);
+    if (refused.isValid() && refused.toString() == editorText(editor))
+        return;
     m_grid->commitText(index.row(), index.column(), editorText(editor));
 }
 
@@ -148,6 +152,8 @@ bool LineGridDelegate::eventFilter(QObject *object, QEvent *event)
         if (m_grid->commitEditor(editor)) {
             editor->setProperty(HandledProperty, true);
             Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+        } else {
+            editor->setProperty(RefusedProperty, editorText(editor));
         }
         return false;
     }

@@ -6,7 +6,9 @@ class LineGrid;
 
 // The cell editors of a LineGrid: a line edit (with a button where the column has one) or an
 // editable drop-down list. Enter and Tab commit through the grid's cell events and move on; a
-// refused value keeps the editor open with what was typed; Escape drops the typing.
+// refused value keeps the editor open with what was typed; Escape drops the typing. The focus
+// leaving the grid commits the cell as Enter does (a refusal keeps it open); a click on another
+// cell after a refusal drops the refused text.
 class LineGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -29,5 +31,8 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    // The text refused when the focus left an editor.
+    static constexpr const char *RefusedProperty = "lineGridRefused";
+
     LineGrid *m_grid;
 };

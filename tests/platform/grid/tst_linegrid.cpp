@@ -378,6 +378,35 @@ private Q_SLOTS:
         QCOMPARE(m_lines->value(u"jkdj"_s).toDouble(), 1.0);
     }
 
+    void focusLeavingTheGridCommitsTheCell()
+    {
+        QVERIFY(
+            m_db->exec(u"insert into t_lines (htbh, cpbh, sl, jkdj, jmdj) values ('H1', 'A1', 2, 1, 1)"_s));
+        openLines();
+        auto *other = new QLineEdit(m_window.get());
+        other->setObjectName(u"Text1(0)"_s);
+        other->setGeometry(0, 310, 100, 20);
+        other->show();
+
+        goTo(0, Quantity);
+        typeText(u"5"_s);
+        WindowDriver::find(m_window.get(), u"Text1(0)"_s)->setFocus();
+        QVERIFY(!m_grid->isEditingCell());
+        QCOMPARE(m_lines->value(u"je"_s).toDouble(), 10.0);
+
+        // A refused text keeps its cell; a click on another cell then drops it without a second message.
+        goTo(0, FramePrice);
+        typeText(u"x"_s);
+        other->setFocus();
+        QCOMPARE(m_prompter->messages().size(), 1);
+        QVERIFY(m_grid->isEditingCell());
+        const QRect code = m_grid->visualRect(m_grid->model()->index(0, Code));
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, code.center());
+        QVERIFY(!m_grid->isEditingCell());
+        QCOMPARE(m_prompter->messages().size(), 1);
+        QCOMPARE(m_lines->value(u"jkdj"_s).toDouble(), 1.0);
+    }
+
     void deleteKeyIsTheOwnersChoice()
     {
         QVERIFY(m_db->exec(
