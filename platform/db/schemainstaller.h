@@ -16,11 +16,13 @@
 //   );
 //   create view v as select ...;
 //   create index i on t (c);
+//   create unique index u on t (c);   -- a unique key: the database refuses a second row with c
 //
 // Statements end with ";" at the end of a line. Upper-case type words (ID, TEXT, MONEY, NUMBER,
 // INT, DATETIME, BOOL) are mapped by the dialect; identifiers are lower case. A missing table is
 // created, a missing column of an existing table is added, views are recreated when the module's
-// version changes, indexes are created when missing. Everything of one install runs in one
+// version changes, indexes (unique keys included) are created when missing; a unique key added to
+// a table whose rows already break it fails the install, which then changes nothing. Everything of one install runs in one
 // transaction: a failure leaves the database as it was.
 class SchemaInstaller
 {
