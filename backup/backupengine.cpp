@@ -49,7 +49,7 @@ QHash<QString, int> BackupEngine::knownSchemaVersions()
 
 QString BackupEngine::checkSchemaVersions(const QHash<QString, int> &versions, bool hasSchemaTable)
 {
-    if (!hasSchemaTable || versions.isEmpty())
+    if (!hasSchemaTable)
         return u"这不是本系统数据库的备份。"_s;
     const QHash<QString, int> known = knownSchemaVersions();
     for (auto it = versions.cbegin(); it != versions.cend(); ++it) {

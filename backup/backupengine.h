@@ -47,7 +47,8 @@ public:
     // The module versions of the schema this program knows; a backup of a newer schema is refused.
     static QHash<QString, int> knownSchemaVersions();
     // Checks the module versions read from a backup: it must hold this system's schema table, and
-    // no module may be newer than this program knows. Returns the reason of a refusal, or empty.
+    // no module may be newer than this program knows (no versions: only the table is checked).
+    // Returns the reason of a refusal, or empty.
     static QString checkSchemaVersions(const QHash<QString, int> &versions, bool hasSchemaTable);
 
 signals:

@@ -75,8 +75,9 @@ private:
     int m_status = SQLITE_ERROR;
 };
 
-// Is it a database of this system, of a schema this program knows? Empty when it is.
-QString schemaRefusal(SqliteFile &file)
+// Is it a database of this system (and, with checkVersions, of a schema this program knows)?
+// Empty when it is.
+QString schemaRefusal(SqliteFile &file, bool checkVersions)
 {
     QList<QStringList> tables;
     QString error;
@@ -86,6 +87,8 @@ QString schemaRefusal(SqliteFile &file)
     const bool hasSchemaTable = tables.value(0).value(0) == u"1";
     QHash<QString, int> versions;
     QList<QStringList> modules;
+    if (!checkVersions)
+        return BackupEngine::checkSchemaVersions({}, hasSchemaTable);
     if (hasSchemaTable && !file.rows("select module, version from corvane_schema", &modules, &error))
         return u"这不是本系统数据库的备份（%1）。"_s.arg(error);
     for (const QStringList &module : std::as_const(modules))
@@ -139,7 +142,7 @@ bool SqliteBackupEngine::testConnection(Database *connection, QString *error)
         *error = live.errorText();
         return false;
     }
-    *error = schemaRefusal(live);
+    *error = schemaRefusal(live, false);
     return error->isEmpty();
 }
 
@@ -179,7 +182,7 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
         return false;
     }
     sqlite3_busy_timeout(source.handle(), 5000);
-    if (const QString refusal = schemaRefusal(source); !refusal.isEmpty()) {
+    if (const QString refusal = schemaRefusal(source, false); !refusal.isEmpty()) {
         *error = refusal;
         return false;
     }
@@ -287,7 +290,7 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error)
             return fail(u"这不是本系统数据库的备份（%1）。"_s.arg(reason));
         if (check.value(0).value(0) != u"ok")
             return fail(u"备份文件已损坏：%1"_s.arg(check.value(0).value(0)));
-        if (const QString refusal = schemaRefusal(copy); !refusal.isEmpty())
+        if (const QString refusal = schemaRefusal(copy, true); !refusal.isEmpty())
             return fail(refusal);
         if (!copy.exec("pragma journal_mode = delete", &reason))
             return fail(reason);
