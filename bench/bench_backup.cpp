@@ -105,8 +105,7 @@ void benchSqlite(int lines, const QString &folder)
     const QString live = Database::embeddedPath(settings, folder);
     {
         Database database = Database::openSqlite(live);
-        Transaction transaction(database);
-        if (!install(database, lines) || !transaction.commit())
+        if (!install(database, lines))
             std::exit(1);
         database.close();
     }
