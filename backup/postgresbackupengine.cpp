@@ -188,20 +188,30 @@ void PostgresBackupEngine::takeErrorLines(const QByteArray &text)
     }
 }
 
-void PostgresBackupEngine::startBackup(const QString &file)
+bool PostgresBackupEngine::countOnServer(const QString &statement, qint64 *count)
 {
-    if (!begin())
-        return;
     QString error;
     Database database = Database::open(m_settings, QString(), &error);
     if (!database.isValid()) {
         finish(false, u"无法连接数据库：%1"_s.arg(error));
-        return;
+        return false;
     }
-    m_total = Sql::scalar(database,
-        u"select count(*) from pg_catalog.pg_tables where schemaname not in ('pg_catalog', 'information_schema')"_s)
-                  .toLongLong();
+    bool ok = false;
+    *count = Sql::scalar(database, statement, {}, &error, &ok).toLongLong();
     database.close();
+    if (!ok)
+        finish(false, error);
+    return ok;
+}
+
+void PostgresBackupEngine::startBackup(const QString &file)
+{
+    if (!begin())
+        return;
+    if (!countOnServer(
+            u"select count(*) from pg_catalog.pg_tables where schemaname not in ('pg_catalog', 'information_schema')"_s,
+            &m_total))
+        return;
     m_done = 0;
     emit progressed(0, m_total);
 
@@ -276,22 +286,11 @@ void PostgresBackupEngine::restoreChecked(const QString &file, const QByteArray 
         finish(false, refusal);
         return;
     }
-    QString error;
-    Database database = Database::open(m_settings, QString(), &error);
-    if (!database.isValid()) {
-        finish(false, u"无法连接数据库：%1"_s.arg(error));
+    qint64 others = 0;
+    if (!countOnServer(
+            u"select count(*) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()"_s,
+            &others))
         return;
-    }
-    bool counted = false;
-    const int others = Sql::scalar(database,
-        u"select count(*) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()"_s,
-        {}, &error, &counted)
-                           .toInt();
-    database.close();
-    if (!counted) {
-        finish(false, error);
-        return;
-    }
     if (others > 0) {
         finish(false,
             u"数据库 %1 正被其他 %2 个连接使用（如正在运行的 Corvane），请先关闭它们再恢复。"_s.arg(m_settings.database)

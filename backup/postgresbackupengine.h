@@ -41,6 +41,8 @@ private:
     // Runs a tool; on success calls next with its standard output, on failure finishes the job
     // with failurePrefix and the tool's own reason.
     void runTool(const QString &name, const QStringList &arguments, const QString &failurePrefix, Next next);
+    // Runs a count on a connection of its own to the database; on failure finishes the job.
+    bool countOnServer(const QString &statement, qint64 *count);
     void restoreListed(const QString &file, const QByteArray &listing);
     void restoreChecked(const QString &file, const QByteArray &schemaRows, int tables);
     void takeErrorLines(const QByteArray &text);

@@ -7,7 +7,6 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,14 +45,5 @@ void SJ_BF_Form::newFolder()
     const QString name = Prompt::input(u"请输入新文件夹名"_s, u"系统输入提示"_s, QString(), &cancelled);
     if (cancelled || name.isEmpty())
         return;
-    const QString target = FolderList::childPath(folder(), name);
-    if (QFileInfo::exists(target)) {
-        Prompt::message(u"已有同名的文件或文件夹：%1"_s.arg(target), 48, promptTitle());
-        return;
-    }
-    if (!QDir().mkdir(target)) {
-        Prompt::message(u"无法创建文件夹：%1"_s.arg(target), 48, promptTitle());
-        return;
-    }
-    m_folders->refresh();
+    m_folders->createFolder(name);
 }

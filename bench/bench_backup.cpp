@@ -13,6 +13,7 @@
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
 #include "schema/schemafiles.h"
+#include "tests/support/testdatabase.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -124,21 +125,7 @@ void benchSqlite(int lines, const QString &folder)
 
 void benchPostgres(int lines, const QString &folder)
 {
-    ConnectionSettings settings;
-    QString host = u"127.0.0.1"_s, port;
-    for (const QString &part : qEnvironmentVariable("CORVANE_TEST_PG").split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0), value = part.section(u'=', 1);
-        if (key == u"host")
-            host = value;
-        else if (key == u"port")
-            port = value;
-        else if (key == u"user")
-            settings.userId = value;
-        else if (key == u"password")
-            settings.password = value;
-    }
-    settings.dataSource = port.isEmpty() ? host : host + u':' + port;
-    settings.database = u"postgres"_s;
+    ConnectionSettings settings = TestDatabase::postgresSettings(u"postgres"_s);
     Database admin = Database::open(settings, QString());
     Sql::execute(admin, u"drop database if exists bench_tallisk"_s);
     if (!Sql::execute(admin, u"create database bench_tallisk"_s))

@@ -2,11 +2,14 @@
 
 #include "platform/ui/drivelist.h"
 #include "platform/ui/filelist.h"
+#include "platform/ui/prompt.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QStyle>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -84,6 +87,21 @@ void FolderList::refresh()
     fill();
     if (m_files)
         m_files->refresh();
+}
+
+bool FolderList::createFolder(const QString &name)
+{
+    const QString target = childPath(m_folder, name);
+    if (QFileInfo::exists(target)) {
+        Prompt::message(u"已有同名的文件或文件夹：%1"_s.arg(target), 48, u"系统提示"_s);
+        return false;
+    }
+    if (!QDir().mkdir(target)) {
+        Prompt::message(u"无法创建文件夹：%1"_s.arg(target), 48, u"系统提示"_s);
+        return false;
+    }
+    refresh();
+    return true;
 }
 
 void FolderList::fill()

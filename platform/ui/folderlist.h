@@ -35,6 +35,10 @@ public:
     bool setDrive(const QString &rootPath);
     // Reads the current folder again (after a folder or file was made in it).
     void refresh();
+    // Creates the folder name inside the current one and shows it in the list (the current folder
+    // stays). A name that exists already or a folder that cannot be made is told in a message box
+    // (style 48, title "系统提示") and false is returned.
+    bool createFolder(const QString &name);
 
 signals:
     // The current folder changed (after setFolder() or setDrive()).

@@ -112,16 +112,7 @@ void SJ_EXCEL_ZH::newFolder()
     const QString name = Prompt::input(u"输入新文件夹名"_s, promptTitle(), QString(), &cancelled);
     if (cancelled || name.isEmpty())
         return;
-    const QString target = targetPath(folder(), name);
-    if (QFileInfo::exists(target)) {
-        Prompt::message(u"已有同名的文件或文件夹：%1"_s.arg(target), 48, promptTitle());
-        return;
-    }
-    if (!QDir().mkdir(target)) {
-        Prompt::message(u"无法创建文件夹：%1"_s.arg(target), 48, promptTitle());
-        return;
-    }
-    m_folders->refresh();
+    m_folders->createFolder(name);
 }
 
 bool SJ_EXCEL_ZH::exportFile()
