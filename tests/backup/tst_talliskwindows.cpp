@@ -1,4 +1,5 @@
 #include "backup/backupname.h"
+#include "backup/backupworkwindow.h"
 #include "backup/formmain.h"
 #include "backup/sj_bf_form.h"
 #include "backup/sj_hf_form.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,8 @@ private slots:
     void cleanup();
     void nameRule_data();
     void nameRule();
+    void restoreReadsTheFileChosen_data();
+    void restoreReadsTheFileChosen();
     void mainWindowTestsTheConnection();
     void workWindowsActOnlyInTheirMode();
     void backupAsksBeforeReplacingAFile();
@@ -68,10 +72,18 @@ void tst_TalliskWindows::fillIn(Formmain &main, const QString &database, const Q
 
 bool tst_TalliskWindows::runAndWait(QWidget *window)
 {
-    QSignalSpy ended(window, SIGNAL(workFinished(bool)));
+    auto *work = qobject_cast<BackupWorkWindow *>(window);
+    if (!work)
+        return false;
+    QSignalSpy ended(work, &BackupWorkWindow::workFinished);
     if (!WindowDriver::click(window, u"Cmd_export"_s))
         return false;
-    return ended.wait(60000);
+    // While the job runs the progress shows and the window cannot be closed or act again.
+    if (!work->isBusy() || !WindowDriver::find(window, u"Progress"_s)->isVisible()
+        || WindowDriver::isEnabled(window, u"Cmd_export"_s) || work->close())
+        return false;
+    const QPointer<BackupWorkWindow> guard(work);
+    return ended.wait(60000) && (!guard || !guard->isBusy());
 }
 
 void tst_TalliskWindows::nameRule_data()
@@ -100,6 +112,34 @@ void tst_TalliskWindows::nameRule()
     QFETCH(QString, file);
     QCOMPARE(BackupName::fromTyped(typed), name);
     QCOMPARE(BackupName::filePath(folder, BackupName::fromTyped(typed)), file);
+}
+
+void tst_TalliskWindows::restoreReadsTheFileChosen_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("name without extension") << QStringList { u"x.dat"_s, u"x"_s } << u"x"_s << u"x.dat"_s;
+    QTest::newRow("name with .dat") << QStringList { u"x.dat"_s } << u"x.dat"_s << u"x.dat"_s;
+    QTest::newRow("picked .DAT file is read as it is") << QStringList { u"x.DAT"_s } << u"x.DAT"_s << u"x.DAT"_s;
+    QTest::newRow("backup made under a .DAT name") << QStringList { u"x.DAT"_s, u"x.DAT.dat"_s } << u"x.DAT"_s
+                                                   << u"x.DAT.dat"_s;
+    QTest::newRow("picked file without extension") << QStringList { u"monday"_s } << u" monday "_s << u"monday"_s;
+    QTest::newRow("nothing there names the backup file") << QStringList {} << u"y"_s << u"y.dat"_s;
+}
+
+void tst_TalliskWindows::restoreReadsTheFileChosen()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QTemporaryDir folder;
+    for (const QString &name : std::as_const(files)) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(SJ_Hf_Form::chosenFile(folder.path(), typed), folder.filePath(chosen));
 }
 
 void tst_TalliskWindows::mainWindowTestsTheConnection()
