@@ -43,7 +43,6 @@ BackupWorkWindow::BackupWorkWindow(const QString &name, const QString &caption, 
     m_drives->setGeometry(Twips::toPixels(120, 120, 3360, 315));
     m_folders->setObjectName(u"Dir1"_s);
     m_folders->setGeometry(Twips::toPixels(120, 540, 3360, 2895));
-    m_folders->setIndentation(Twips::toPixels(180));
     m_files->setObjectName(u"File1"_s);
     m_files->setGeometry(Twips::toPixels(3600, 120, 3465, 3315));
     m_progress->setObjectName(u"Progress"_s);

@@ -3,6 +3,7 @@
 #include "platform/ui/drivelist.h"
 #include "platform/ui/filelist.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/twips.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,7 @@ FolderList::FolderList(QWidget *parent)
 {
     setHeaderHidden(true);
     setRootIsDecorated(false);
+    setIndentation(Twips::toPixels(180));
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
         if (item)
             setFolder(item->data(0, PathRole).toString());

@@ -47,7 +47,6 @@ SJ_EXCEL_ZH::SJ_EXCEL_ZH(const QString &startFolder, QWidget *parent)
     m_drives->setGeometry(Twips::toPixels(120, 120, 3360, 315));
     m_folders->setObjectName(u"Dir1"_s);
     m_folders->setGeometry(Twips::toPixels(120, 540, 3360, 3135));
-    m_folders->setIndentation(Twips::toPixels(180));
     m_files->setObjectName(u"File1"_s);
     m_files->setGeometry(Twips::toPixels(3600, 120, 3465, 3555));
     m_new->setObjectName(u"Cmd_new"_s);
