@@ -20,6 +20,33 @@ QString ConnectionSettings::connectionString() const
         + u";Initial Catalog="_s + database + u";Data Source="_s + dataSource;
 }
 
+namespace {
+
+// The position of the colon before a port number in "host:port", or -1.
+qsizetype portColon(const QString &dataSource)
+{
+    const qsizetype colon = dataSource.lastIndexOf(u':');
+    if (colon <= 0 || dataSource.startsWith(u'['))
+        return -1;
+    bool ok = false;
+    dataSource.mid(colon + 1).toInt(&ok);
+    return ok ? colon : -1;
+}
+
+} // namespace
+
+QString ConnectionSettings::host() const
+{
+    const qsizetype colon = portColon(dataSource);
+    return colon < 0 ? dataSource : dataSource.left(colon);
+}
+
+int ConnectionSettings::port() const
+{
+    const qsizetype colon = portColon(dataSource);
+    return colon < 0 ? -1 : dataSource.mid(colon + 1).toInt();
+}
+
 QString SettingsFile::fileName()
 {
     return u"data_link.mdb"_s;

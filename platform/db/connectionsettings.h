@@ -15,6 +15,10 @@ struct ConnectionSettings
     QString connectionString() const;
 
     bool isEmbedded() const { return dataSource.isEmpty(); }
+    // The server's host and port from the data source ("host" or "host:port"); port() is -1
+    // when none is given.
+    QString host() const;
+    int port() const;
     bool operator==(const ConnectionSettings &) const = default;
 };
 

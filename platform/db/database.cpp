@@ -68,20 +68,9 @@ Database Database::open(const ConnectionSettings &settings, const QString &progr
     const QString name = nextConnectionName();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-        QString host = settings.dataSource;
-        int port = -1;
-        const qsizetype colon = host.lastIndexOf(u':');
-        if (colon > 0 && !host.startsWith(u'[')) {
-            bool ok = false;
-            const int p = host.mid(colon + 1).toInt(&ok);
-            if (ok) {
-                port = p;
-                host.truncate(colon);
-            }
-        }
-        db.setHostName(host);
-        if (port > 0)
-            db.setPort(port);
+        db.setHostName(settings.host());
+        if (settings.port() > 0)
+            db.setPort(settings.port());
         db.setDatabaseName(settings.database);
         db.setUserName(settings.userId);
         db.setPassword(settings.password);

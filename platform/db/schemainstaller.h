@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 
+#include <QHash>
 #include <QStringList>
 
 // Installs the tables, views and indexes that a database lacks, from schema files written once in
@@ -34,6 +35,10 @@ public:
 
     // The installed version of a module, or 0.
     int installedVersion(const QString &module) const;
+
+    // The module and version that each schema file declares (files that cannot be read are left
+    // out).
+    static QHash<QString, int> fileVersions(const QStringList &files);
 
 private:
     Database m_database;
