@@ -222,6 +222,8 @@ void PostgresBackupEngine::startBackup(const QString &file)
             finish(false, u"无法写入文件 %1：%2"_s.arg(temporary, probe.errorString()));
             return;
         }
+        // A backup holds what the database holds, password hashes too: it is its owner's alone.
+        probe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     m_progressMarker = u"dumping contents of table"_s;
     runTool(u"pg_dump"_s,

@@ -189,6 +189,12 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
 
     const QString temporary = temporaryBeside(file, u".part"_s);
     QFile::remove(temporary);
+    // A backup holds what the database holds, password hashes too: it is its owner's alone.
+    {
+        QFile empty(temporary);
+        if (empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            empty.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     bool ok = false;
     {
         SqliteFile target(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

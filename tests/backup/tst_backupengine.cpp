@@ -64,8 +64,11 @@ void tst_BackupEngine::restoreBringsBackTheStateAtBackup()
     QVERIFY2(tool->backup(backupPath(u"x.dat"_s), &error), qPrintable(error));
     QVERIFY(QFileInfo(backupPath(u"x.dat"_s)).size() > 0);
     QVERIFY(!progress.isEmpty());
-    // Nothing but the backup itself is left in the folder.
+    // Nothing but the backup itself is left in the folder, and it is its owner's alone.
     QCOMPARE(QDir(m_files->path()).entryList(QDir::Files), QStringList { u"x.dat"_s });
+    QCOMPARE(QFile::permissions(backupPath(u"x.dat"_s))
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
 
     QVERIFY(change());
     const auto changed = m_database->snapshot();
