@@ -1,8 +1,8 @@
 #include "frame/amountwords.h"
 
+#include "platform/db/decimalnumber.h"
 #include "platform/ui/prompt.h"
 
-#include <QLocale>
 #include <QStringView>
 
 #include <algorithm>
@@ -16,188 +16,8 @@ namespace {
 constexpr int CentsExponent = -2;
 // What a double keeps of a money amount, and what the written-back amount text carries.
 constexpr int SignificantDigits = 15;
-// Exponents beyond this give an infinity or zero in a double anyway; saturating keeps an absurd
-// "1e999999999" from building a text of a billion zeros.
-constexpr int ExponentLimit = 10000;
 
-// A decimal number as digits and a power of ten, value = digits × 10^exponent, so that rounding to
-// cents sees the decimal value an amount stands for and not its binary neighbour. The digits carry
-// no leading or trailing zeros; zero has none and is never negative.
-struct Decimal
-{
-    bool negative = false;
-    std::string digits;
-    int exponent = 0;
-
-    bool isZero() const { return digits.empty(); }
-    // Digits before the decimal point: 13 for any amount from 10^12 to just below 10^13.
-    int integerDigits() const { return isZero() ? 0 : int(digits.size()) + exponent; }
-
-    void normalize()
-    {
-        const auto first = digits.find_first_not_of('0');
-        if (first == std::string::npos) {
-            digits.clear();
-            exponent = 0;
-            negative = false;
-            return;
-        }
-        digits.erase(0, first);
-        const auto last = digits.find_last_not_of('0');
-        exponent += int(digits.size() - 1 - last);
-        digits.erase(last + 1);
-    }
-
-    // Rounds to a multiple of 10^lowestExponent, a half going to the even neighbour.
-    void roundAt(int lowestExponent)
-    {
-        if (isZero() || exponent >= lowestExponent)
-            return;
-        const int dropCount = lowestExponent - exponent;
-        const int size = int(digits.size());
-        if (dropCount > size) {
-            // Everything dropped lies below a tenth of the last kept place: less than a half.
-            digits.clear();
-            normalize();
-            return;
-        }
-        std::string kept = digits.substr(0, std::size_t(size - dropCount));
-        const std::string dropped = digits.substr(std::size_t(size - dropCount));
-        bool up = false;
-        if (dropped.front() != '5')
-            up = dropped.front() > '5';
-        else if (dropped.size() > 1) // normalized: a digit after the 5 is not zero
-            up = true;
-        else
-            up = !kept.empty() && (kept.back() - '0') % 2 == 1;
-        if (up) {
-            int i = int(kept.size()) - 1;
-            for (; i >= 0 && kept[std::size_t(i)] == '9'; --i)
-                kept[std::size_t(i)] = '0';
-            if (i >= 0)
-                ++kept[std::size_t(i)];
-            else
-                kept.insert(kept.begin(), '1');
-        }
-        digits = kept;
-        exponent = lowestExponent;
-        normalize();
-    }
-
-    void roundToSignificant(int count)
-    {
-        if (int(digits.size()) > count)
-            roundAt(exponent + int(digits.size()) - count);
-    }
-
-    // Plain decimal text of the size, without sign: "0", "1234.5", ".05", "1000000".
-    QString plainText() const
-    {
-        if (isZero())
-            return u"0"_s;
-        std::string text;
-        const int before = integerDigits();
-        if (exponent >= 0)
-            text = digits + std::string(std::size_t(exponent), '0');
-        else if (before > 0)
-            text = digits.substr(0, std::size_t(before)) + '.' + digits.substr(std::size_t(before));
-        else
-            text = '.' + std::string(std::size_t(-before), '0') + digits;
-        return QString::fromLatin1(text.data(), qsizetype(text.size()));
-    }
-
-    double toDouble() const
-    {
-        if (isZero())
-            return 0.0;
-        const QString text
-            = QString::fromLatin1(digits.data(), qsizetype(digits.size())) + u'e' + QString::number(exponent);
-        // Beyond the range of a double this gives an infinity (or 0 far below it), as wanted.
-        const double size = text.toDouble();
-        return negative ? -size : size;
-    }
-};
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n';
-}
-
-int asciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1;
-}
-
-// The longest leading part of text that reads as a decimal number (see LeadingNumber).
-Decimal parseLeadingDecimal(QStringView text)
-{
-    Decimal number;
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    const auto skipBlanks = [&](qsizetype &at) {
-        while (at < size && isBlank(text[at]))
-            ++at;
-    };
-
-    skipBlanks(i);
-    if (i < size && (text[i] == u'-' || text[i] == u'+')) {
-        number.negative = text[i] == u'-';
-        ++i;
-    }
-    bool seenPoint = false;
-    bool seenDigit = false;
-    int pointShift = 0;
-    for (;;) {
-        skipBlanks(i);
-        if (i >= size)
-            break;
-        const QChar c = text[i];
-        if (const int d = asciiDigit(c); d >= 0) {
-            number.digits.push_back(char('0' + d));
-            if (seenPoint)
-                --pointShift;
-            seenDigit = true;
-        } else if (c == u'.' && !seenPoint) {
-            seenPoint = true;
-        } else {
-            break;
-        }
-        ++i;
-    }
-    if (!seenDigit)
-        return {};
-
-    int exponent = 0;
-    if (i < size && (text[i] == u'E' || text[i] == u'e')) {
-        // The exponent counts only when a digit follows; "12E" reads 12.
-        qsizetype at = i + 1;
-        skipBlanks(at);
-        bool negativeExponent = false;
-        if (at < size && (text[at] == u'-' || text[at] == u'+')) {
-            negativeExponent = text[at] == u'-';
-            ++at;
-        }
-        for (;;) {
-            skipBlanks(at);
-            const int d = at < size ? asciiDigit(text[at]) : -1;
-            if (d < 0)
-                break;
-            exponent = std::min(exponent * 10 + d, ExponentLimit);
-            ++at;
-        }
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-    number.exponent = pointShift + exponent;
-    number.normalize();
-    return number;
-}
-
-// The decimal a double stands for: the shortest text that reads back as the same double.
-Decimal decimalOf(double value)
-{
-    return parseLeadingDecimal(QString::number(value, 'g', QLocale::FloatingPointShortest));
-}
+using Decimal = DecimalNumber;
 
 constexpr QStringView Units[]
     = { u"", u"ONE", u"TWO", u"THREE", u"FOUR", u"FIVE", u"SIX", u"SEVEN", u"EIGHT", u"NINE" };
@@ -240,24 +60,19 @@ constexpr QStringView PositionUnits = u"分角圆拾佰仟万拾佰仟亿拾佰�
 
 } // namespace
 
-double LeadingNumber(const QString &text)
-{
-    return parseLeadingDecimal(text).toDouble();
-}
-
 QString NumberText(double value)
 {
     if (!std::isfinite(value)) {
         const QString text = QString::number(value);
         return text.startsWith(u'-') ? text : u' ' + text;
     }
-    const Decimal number = parseLeadingDecimal(QString::number(value, 'e', SignificantDigits - 1));
+    const Decimal number = Decimal::parseLeading(QString::number(value, 'e', SignificantDigits - 1));
     return (number.negative ? u'-' : u' ') + number.plainText();
 }
 
 QString AmountInEnglishWords(QString &AmountText)
 {
-    Decimal amount = parseLeadingDecimal(AmountText);
+    Decimal amount = Decimal::parseLeading(AmountText);
     amount.roundAt(CentsExponent);
     amount.roundToSignificant(SignificantDigits);
     const QString size = amount.plainText();
@@ -309,7 +124,7 @@ QString AmountInChineseCapitals(double &Amount)
 {
     if (!std::isfinite(Amount))
         return {};
-    Decimal amount = decimalOf(Amount);
+    Decimal amount = Decimal::fromDouble(Amount);
     amount.roundAt(CentsExponent);
     Amount = amount.toDouble();
     // The positions end at 仟亿; a larger amount has no capital text rather than a wrong one.

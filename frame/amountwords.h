@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/decimalnumber.h"
+
 #include <QString>
 
 // Numbers as the print routines read and write them: amounts in English words and in Chinese
@@ -26,12 +28,7 @@ QString AmountInEnglishWords(QString &AmountText);
 // Amounts of 10^12 and more (and infinities and NaN) have no capital text: the result is empty.
 QString AmountInChineseCapitals(double &Amount);
 
-// The number that a text stands for: blanks, tabs and line feeds anywhere are skipped; an optional
-// sign, digits with at most one "." as the decimal point (whatever the locale) and an optional
-// exponent (E or e) are read up to the first character that cannot continue the number. A text
-// without a number reads as 0, so "1,200" reads 1 and "12 kg" reads 12. A number too large for a
-// double reads as an infinity.
-double LeadingNumber(const QString &text);
+// LeadingNumber (the number that a text stands for) lives with DecimalNumber in platform/db.
 
 // A number as caption text: a leading blank for zero and positive values, "-" in its place for
 // negative ones, "." as the decimal point, no grouping, no exponent, no trailing zeros and no zero

@@ -124,6 +124,8 @@ void frmLogin::loadNames()
     const QStringList names = Sql::column(Database::shared(),
                                           u"select distinct name from qv_pass where name is not null order by name"_s,
                                           {}, &error);
+    if (!error.isEmpty())
+        Prompt::message(error, 0, Prompt::applicationTitle());
     m_name->addItems(names);
 }
 

@@ -95,7 +95,8 @@ ConnectionSettings frmODBCLogon::typedSettings() const
 bool frmODBCLogon::testConnection()
 {
     QString error;
-    Database test = Database::open(typedSettings(), programFolder(), &error);
+    // A test only looks: it never creates a database file.
+    Database test = Database::open(typedSettings(), programFolder(), &error, Database::Create::Never);
     const bool opened = test.isOpen();
     test.close();
     Prompt::message(opened ? u"连接成功 ！"_s : u"服务器设置有问题，请重新核对。"_s, 64, Prompt::defaultTitle());

@@ -35,10 +35,17 @@ bool OpenDatabase(QString *error, bool *schemaError)
 {
     if (schemaError)
         *schemaError = false;
-    const ConnectionSettings settings = SettingsFile::read(SettingsFile::pathIn(programFolder()));
-    DbConnectionString = settings.connectionString();
-
     QString message;
+    SettingsFile::State state = SettingsFile::State::Read;
+    const ConnectionSettings settings = SettingsFile::read(SettingsFile::pathIn(programFolder()), &message, &state);
+    DbConnectionString = settings.connectionString();
+    // Only a missing settings file means the embedded default; one that cannot be read is a settings
+    // problem, never a reason to start on a new local database instead of the server.
+    if (state == SettingsFile::State::Unreadable) {
+        if (error)
+            *error = message;
+        return false;
+    }
     Database database = Database::open(settings, programFolder(), &message);
     if (!database.isOpen()) {
         if (error)

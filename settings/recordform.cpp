@@ -611,6 +611,11 @@ bool RecordForm::saveRecord()
 {
     if (d->state != State::Editing)
         return false;
+    // With no current record whatever is on screen has nowhere to go: never report such a save.
+    if (!d->recordset->hasCurrent()) {
+        Prompt::message(u"没有当前记录，无法保存。请按取消后重新选择记录。"_s, 48, d->def.requiredTitle);
+        return false;
+    }
     if (!isRecordComplete()) {
         reportIncompleteRecord();
         return false;
@@ -839,8 +844,16 @@ void RecordForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Whatever is still pending was never saved; it goes with the window.
-    d->recordset->cancelUpdate();
+    // A change made while Browsing in a control that stays unlocked is written on the way out,
+    // as moving off the record would write it. When it cannot be written the operator decides:
+    // give it up and close, or keep the window open to correct it.
+    if (!writePendingRecord()) {
+        if (!Prompt::ask(u"当前记录的修改没有保存，是否放弃修改并关闭窗口？"_s, 36, Prompt::defaultTitle())) {
+            event->ignore();
+            return;
+        }
+        d->recordset->cancelUpdate();
+    }
     d->recordset->close();
     d->loaded = false;
     QWidget::closeEvent(event);

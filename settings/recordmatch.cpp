@@ -26,12 +26,14 @@ int firstRow(const Recordset &recordset, const Criteria &criteria)
     return -1;
 }
 
-void showRow(Recordset &recordset, int row)
+void showRow(Recordset &recordset, int row, bool keepCurrent)
 {
     if (row >= 0) {
         recordset.moveTo(row);
         return;
     }
+    if (keepCurrent && recordset.hasCurrent())
+        return;
     if (recordset.recordCount() > 0 && recordset.moveLast())
         recordset.moveNext();
 }

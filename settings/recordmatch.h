@@ -17,8 +17,10 @@ using Criteria = QList<std::pair<QString, QString>>;
 // The row of the first record matching every criterion, or -1.
 int firstRow(const Recordset &recordset, const Criteria &criteria);
 
-// Shows the record at row, or stands past the last record when row is -1. The caller has written
-// any pending change first, so these moves write nothing.
-void showRow(Recordset &recordset, int row);
+// Shows the record at row, or stands past the last record when row is -1, unless keepCurrent: a
+// window in the middle of an edit keeps the record being edited when nothing matches, so that
+// what the operator types next still has a record to go to. The caller has written any pending
+// change first, so these moves write nothing.
+void showRow(Recordset &recordset, int row, bool keepCurrent = false);
 
 } // namespace RecordMatch

@@ -122,13 +122,16 @@ void sys_bmsz::NodeClick(QTreeWidgetItem *node)
 {
     Recordset *rs = recordset();
     const QString tag = NodeTreeWidget::tagOf(node);
+    bool found = true;
     if ((tag == u"sjbm"_s || tag == u"bmmc"_s) && rs->recordCount() > 0) {
         if (!writePendingRecord())
             return;
         const QString code = NameAndCode::code(node->text(0), NameAndCode::Reading::Trimmed);
-        RecordMatch::showRow(*rs, RecordMatch::firstRow(*rs, { { u"bmbh"_s, code } }));
+        const int row = RecordMatch::firstRow(*rs, { { u"bmbh"_s, code } });
+        RecordMatch::showRow(*rs, row, state() == State::Editing);
+        found = row >= 0;
     }
-    if (rs->isEof())
+    if (!found || rs->isEof())
         Prompt::message(u"没有查询到相应的记录。"_s, 48, u"系统提示"_s);
 }
 

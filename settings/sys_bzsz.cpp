@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 sys_bzsz::sys_bzsz(QWidget *parent)
@@ -70,7 +72,8 @@ bool sys_bzsz::prepareRecordWrite(QString *refusal)
     }
     bool ok = false;
     const double value = QLocale::c().toDouble(rate, &ok);
-    if (!ok) {
+    // "nan" and "inf" read as numbers, but no rate is either.
+    if (!ok || !std::isfinite(value)) {
         *refusal = u"汇率必须是数字，如 7.25。"_s;
         return false;
     }

@@ -144,7 +144,7 @@ void sys_gzry::NodeClick(QTreeWidgetItem *node)
     // No message here: a person or department with no record leaves the list past its end.
     if (column.isEmpty() || rs->recordCount() == 0 || !writePendingRecord())
         return;
-    RecordMatch::showRow(*rs, RecordMatch::firstRow(*rs, { { column, NameAndCode::code(node->text(0)) } }));
+    RecordMatch::showRow(*rs, RecordMatch::firstRow(*rs, { { column, NameAndCode::code(node->text(0)) } }), state() == State::Editing);
 }
 
 void sys_gzry::loaded()

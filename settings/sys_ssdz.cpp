@@ -102,7 +102,7 @@ void sys_SSDZ::NodeClick(QTreeWidgetItem *node)
     // Nothing found gives no message: the list then stands past its last record.
     if (criteria.isEmpty() || rs->recordCount() == 0 || !writePendingRecord())
         return;
-    RecordMatch::showRow(*rs, RecordMatch::firstRow(*rs, criteria));
+    RecordMatch::showRow(*rs, RecordMatch::firstRow(*rs, criteria), state() == State::Editing);
 }
 
 void sys_SSDZ::loaded()

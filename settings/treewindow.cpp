@@ -1,6 +1,7 @@
 #include "settings/treewindow.h"
 
 #include "platform/db/recordset.h"
+#include "platform/ui/prompt.h"
 #include "settings/nodetreewidget.h"
 
 using namespace Qt::StringLiterals;
@@ -29,7 +30,10 @@ bool requeryAtLast(Recordset &recordset)
 {
     if (recordset.recordCount() == 0)
         return false;
-    recordset.requery();
+    if (!recordset.requery()) {
+        Prompt::message(recordset.lastError(), 0, Prompt::applicationTitle());
+        return false;
+    }
     if (recordset.recordCount() == 0)
         return false;
     recordset.moveLast();

@@ -18,8 +18,8 @@ RecordForm::Control treeControl(const QRect &twips, const QString &frame);
 NodeTreeWidget *tree(const RecordForm *window);
 
 // After a delete: reads the records again and stands on the last one. False, with nothing read
-// again, when the delete left no record, or when none is left after reading; the caller then
-// keeps its tree and presets as they are.
+// again, when the delete left no record, when none is left after reading, or when reading failed
+// (the operator is told why); the caller then keeps its tree and presets as they are.
 bool requeryAtLast(Recordset &recordset);
 
 } // namespace TreeWindow

@@ -1,8 +1,12 @@
 #include "platform/db/database.h"
 
 #include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +20,19 @@ QString nextConnectionName()
     return u"corvane-"_s + QString::number(s_counter.fetchAndAddRelaxed(1) + 1);
 }
 
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty())
+        return true; // the default
+    return name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\')
+        && !name.contains(QChar(0));
+}
+
+void restrictToOwner(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 QString Database::embeddedPath(const ConnectionSettings &settings, const QString &programDir)
@@ -24,10 +41,24 @@ QString Database::embeddedPath(const ConnectionSettings &settings, const QString
     return programDir + u'/' + catalog + u".db"_s;
 }
 
-Database Database::open(const ConnectionSettings &settings, const QString &programDir, QString *error)
+Database Database::open(const ConnectionSettings &settings, const QString &programDir, QString *error,
+                        Create create)
 {
-    if (settings.isEmbedded())
-        return openSqlite(embeddedPath(settings, programDir), error);
+    if (settings.isEmbedded()) {
+        if (!isPlainFileName(settings.database)) {
+            if (error)
+                *error = u"数据库名称只能是文件名："_s + settings.database;
+            return {};
+        }
+        const QString path = embeddedPath(settings, programDir);
+        const bool mayCreate = settings.database.isEmpty() && create == Create::Default;
+        if (!mayCreate && !QFileInfo::exists(path)) {
+            if (error)
+                *error = u"数据库文件不存在："_s + QFileInfo(path).fileName();
+            return {};
+        }
+        return openSqlite(path, error);
+    }
 
     if (!QSqlDatabase::isDriverAvailable(u"QPSQL"_s)) {
         if (error)
@@ -37,20 +68,9 @@ Database Database::open(const ConnectionSettings &settings, const QString &progr
     const QString name = nextConnectionName();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-        QString host = settings.dataSource;
-        int port = -1;
-        const qsizetype colon = host.lastIndexOf(u':');
-        if (colon > 0 && !host.startsWith(u'[')) {
-            bool ok = false;
-            const int p = host.mid(colon + 1).toInt(&ok);
-            if (ok) {
-                port = p;
-                host.truncate(colon);
-            }
-        }
-        db.setHostName(host);
-        if (port > 0)
-            db.setPort(port);
+        db.setHostName(settings.host());
+        if (settings.port() > 0)
+            db.setPort(settings.port());
         db.setDatabaseName(settings.database);
         db.setUserName(settings.userId);
         db.setPassword(settings.password);
@@ -61,6 +81,25 @@ Database Database::open(const ConnectionSettings &settings, const QString &progr
 
 Database Database::openSqlite(const QString &path, QString *error)
 {
+    // The file holds password hashes and business data: create it owner-only, and tighten one
+    // that an earlier version left readable by others. SQLite gives its -wal and -shm files the
+    // database file's permissions.
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (error)
+                *error = file.errorString();
+            return {};
+        }
+        file.close();
+        restrictToOwner(path);
+    } else if (info.isFile() && info.ownerId() == ::getuid()) {
+        for (const QString &file : {path, path + u"-wal"_s, path + u"-shm"_s}) {
+            if (QFileInfo::exists(file))
+                restrictToOwner(file);
+        }
+    }
     const QString name = nextConnectionName();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);

@@ -15,12 +15,20 @@ public:
 
     Database() = default;
 
+    // Whether a missing embedded default database ("corvane.db") is created.
+    enum class Create { Default, Never };
+
     // Opens a connection from the settings' parts (the connection string is never parsed back):
     // an empty data source means the embedded SQLite file "<database>.db" in programDir
     // ("corvane.db" when the database name is empty); otherwise PostgreSQL at "host" or
     // "host:port". Returns an invalid Database and sets *error when it cannot be opened.
-    static Database open(const ConnectionSettings &settings, const QString &programDir, QString *error = nullptr);
-    // Opens (creating it if needed) an SQLite database file.
+    //
+    // The embedded name must be a plain file name. Only the default database is created when it is
+    // missing (unless create is Never); a named database that does not exist is an error, so a
+    // mistyped name never starts the program on a new, empty file. Database files are owner-only.
+    static Database open(const ConnectionSettings &settings, const QString &programDir, QString *error = nullptr,
+                         Create create = Create::Default);
+    // Opens (creating it owner-only if needed) an SQLite database file.
     static Database openSqlite(const QString &path, QString *error = nullptr);
     // The embedded database's file for the given settings.
     static QString embeddedPath(const ConnectionSettings &settings, const QString &programDir);

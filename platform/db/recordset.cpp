@@ -24,6 +24,7 @@ struct Row
 struct DeletedRow
 {
     QVariant key;
+    QVariantList stored; // the values read, which the row must still hold when it is deleted
 };
 
 QString conflictMessage()
@@ -72,7 +73,12 @@ struct Recordset::Private
 
     bool insertRow(Row &row, QString *message);
     bool updateRow(Row &row, QString *message);
-    bool deleteRow(const QVariant &key, QString *message);
+    bool deleteRow(const QVariant &key, const QVariantList &stored, QString *message);
+    // Which of the recordset's columns are columns of the update table (a record source may add
+    // others, such as joined names); read once a table.
+    const QList<bool> &tableColumns();
+    QList<bool> inTable;
+    bool inTableRead = false;
     bool rereadRow(Row &row, QString *message);
 };
 
@@ -144,10 +150,38 @@ bool Recordset::Private::updateRow(Row &row, QString *message)
     return rereadRow(row, message);
 }
 
-bool Recordset::Private::deleteRow(const QVariant &key, QString *message)
+const QList<bool> &Recordset::Private::tableColumns()
 {
+    if (!inTableRead) {
+        const QSqlRecord record = db().sql().record(table);
+        inTable.clear();
+        for (const QString &column : std::as_const(columns))
+            inTable.append(record.indexOf(column) >= 0);
+        inTableRead = true;
+    }
+    return inTable;
+}
+
+bool Recordset::Private::deleteRow(const QVariant &key, const QVariantList &stored, QString *message)
+{
+    // Like an update, a delete checks that the row still holds what was read: a record another
+    // operator changed since is not deleted behind their back.
+    QStringList conditions{keyColumn + u" = ?"_s};
+    QVariantList conditionValues{key};
+    const QList<bool> &known = tableColumns();
+    for (int c = 0; c < columns.size() && c < stored.size(); ++c) {
+        if (!known.value(c))
+            continue;
+        if (stored.at(c).isNull()) {
+            conditions.append(columns.at(c) + u" is null"_s);
+        } else {
+            conditions.append(columns.at(c) + u" = ?"_s);
+            conditionValues.append(stored.at(c));
+        }
+    }
     int affected = 0;
-    if (!Sql::execute(db(), u"delete from "_s + table + u" where "_s + keyColumn + u" = ?"_s, {key}, message, &affected))
+    if (!Sql::execute(db(), u"delete from "_s + table + u" where "_s + conditions.join(u" and "_s), conditionValues,
+                      message, &affected))
         return false;
     if (affected != 1) {
         *message = conflictMessage();
@@ -164,7 +198,8 @@ bool Recordset::Private::rereadRow(Row &row, QString *message)
     if (!Sql::exec(query, statement, {row.key}, message))
         return false;
     if (!query.next()) {
-        *message = conflictMessage();
+        if (Sql::readToEnd(query, message))
+            *message = conflictMessage();
         return false;
     }
     for (int c = 0; c < columns.size(); ++c)
@@ -204,6 +239,7 @@ void Recordset::setUpdateTable(const QString &table, const QString &keyColumn)
 {
     d->table = table;
     d->keyColumn = keyColumn;
+    d->inTableRead = false;
 }
 
 QString Recordset::updateTable() const
@@ -213,42 +249,52 @@ QString Recordset::updateTable() const
 
 bool Recordset::open()
 {
+    d->error.clear();
     QSqlQuery query(d->db().sql());
     QString message;
     if (!Sql::exec(query, d->statement, d->values, &message)) {
         d->error = message;
         return false;
     }
+    // Read everything first: the recordset changes only when the whole query was read.
     const QSqlRecord record = query.record();
-    d->columns.clear();
-    d->keyIndex = -1;
+    QStringList columns;
+    int keyIndex = -1;
     QList<int> visible;
     for (int i = 0; i < record.count(); ++i) {
         if (!d->table.isEmpty() && record.fieldName(i).compare(d->keyColumn, Qt::CaseInsensitive) == 0) {
-            d->keyIndex = i;
+            keyIndex = i;
             continue;
         }
-        d->columns.append(record.fieldName(i));
+        columns.append(record.fieldName(i));
         visible.append(i);
     }
-    d->rows.clear();
-    d->deleted.clear();
+    QList<Row> rows;
     while (query.next()) {
         Row row;
         row.values.reserve(visible.size());
         for (const int i : std::as_const(visible))
             row.values.append(query.value(i));
         row.stored = row.values;
-        if (d->keyIndex >= 0)
-            row.key = query.value(d->keyIndex);
-        d->rows.append(std::move(row));
+        if (keyIndex >= 0)
+            row.key = query.value(keyIndex);
+        rows.append(std::move(row));
     }
+    // A read error ends the loop as the last row does: part of a table is not the table.
+    if (!Sql::readToEnd(query, &message)) {
+        d->error = message;
+        return false;
+    }
+    d->columns = std::move(columns);
+    d->inTableRead = false;
+    d->keyIndex = keyIndex;
+    d->rows = std::move(rows);
+    d->deleted.clear();
     if (!d->table.isEmpty() && d->keyIndex < 0)
         d->table.clear(); // nothing to write by: the recordset is read-only
     d->open = true;
     d->mode = EditMode::None;
     d->position = 0; // the first record; with no rows, BOF and EOF at once (0 == count)
-    d->error.clear();
     Q_EMIT reset();
     Q_EMIT editModeChanged();
     Q_EMIT currentChanged();
@@ -267,6 +313,7 @@ bool Recordset::requery()
 
 void Recordset::close()
 {
+    d->error.clear();
     d->open = false;
     d->rows.clear();
     d->deleted.clear();
@@ -349,6 +396,7 @@ QVariant Recordset::keyAt(int row) const
 
 bool Recordset::setValue(int column, const QVariant &value)
 {
+    d->error.clear();
     if (!hasCurrent() || column < 0 || column >= d->columns.size()) {
         d->error = u"没有当前记录。"_s;
         return false;
@@ -421,6 +469,7 @@ bool Recordset::writePending()
 
 bool Recordset::moveFirst()
 {
+    d->error.clear();
     if (!writePending())
         return false;
     setPosition(0);
@@ -429,6 +478,7 @@ bool Recordset::moveFirst()
 
 bool Recordset::moveLast()
 {
+    d->error.clear();
     if (!writePending())
         return false;
     setPosition(d->rows.isEmpty() ? 0 : int(d->rows.size()) - 1);
@@ -437,6 +487,7 @@ bool Recordset::moveLast()
 
 bool Recordset::moveNext()
 {
+    d->error.clear();
     if (isEof()) {
         d->error = u"已经到了最后一条记录之后。"_s;
         return false;
@@ -449,6 +500,7 @@ bool Recordset::moveNext()
 
 bool Recordset::movePrevious()
 {
+    d->error.clear();
     if (d->position < 0 || (d->rows.isEmpty())) {
         d->error = u"已经到了第一条记录之前。"_s;
         return false;
@@ -461,6 +513,7 @@ bool Recordset::movePrevious()
 
 bool Recordset::moveTo(int row)
 {
+    d->error.clear();
     if (row < 0 || row >= d->rows.size()) {
         d->error = u"没有这条记录。"_s;
         return false;
@@ -475,6 +528,7 @@ bool Recordset::moveTo(int row)
 
 bool Recordset::find(const QString &column, const QVariant &value, int startRow)
 {
+    d->error.clear();
     const int c = columnIndex(column);
     if (c < 0)
         return false;
@@ -488,6 +542,7 @@ bool Recordset::find(const QString &column, const QVariant &value, int startRow)
 
 bool Recordset::addNew()
 {
+    d->error.clear();
     if (!d->open) {
         d->error = u"记录集没有打开。"_s;
         return false;
@@ -511,11 +566,13 @@ bool Recordset::addNew()
 
 bool Recordset::update()
 {
+    d->error.clear();
     return writePending();
 }
 
 void Recordset::cancelUpdate()
 {
+    d->error.clear();
     if (d->mode == EditMode::None || !hasCurrent())
         return;
     const EditMode mode = d->mode;
@@ -539,6 +596,7 @@ void Recordset::cancelUpdate()
 
 bool Recordset::deleteCurrent()
 {
+    d->error.clear();
     if (!hasCurrent()) {
         d->error = u"没有当前记录。"_s;
         return false;
@@ -550,10 +608,10 @@ bool Recordset::deleteCurrent()
     const bool neverStored = d->mode == EditMode::Adding || row.state == RowState::Added;
     if (!neverStored) {
         if (d->held) {
-            d->deleted.append({row.key});
+            d->deleted.append({row.key, row.stored});
         } else {
             QString message;
-            if (!d->deleteRow(row.key, &message)) {
+            if (!d->deleteRow(row.key, row.stored, &message)) {
                 d->error = message;
                 return false;
             }
@@ -613,7 +671,7 @@ bool Recordset::writeRowsInTransaction(QString *error)
     if (!d->canWrite(error))
         return false;
     for (const DeletedRow &gone : std::as_const(d->deleted)) {
-        if (!d->deleteRow(gone.key, error))
+        if (!d->deleteRow(gone.key, gone.stored, error))
             return false;
     }
     for (Row &row : d->rows) {
@@ -630,6 +688,7 @@ bool Recordset::writeRowsInTransaction(QString *error)
 
 bool Recordset::commitHeld()
 {
+    d->error.clear();
     QString message;
     const bool ok = commitHeld({this}, &message);
     if (!ok)
@@ -641,6 +700,8 @@ bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
 {
     if (recordsets.isEmpty())
         return true;
+    for (Recordset *set : recordsets)
+        set->d->error.clear();
     // A pending edit on the current record becomes part of what is committed.
     for (Recordset *set : recordsets) {
         if (set->d->mode != EditMode::None && !set->writePending()) {
@@ -686,6 +747,7 @@ bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
 
 void Recordset::discardHeld()
 {
+    d->error.clear();
     if (!hasHeldChanges())
         return;
     // Reading again is the simplest way back to what is stored.

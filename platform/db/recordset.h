@@ -18,14 +18,15 @@
 // an empty record and makes it current (Adding). The pending change is written by update(), or when
 // the position moves off the record; cancelUpdate() discards it. deleteCurrent() deletes at once.
 // Writes go to the update table by its key column ("row_id" unless set otherwise) with bound values;
-// an update checks that the changed columns still hold the values read, and every write checks that
-// exactly one row changed, so a record changed or removed by someone else gives an error, not silence.
+// an update checks that the changed columns still hold the values read, a delete that every column
+// of the table still holds them, and every write checks that exactly one row changed, so a record changed or removed by someone else gives an error, not silence.
 // The key column is read but not listed among the columns.
 //
 // Held mode: changes stay in memory (moving off a record keeps them) until commitHeld() writes them,
 // together with other held recordsets, in one transaction, or discardHeld() drops them.
 //
 // Errors come back as false with lastError(); the position and the pending change are then kept.
+// Every operation starts by clearing lastError(), so it always speaks of the latest one.
 class Recordset : public QObject
 {
     Q_OBJECT

@@ -128,6 +128,18 @@ SchemaInstaller::SchemaInstaller(const Database &database)
 {
 }
 
+QHash<QString, int> SchemaInstaller::fileVersions(const QStringList &files)
+{
+    QHash<QString, int> versions;
+    for (const QString &path : files) {
+        SchemaFile schema;
+        QString error;
+        if (readSchemaFile(path, &schema, &error))
+            versions.insert(schema.module, schema.version);
+    }
+    return versions;
+}
+
 int SchemaInstaller::installedVersion(const QString &module) const
 {
     if (!hasTable(m_database.sql().tables(), u"corvane_schema"_s))

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 
+#include <QHash>
 #include <QStringList>
 
 // Installs the tables, views and indexes that a database lacks, from schema files written once in
@@ -16,11 +17,13 @@
 //   );
 //   create view v as select ...;
 //   create index i on t (c);
+//   create unique index u on t (c);   -- a unique key: the database refuses a second row with c
 //
 // Statements end with ";" at the end of a line. Upper-case type words (ID, TEXT, MONEY, NUMBER,
 // INT, DATETIME, BOOL) are mapped by the dialect; identifiers are lower case. A missing table is
 // created, a missing column of an existing table is added, views are recreated when the module's
-// version changes, indexes are created when missing. Everything of one install runs in one
+// version changes, indexes (unique keys included) are created when missing; a unique key added to
+// a table whose rows already break it fails the install, which then changes nothing. Everything of one install runs in one
 // transaction: a failure leaves the database as it was.
 class SchemaInstaller
 {
@@ -32,6 +35,10 @@ public:
 
     // The installed version of a module, or 0.
     int installedVersion(const QString &module) const;
+
+    // The module and version that each schema file declares (files that cannot be read are left
+    // out).
+    static QHash<QString, int> fileVersions(const QStringList &files);
 
 private:
     Database m_database;

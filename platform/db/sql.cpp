@@ -33,6 +33,15 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
     return true;
 }
 
+bool readToEnd(const QSqlQuery &query, QString *error)
+{
+    if (!query.lastError().isValid())
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
 bool execute(const Database &database, const QString &statement, const QVariantList &values, QString *error,
              int *rowsAffected)
 {
@@ -64,6 +73,8 @@ QStringList column(const Database &database, const QString &statement, const QVa
         return result;
     while (query.next())
         result.append(text(query.value(0)));
+    if (!readToEnd(query, error))
+        return {};
     return result;
 }
 

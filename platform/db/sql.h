@@ -14,6 +14,11 @@ namespace Sql {
 // Returns false with *error on failure.
 bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {}, QString *error = nullptr);
 
+// After a reading loop (while (query.next()) …): false with *error when the rows ended on a read
+// error (a damaged page, a lost connection) rather than after the last row. A loop that stops early
+// on purpose must not call it.
+bool readToEnd(const QSqlQuery &query, QString *error = nullptr);
+
 // Runs a statement that returns no rows. *rowsAffected receives the count when given.
 bool execute(const Database &database, const QString &statement, const QVariantList &values = {},
              QString *error = nullptr, int *rowsAffected = nullptr);
@@ -23,7 +28,8 @@ bool execute(const Database &database, const QString &statement, const QVariantL
 QVariant scalar(const Database &database, const QString &statement, const QVariantList &values = {},
                 QString *error = nullptr, bool *ok = nullptr);
 
-// Every value of the first column (for the drop-down lists the windows fill).
+// Every value of the first column (for the drop-down lists the windows fill). On any error, also
+// one met while reading the rows, the list is empty and *error says why.
 QStringList column(const Database &database, const QString &statement, const QVariantList &values = {},
                    QString *error = nullptr);
 

@@ -63,16 +63,36 @@ QString SqlDialect::containsCondition(const QString &expression) const
     return u"lower("_s + expression + u") like ? escape '\\'"_s;
 }
 
-QString SqlDialect::containsPattern(const QString &text)
+namespace {
+
+// The text with LIKE's wildcards and the escape character (a backslash) escaped.
+QString escapedForLike(const QString &text)
 {
     QString escaped;
     escaped.reserve(text.size() + 2);
-    for (const QChar c : text.toLower()) {
+    for (const QChar c : text) {
         if (c == u'%' || c == u'_' || c == u'\\')
             escaped.append(u'\\');
         escaped.append(c);
     }
-    return u'%' + escaped + u'%';
+    return escaped;
+}
+
+} // namespace
+
+QString SqlDialect::containsPattern(const QString &text)
+{
+    return u'%' + escapedForLike(text.toLower()) + u'%';
+}
+
+QString SqlDialect::startsWithCondition(const QString &expression) const
+{
+    return expression + u" like ? escape '\\'"_s;
+}
+
+QString SqlDialect::startsWithPattern(const QString &text)
+{
+    return escapedForLike(text) + u'%';
 }
 
 QString SqlDialect::limit(int rows) const

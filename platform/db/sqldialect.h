@@ -20,6 +20,13 @@ public:
     // The pattern for containsCondition(): "%" + text with %, _ and \ escaped, lower-cased + "%".
     static QString containsPattern(const QString &text);
 
+    // A "starts with" test of an expression against one bound pattern made by startsWithPattern():
+    // "expr like ? escape '\'". Case-sensitive on PostgreSQL; SQLite's LIKE ignores the case of
+    // ASCII letters, so callers that care compare the case themselves.
+    QString startsWithCondition(const QString &expression) const;
+    // The pattern for startsWithCondition(): the text with %, _ and \ escaped + "%".
+    static QString startsWithPattern(const QString &text);
+
     // " limit n" (appended to a select).
     QString limit(int rows) const;
 

@@ -1,5 +1,7 @@
 #include "platform/report/reportpdfwriter.h"
 
+#include "platform/common/devicewrite.h"
+
 #include "platform/report/pagepainter.h"
 #include "platform/report/reportfonts.h"
 
@@ -320,9 +322,11 @@ bool ReportPdfWriter::write(const ReportDocument &document, const QString &fileN
         return failed(u"the report has no page"_s);
     const QByteArray pdf = toPdf(document);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a failing write (a full disk) reports the system's reason; a buffered one
+    // fails only in commit(), whose error text no longer says why.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed(u"cannot write %1: %2"_s.arg(fileName, file.errorString()));
-    if (file.write(pdf) != pdf.size()) {
+    if (!writeFully(file, pdf)) {
         const QString message = u"cannot write %1: %2"_s.arg(fileName, file.errorString());
         file.cancelWriting();
         return failed(message);

@@ -1,5 +1,7 @@
 #include "platform/xls/xlscompoundfile.h"
 
+#include "platform/common/devicewrite.h"
+
 #include <QIODevice>
 #include <QList>
 #include <QtEndian>
@@ -168,7 +170,7 @@ bool XlsCompoundFile::write(
     const QByteArray padding(dataSectors * SectorSize - stream.size(), '\0');
     const QByteArray *parts[] = { &header, &stream, &padding, &miniFat, &directory, &fatBytes, &difat };
     for (const QByteArray *part : parts) {
-        if (device.write(*part) != part->size())
+        if (!writeFully(device, *part))
             return fail(device.errorString());
     }
     return true;

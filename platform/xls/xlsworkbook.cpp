@@ -1007,7 +1007,9 @@ bool XlsWorkbook::save(const QString &path, QString *error) const
 
     const QString shownPath = QDir::toNativeSeparators(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a failing write (a full disk) reports the system's reason; a buffered one
+    // fails only in commit(), whose error text no longer says why.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(u"cannot write %1: %2"_s.arg(shownPath, file.errorString()));
     QString writeError;
     if (!XlsCompoundFile::write(file, u"Workbook"_s, stream.data(), &writeError)) {

@@ -168,6 +168,25 @@ private Q_SLOTS:
         QCOMPARE(off, (QStringList{u"Tool55"_s, u"Tool94"_s, u"Tool96"_s}));
     }
 
+    // Each flag withheld alone switches off its own tool and no other; the table is the documented
+    // one, written out here, so that two flags swapped in the program's table fail.
+    void eachFlagGovernsItsOwnTool()
+    {
+        const char *tools[] = {"Tool84",  "Tool98",  "Tool94",  "Tool95",  "Tool96", "Tool93", "Tool114", "Tool107",
+                               "Tool103", "Tool101", "Tool104", "Tool105", "Tool8",  "Tool86", "Tool88",  "Tool87",
+                               "Tool85",  "Tool89",  "Tool97",  "Tool54",  "Tool55", "Tool56", "Tool57"};
+        for (int flag = 1; flag <= 23; ++flag)
+            addOperator(u"without t"_s + QString::number(flag), u"pw"_s, {{flag, false}});
+        ScriptedPrompter prompter;
+        for (int flag = 1; flag <= 23; ++flag) {
+            main_FRM window;
+            frmLogin login(&window);
+            typeLogin(login, u"without t"_s + QString::number(flag), u"pw"_s);
+            QVERIFY(login.login());
+            QCOMPARE(disabledTools(window), QStringList{QString::fromLatin1(tools[flag - 1])});
+        }
+    }
+
     void onlyTheFirstOfTwoNamesesakesCounts()
     {
         addOperator(u"twin"_s, u"first"_s);

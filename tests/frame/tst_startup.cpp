@@ -9,6 +9,8 @@
 #include "tests/support/windowdriver.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -35,6 +37,13 @@ private:
             }
         });
         timer->start();
+    }
+
+    static bool anyMainWindow()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.cbegin(), windows.cend(),
+                           [](QWidget *w) { return qobject_cast<main_FRM *>(w) != nullptr; });
     }
 
 private Q_SLOTS:
@@ -107,7 +116,52 @@ private Q_SLOTS:
         QCOMPARE(dialogServer, u"127.0.0.1:1"_s);
         QVERIFY(masked);
         QVERIFY(!Database::shared().isValid());
-        QVERIFY(QApplication::topLevelWidgets().count() < 3 || !qobject_cast<main_FRM *>(QApplication::activeWindow()));
+        QVERIFY(!anyMainWindow());
+    }
+
+    // Settings that cannot be used are a settings problem: the message and the dialog, never a
+    // start on a new, empty local database.
+    void unusableSettingsShowTheSettingsDialog_data()
+    {
+        QTest::addColumn<QByteArray>("settingsFile");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("zero-length settings file") << QByteArray("") << QString();
+        QTest::newRow("settings file not a database") << QByteArray("garbage, not sqlite") << QString();
+        QTest::newRow("settings file is a folder") << QByteArray("/") << QString();
+        QTest::newRow("mistyped embedded name") << QByteArray("-") << u"tarde"_s;
+        QTest::newRow("name outside the folder") << QByteArray("-") << u"../trade"_s;
+    }
+
+    void unusableSettingsShowTheSettingsDialog()
+    {
+        QFETCH(QByteArray, settingsFile);
+        QFETCH(QString, database);
+        QTemporaryDir folder;
+        setProgramFolder(folder.path());
+        const QString path = SettingsFile::pathIn(folder.path());
+        if (settingsFile == "-") {
+            QVERIFY(SettingsFile::write(path, {QString(), database, QString(), QString()}));
+        } else if (settingsFile == "/") {
+            QVERIFY(QDir(folder.path()).mkdir(SettingsFile::fileName()));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(settingsFile);
+        }
+        ScriptedPrompter prompter;
+        bool dialogShown = false;
+        whenModal([&](QWidget *dialog) {
+            dialogShown = dialog->objectName() == u"frmODBCLogon";
+            WindowDriver::click(dialog, u"cmdCancel"_s);
+        });
+        QVERIFY(!Startup::Main());
+        QVERIFY(dialogShown);
+        QCOMPARE(prompter.messages().size(), 1);
+        QCOMPARE(prompter.lastMessage(), u"服务器设置有问题,点确认,设置."_s);
+        QVERIFY(!Database::shared().isValid());
+        QVERIFY(!anyMainWindow());
+        const QStringList databases = QDir(folder.path()).entryList({u"*.db"_s}, QDir::Files);
+        QVERIFY2(databases.isEmpty(), qPrintable(databases.join(u' ')));
     }
 
     void settingsDialogTestsWithoutSavingAndSavesWithoutTesting()
@@ -117,10 +171,19 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         frmODBCLogon dialog;
         QCOMPARE(WindowDriver::text(&dialog, u"txtServer"_s), QString()); // no file: a new, empty record
-        // An empty server means the embedded database, which opens.
+        // An empty server means the embedded database; a test never creates it.
+        QVERIFY(!dialog.testConnection());
+        QCOMPARE(prompter.lastMessage(), u"服务器设置有问题，请重新核对。"_s);
+        QVERIFY(!QFileInfo::exists(folder.filePath(u"corvane.db"_s)));
+        Database::open({}, folder.path()).close(); // the program's first start creates it
         QVERIFY(dialog.testConnection());
         QCOMPARE(prompter.lastMessage(), u"连接成功 ！"_s);
         QCOMPARE(prompter.messages().last().style, 64);
+        // A mistyped name is a failure, and leaves no file behind.
+        WindowDriver::type(&dialog, u"txtDatabase"_s, u"corvnae"_s);
+        QVERIFY(!dialog.testConnection());
+        QVERIFY(!QFileInfo::exists(folder.filePath(u"corvnae.db"_s)));
+        WindowDriver::type(&dialog, u"txtDatabase"_s, QString());
         QVERIFY(!QFileInfo::exists(SettingsFile::pathIn(folder.path())));
         QVERIFY(!Database::shared().isValid()); // the test never replaces the program's connection
 

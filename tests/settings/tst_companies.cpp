@@ -368,6 +368,37 @@ private Q_SLOTS:
         QCOMPARE(stored(u"sys_gssz"_s, u"coalesce(gsxz, '~')"_s), u"民营,~"_s);
     }
 
+    // Closing the window is moving off the record too: the changed kind is stored, never dropped.
+    // When it cannot be stored the operator is asked whether to give it up.
+    void companyKindChangedWhileBrowsingIsStoredOnClose()
+    {
+        openDatabase();
+        insert(u"sys_gssz"_s, u"G01"_s, u"first"_s, QVariant());
+        openWindow(u"sys_gssz"_s);
+        QVERIFY(WindowDriver::type(m_window, u"Combo1"_s, u"民营"_s));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdreturn"_s));
+        QTRY_VERIFY(m_window.isNull());
+        QCOMPARE(stored(u"sys_gssz"_s, u"coalesce(gsxz, '~')"_s), u"民营"_s);
+        QCOMPARE(m_prompter->messages().size(), 0);
+
+        openWindow(u"sys_gssz"_s);
+        QVERIFY(WindowDriver::type(m_window, u"Combo1"_s, u"国营"_s));
+        // Someone else changes the kind meanwhile.
+        QVERIFY(m_db->exec(u"update "_s + windowInfo(u"sys_gssz"_s).table + u" set gsxz = '三资'"_s));
+        m_prompter->answer(PromptAnswer::Ok); // the failure
+        m_prompter->answer(PromptAnswer::No); // keep the change
+        QVERIFY(WindowDriver::click(m_window, u"Cmdreturn"_s));
+        QVERIFY(!m_window.isNull()); // kept open with the change
+        QCOMPARE(m_prompter->messages().size(), 2); // the failure, then the question
+        QCOMPARE(m_prompter->messages().last().style, 36);
+        QCOMPARE(WindowDriver::text(m_window, u"Combo1"_s), u"国营"_s);
+        m_prompter->answer(PromptAnswer::Ok);
+        m_prompter->answer(PromptAnswer::Yes); // give it up
+        QVERIFY(WindowDriver::click(m_window, u"Cmdreturn"_s));
+        QTRY_VERIFY(m_window.isNull());
+        QCOMPARE(stored(u"sys_gssz"_s, u"coalesce(gsxz, '~')"_s), u"三资"_s);
+    }
+
     void refusedSaveKeepsTheTypedRecord_data() { addWindowRows(); }
 
     // A record the database refuses is reported and stays on screen as typed, in Editing; the

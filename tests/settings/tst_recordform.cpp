@@ -399,6 +399,23 @@ private Q_SLOTS:
         QCOMPARE(state(), u"Browsing"_s);
     }
 
+    // A save with no current record would store nothing: OK refuses it and says so, whatever moved
+    // the record away while editing.
+    void okWithoutCurrentRecordIsRefused()
+    {
+        openDatabase({ u"J0001|PCS"_s });
+        openWindow();
+        QVERIFY(WindowDriver::click(m_window.get(), u"Cmdedit"_s));
+        QVERIFY(m_window->recordset()->moveLast() && m_window->recordset()->moveNext()); // past the end
+        QVERIFY(!m_window->saveRecord());
+        QCOMPARE(state(), u"Editing"_s);
+        QCOMPARE(m_prompter->messages().size(), 1);
+        QCOMPARE(m_prompter->messages().first().style, 48);
+        QVERIFY(WindowDriver::click(m_window.get(), u"Cmdcancel"_s));
+        QCOMPARE(state(), u"Browsing"_s);
+        QCOMPARE(shown(), u"J0001|PCS"_s);
+    }
+
     // A database that refuses the record written by moving off it: the operator hears why, and
     // the record stays as typed, still pending.
     void refusedWriteOnMoveKeepsTheRecord()

@@ -297,13 +297,23 @@ private Q_SLOTS:
         QCOMPARE(WindowDriver::text(m_window, u"Text(3)"_s).toDouble(), 7.25);
     }
 
+    void currencyRateMustBeANumber_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("a word") << u"seven"_s;
+        QTest::newRow("not a number") << u"NaN"_s;
+        QTest::newRow("infinity") << u"inf"_s;
+        QTest::newRow("minus infinity") << u"-infinity"_s;
+    }
+
     void currencyRateMustBeANumber()
     {
+        QFETCH(QString, rate);
         openDatabase();
         openWindow(u"sys_bzsz"_s);
         QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
         QVERIFY(WindowDriver::type(m_window, u"Text(1)"_s, u"EUR"_s));
-        QVERIFY(WindowDriver::type(m_window, u"Text(3)"_s, u"seven"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text(3)"_s, rate));
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
         QVERIFY(editing());
         QCOMPARE(m_prompter->lastMessage(), u"汇率必须是数字，如 7.25。"_s);

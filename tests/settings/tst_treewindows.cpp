@@ -790,6 +790,65 @@ private Q_SLOTS:
             QVERIFY(treeDump().contains(u"GOOD"_s));
     }
 
+    // A click on a node with no record while a record is being edited keeps that record: what is
+    // typed next is stored by OK, never dropped with a save that wrote nothing.
+    void clickWithoutRecordKeepsTheRecordBeingEdited_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("staff: a department without staff")
+            << u"sys_gzry"_s << u"出口部|B0001/出口二科|B0004"_s << u"Text(1)=张三丰"_s << u"出口部|张三丰|经理|Z0001|B0001"_s;
+    }
+
+    void clickWithoutRecordKeepsTheRecordBeingEdited()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, node);
+        QFETCH(QString, field);
+        QFETCH(QString, row);
+        openDatabase(fixtureOf(window));
+        openWindow(window);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        clickNode(node);
+        QVERIFY(m_window->recordset()->hasCurrent());
+        QVERIFY(type(field.section(u'=', 0, 0), field.section(u'=', 1)));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QCOMPARE(state(), u"Browsing"_s);
+        QVERIFY2(stored().contains(row), qPrintable(stored().join(u';')));
+    }
+
+    // A failed read after a delete is reported, not passed over.
+    void failedReadAfterDeleteIsReported_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("departments") << u"sys_bmsz"_s;
+        QTest::newRow("staff") << u"sys_gzry"_s;
+        QTest::newRow("regions") << u"sys_qysz"_s;
+    }
+
+    void failedReadAfterDeleteIsReported()
+    {
+        QFETCH(QString, window);
+        openDatabase(fixtureOf(window));
+        openWindow(window);
+        const QString table = windowOf(window).table;
+        // Once the row is gone, the table goes too: reading the records again fails.
+        connect(m_window->recordset(), &Recordset::rowRemoved, this,
+            [&] { QVERIFY(m_db->exec(u"alter table "_s + table + u" rename to gone"_s)); },
+            Qt::SingleShotConnection);
+        if (window == u"sys_qysz"_s)
+            m_prompter->answer(PromptAnswer::Yes); // the only one of the three that asks
+        QVERIFY(WindowDriver::click(m_window, u"Cmddelete"_s));
+        QVERIFY2(!m_prompter->messages().isEmpty(), "the failed read was not reported");
+        const PromptRequest &last = m_prompter->messages().last();
+        QCOMPARE(last.style, 0);
+        QCOMPARE(last.title, u"Corvane"_s);
+        QVERIFY(!last.text.isEmpty());
+        QVERIFY(m_db->exec(u"alter table gone rename to "_s + table));
+    }
+
     // The parent of a department is chosen only when it is added: Add and Edit disable the field
     // until the window closes, and Enter passes over it.
     void departmentParentFieldIsTheProgramsOnceEdited()

@@ -17,7 +17,9 @@ namespace {
 
 QAtomicInt s_sequence;
 
-ConnectionSettings postgresSettings(const QString &database)
+} // namespace
+
+ConnectionSettings TestDatabase::postgresSettings(const QString &database)
 {
     ConnectionSettings settings;
     const QString server = qEnvironmentVariable("CORVANE_TEST_PG");
@@ -39,8 +41,6 @@ ConnectionSettings postgresSettings(const QString &database)
     settings.database = database;
     return settings;
 }
-
-} // namespace
 
 bool TestDatabase::postgresAvailable()
 {

@@ -31,6 +31,8 @@ public:
     bool exec(const QString &statement, const QVariantList &values = {}) const;
 
     static bool postgresAvailable();
+    // Settings for a database on the PostgreSQL test server named by CORVANE_TEST_PG.
+    static ConnectionSettings postgresSettings(const QString &database);
     static void addBackendRows(); // the "backend" column with a row per available backend
 
 private:

@@ -2,11 +2,10 @@
 
 #include <QDialog>
 
-class QComboBox;
-class QListWidget;
+class DriveList;
+class FileList;
+class FolderList;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // The export dialog "转为EXCEL文档": asks where the Excel file of a report goes. `Drive1` lists
 // the mounted file systems, `Dir1` the folders (the path from the file system's root down to the
@@ -57,17 +56,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void fillDrives();
-    void fillFolders();
-    void fillFiles();
-    void selectDriveOf(const QString &path);
-
-    QComboBox *m_drives;
-    QTreeWidget *m_folders;
-    QListWidget *m_files;
+    DriveList *m_drives;
+    FolderList *m_folders;
+    FileList *m_files;
     QPushButton *m_new;
     QPushButton *m_export;
-    QString m_folder;
     // Set when the dialog loads: every close but Cmd_export's own is refused.
     bool m_refuseClose = false;
 };

@@ -1,6 +1,9 @@
 #include "platform/db/database.h"
+#include "platform/db/sql.h"
 #include "tests/support/testdatabase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,12 +24,68 @@ private Q_SLOTS:
         QCOMPARE(db.kind(), Database::Kind::Sqlite);
         QVERIFY(QFileInfo::exists(dir.filePath(u"corvane.db"_s)));
         db.close();
+        // A named database that exists opens; the test's own file stands in for it.
+        QVERIFY(QFile::copy(dir.filePath(u"corvane.db"_s), dir.filePath(u"trade.db"_s)));
         ConnectionSettings named;
         named.database = u"trade"_s;
         db = Database::open(named, dir.path(), &error);
-        QVERIFY(db.isOpen());
-        QVERIFY(QFileInfo::exists(dir.filePath(u"trade.db"_s)));
+        QVERIFY2(db.isOpen(), qPrintable(error));
         db.close();
+    }
+
+    void embeddedDatabaseIsOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"corvane.db"_s);
+        Database db = Database::open({}, dir.path());
+        QVERIFY(db.isOpen());
+        QVERIFY(Sql::execute(db, u"create table t (a integer)"_s)); // brings the -wal and -shm files
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther;
+        for (const QString &file : {path, path + u"-wal"_s, path + u"-shm"_s}) {
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
+        }
+        db.close();
+        // A file an earlier start left readable by everyone is tightened when it is opened.
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther));
+        db = Database::open({}, dir.path());
+        QVERIFY(db.isOpen());
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+        db.close();
+    }
+
+    void embeddedNameThatIsNotThereOrNotAFileNameFails_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("mistyped name") << u"trade"_s << u"数据库文件不存在"_s;
+        QTest::newRow("parent folder") << u"../trade"_s << u"只能是文件名"_s;
+        QTest::newRow("sub folder") << u"sub/trade"_s << u"只能是文件名"_s;
+        QTest::newRow("absolute path") << u"/tmp/trade"_s << u"只能是文件名"_s;
+        QTest::newRow("backslash") << u"..\\trade"_s << u"只能是文件名"_s;
+        QTest::newRow("dot dot") << u".."_s << u"只能是文件名"_s;
+    }
+
+    void embeddedNameThatIsNotThereOrNotAFileNameFails()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fragment);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        ConnectionSettings settings;
+        settings.database = name;
+        QString error;
+        Database db = Database::open(settings, dir.path(), &error);
+        QVERIFY(!db.isValid());
+        QVERIFY2(error.contains(fragment), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"../trade.db"_s)));
+        // Nor is the default created when the caller says never.
+        db = Database::open({}, dir.path(), &error, Database::Create::Never);
+        QVERIFY(!db.isValid());
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"corvane.db"_s)));
     }
 
     void serverSettingsAreNeverReparsed()

@@ -109,6 +109,24 @@ private Q_SLOTS:
         QCOMPARE(matches(u"COTTON"_s).size(), 2);
         QCOMPARE(matches(u"' or '1'='1"_s), QStringList());
     }
+
+    void startsWithPatternMatchesLiterally()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        for (const QString &code : {u"X2401_0001"_s, u"X2401A0001"_s, u"X2401%"_s, u"X24010001"_s, u"AX2401"_s})
+            QVERIFY(test.exec(u"insert into sys_jldw (jlbh) values (?)"_s, {code}));
+        const QString where = test.database().dialect().startsWithCondition(u"jlbh"_s);
+        auto matches = [&](const QString &text) {
+            return Sql::column(test.database(), u"select jlbh from sys_jldw where "_s + where + u" order by jlbh"_s,
+                               {SqlDialect::startsWithPattern(text)});
+        };
+        QCOMPARE(matches(u"X2401_"_s), QStringList{u"X2401_0001"_s});
+        QCOMPARE(matches(u"X2401%"_s), QStringList{u"X2401%"_s});
+        QCOMPARE(matches(u"X2401"_s).size(), 4);
+        QCOMPARE(matches(u"2401"_s), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Database)

@@ -69,6 +69,15 @@ private:
         return QString::number(rs.position()) + u':' + Sql::text(rs.value(u"jlbh"_s));
     }
 
+    // Opens rs on the units table of the test database.
+    void openSet(Recordset &rs, const QString &source = u"select * from sys_jldw order by jlbh"_s)
+    {
+        rs.setDatabase(m_db->database());
+        rs.setSource(source);
+        rs.setUpdateTable(u"sys_jldw"_s);
+        QVERIFY(rs.open());
+    }
+
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
 
@@ -155,12 +164,6 @@ private Q_SLOTS:
     void concurrentChangesAreDetected()
     {
         QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw) values ('J0001', 'PCS'), ('J0002', 'KG')"_s));
-        auto openSet = [&](Recordset &rs) {
-            rs.setDatabase(m_db->database());
-            rs.setSource(u"select * from sys_jldw order by jlbh"_s);
-            rs.setUpdateTable(u"sys_jldw"_s);
-            QVERIFY(rs.open());
-        };
         Recordset mine;
         Recordset theirs;
         openSet(mine);
@@ -182,6 +185,70 @@ private Q_SLOTS:
         QVERIFY(mine.moveTo(1));
         QVERIFY(!mine.deleteCurrent());
         QCOMPARE(mine.recordCount(), 2);
+    }
+
+    // A delete, like an update, is refused when the row no longer holds what was read: at once and
+    // in held mode. Unchanged rows of every column type delete, also through a source that adds a
+    // column the table lacks.
+    void deletesCheckTheValuesRead()
+    {
+        QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw) values ('J0001', 'PCS'), ('J0002', 'KG')"_s));
+        Recordset mine;
+        Recordset theirs;
+        openSet(mine);
+        openSet(theirs);
+        QVERIFY(theirs.setValue(u"jldw"_s, u"SET"_s) && theirs.update());
+        QVERIFY(!mine.deleteCurrent());
+        QVERIFY(!mine.lastError().isEmpty());
+        QCOMPARE(mine.recordCount(), 2);
+        QCOMPARE(tableCodes(m_db->database()), u"J0001,J0002"_s);
+
+        mine.setHeld(true);
+        QVERIFY(mine.deleteCurrent()); // marked only
+        QVERIFY(!mine.commitHeld());
+        QCOMPARE(tableCodes(m_db->database()), u"J0001,J0002"_s);
+        mine.discardHeld();
+
+        // Read again, the row deletes; so does one read through a source with a column of its own.
+        mine.setHeld(false);
+        QVERIFY(mine.requery());
+        QVERIFY(mine.deleteCurrent());
+        QVERIFY(mine.lastError().isEmpty());
+        Recordset joined;
+        openSet(joined, u"select j.*, upper(j.jldw) as shown from sys_jldw j order by jlbh"_s);
+        QVERIFY2(joined.deleteCurrent(), qPrintable(joined.lastError()));
+        QCOMPARE(tableCodes(m_db->database()), QString());
+
+        // Numbers with many digits and NULLs compare as read.
+        QVERIFY(m_db->exec(u"insert into sys_bzsz (bzbh, bizh, hl) values ('$0001', 'USD', ?), ('$0002', null, null)"_s,
+                           {7.123456789012}));
+        Recordset rates;
+        rates.setDatabase(m_db->database());
+        rates.setSource(u"select * from sys_bzsz order by bzbh"_s);
+        rates.setUpdateTable(u"sys_bzsz"_s);
+        QVERIFY(rates.open());
+        QVERIFY2(rates.deleteCurrent(), qPrintable(rates.lastError()));
+        QVERIFY2(rates.deleteCurrent(), qPrintable(rates.lastError()));
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from sys_bzsz"_s).toInt(), 0);
+    }
+
+    // lastError() speaks of the latest operation only.
+    void lastErrorIsClearedByTheNextOperation()
+    {
+        QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw) values ('J0001', 'PCS'), ('J0002', 'KG')"_s));
+        Recordset rs;
+        rs.setDatabase(m_db->database());
+        rs.setSource(u"select * from sys_jldw order by jlbh"_s);
+        rs.setUpdateTable(u"sys_jldw"_s);
+        QVERIFY(rs.open());
+        QVERIFY(!rs.setValue(u"nosuchcolumn"_s, 1));
+        QVERIFY(!rs.lastError().isEmpty());
+        QVERIFY(rs.moveNext());
+        QCOMPARE(rs.lastError(), QString());
+        QVERIFY(!rs.moveTo(5));
+        QVERIFY(!rs.lastError().isEmpty());
+        QVERIFY(rs.setValue(u"jldw"_s, u"BOX"_s) && rs.update());
+        QCOMPARE(rs.lastError(), QString());
     }
 
     void writeCheckGuardsEveryWrite()

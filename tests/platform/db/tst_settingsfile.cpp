@@ -1,12 +1,16 @@
 #include "platform/db/connectionsettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(SettingsFile::State)
 
 class tst_SettingsFile : public QObject
 {
@@ -60,17 +64,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("create");
-        QTest::newRow("missing file") << QByteArray("-") << QString();
-        QTest::newRow("not a database") << QByteArray("this is not sqlite at all, just text") << QString();
-        QTest::newRow("empty table") << QByteArray() << u"create table data_link (datasource text, Database text, UserID text, Password text)"_s;
-        QTest::newRow("no such table") << QByteArray() << u"create table other (a text)"_s;
-        QTest::newRow("column missing") << QByteArray() << u"create table data_link (datasource text, Database text, UserID text)"_s;
+        QTest::addColumn<SettingsFile::State>("state");
+        const QString table = u"create table data_link (datasource text, Database text, UserID text, Password text)"_s;
+        QTest::newRow("missing file") << QByteArray("-") << QString() << SettingsFile::State::Missing;
+        QTest::newRow("not a database") << QByteArray("this is not sqlite at all, just text") << QString()
+                                        << SettingsFile::State::Unreadable;
+        QTest::newRow("zero length") << QByteArray("") << QString() << SettingsFile::State::Unreadable;
+        QTest::newRow("a folder") << QByteArray("/") << QString() << SettingsFile::State::Unreadable;
+        QTest::newRow("truncated") << QByteArray("truncated") << table << SettingsFile::State::Unreadable;
+        QTest::newRow("empty table") << QByteArray() << table << SettingsFile::State::Unreadable;
+        QTest::newRow("no such table") << QByteArray() << u"create table other (a text)"_s
+                                       << SettingsFile::State::Unreadable;
+        QTest::newRow("column missing") << QByteArray()
+                                        << u"create table data_link (datasource text, Database text, UserID text)"_s
+                                        << SettingsFile::State::Read;
     }
 
     void badFilesGiveEmptySettings()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, create);
+        QFETCH(SettingsFile::State, state);
         QTemporaryDir dir;
         const QString path = SettingsFile::pathIn(dir.path());
         if (!create.isEmpty()) {
@@ -80,20 +94,41 @@ private Q_SLOTS:
             QSqlQuery(db).exec(create);
             if (create.contains(u"UserID text)"_s))
                 QSqlQuery(db).exec(u"insert into data_link values ('h', 'd', 'u')"_s);
+            if (content == "truncated")
+                QSqlQuery(db).exec(u"insert into data_link values ('h', 'd', 'u', 'p')"_s);
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(u"raw"_s);
+            if (content == "truncated")
+                QVERIFY(QFile::resize(path, 2048)); // half of the first page: the schema is cut off
+        } else if (content == "/") {
+            QVERIFY(QDir(dir.path()).mkdir(SettingsFile::fileName()));
         } else if (content != "-") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        const ConnectionSettings s = SettingsFile::read(path);
+        SettingsFile::State read = SettingsFile::State::Read;
+        QString error;
+        const ConnectionSettings s = SettingsFile::read(path, &error, &read);
+        QCOMPARE(read, state);
+        QCOMPARE(error.isEmpty(), state == SettingsFile::State::Read);
         QCOMPARE(s.password, QString());
-        if (!create.contains(u"UserID text)"_s))
+        if (state != SettingsFile::State::Read)
             QCOMPARE(s, ConnectionSettings());
         else
             QCOMPARE(s.dataSource, u"h"_s);
+
+        // New settings replace a file that cannot be read (a folder in the way stays an error).
+        if (state == SettingsFile::State::Read)
+            return;
+        const ConnectionSettings fresh{u"srv"_s, u"trade"_s, u"sa"_s, u"pw"_s};
+        const bool written = SettingsFile::write(path, fresh, &error);
+        QCOMPARE(written, content != "/");
+        if (written) {
+            QCOMPARE(SettingsFile::read(path, nullptr, &read), fresh);
+            QCOMPARE(read, SettingsFile::State::Read);
+        }
     }
 
     void writeCreatesOwnerOnlyFileAndEditsFirstRecord()

@@ -1,6 +1,7 @@
 #include "platform/report/reportengine.h"
 #include "platform/report/reportlayoutloader.h"
 #include "platform/report/reportpdfwriter.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QFile>
 #include <QProcess>
@@ -113,6 +114,22 @@ void tst_ReportPdfWriter::failedWriteKeepsTheOldFile()
     QVERIFY(error.contains(u"x.pdf"_s));
     QVERIFY(ReportPdfWriter::write(document, path, &error));
     QVERIFY(QFile(path).size() > 100);
+
+    // A write that fails part-way (a full disk) says why, and leaves the file as it was.
+    const QByteArray written = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    bool ok = true;
+    {
+        FileSizeLimit limit(64);
+        ok = ReportPdfWriter::write(document, path, &error);
+    }
+    QVERIFY(!ok);
+    QVERIFY2(error.contains(FileSizeLimit::reason()), qPrintable(error));
+    QFile same(path);
+    QVERIFY(same.open(QIODevice::ReadOnly));
+    QCOMPARE(same.readAll(), written);
 }
 
 QTEST_MAIN(tst_ReportPdfWriter)

@@ -1,5 +1,6 @@
 #include "platform/xls/xlssheetwriter.h"
 #include "platform/xls/xlsworkbook.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/freexlreader.h"
 
 #include <QFile>
@@ -42,6 +43,7 @@ private slots:
     void sheetNames_data();
     void sheetNames();
     void saveFailureLeavesNoFile();
+    void failedWriteSaysWhy();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -370,6 +372,25 @@ void TestXlsWorkbook::saveFailureLeavesNoFile()
     QVERIFY2(error.contains(u"out.xls"_s), qPrintable(error));
     QVERIFY(!QFile::exists(inMissingFolder));
     QVERIFY(!QFileInfo::exists(path(u"no-such-folder"_s)));
+}
+
+// A write that fails part-way (a full disk) reports the system's reason, not "Unknown error".
+void TestXlsWorkbook::failedWriteSaysWhy()
+{
+    XlsWorkbook book;
+    book.addSheet(u"Sheet1"_s);
+    for (int row = 0; row < 2000; ++row)
+        QVERIFY(book.setCell(0, row, 0, u"row %1 of a workbook too large for the disk"_s.arg(row)));
+    const QString target = path(u"full.xls"_s);
+    QString error;
+    bool saved = true;
+    {
+        FileSizeLimit limit(16 * 1024);
+        saved = book.save(target, &error);
+    }
+    QVERIFY(!saved);
+    QVERIFY2(error.contains(FileSizeLimit::reason()), qPrintable(error));
+    QVERIFY(!QFile::exists(target));
 }
 
 QTEST_GUILESS_MAIN(TestXlsWorkbook)

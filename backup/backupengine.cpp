@@ -1,0 +1,90 @@
+#include "backup/backupengine.h"
+
+#include "backup/postgresbackupengine.h"
+#include "backup/sqlitebackupengine.h"
+#include "platform/db/schemainstaller.h"
+#include "schema/schemafiles.h"
+
+#include <QEventLoop>
+
+using namespace Qt::StringLiterals;
+
+BackupEngine::~BackupEngine() = default;
+
+std::unique_ptr<BackupEngine> BackupEngine::create(const ConnectionSettings &settings, const QString &toolFolder)
+{
+    if (settings.isEmbedded())
+        return std::make_unique<SqliteBackupEngine>(Database::embeddedPath(settings, toolFolder));
+    return std::make_unique<PostgresBackupEngine>(settings);
+}
+
+bool BackupEngine::backup(const QString &file, QString *error)
+{
+    startBackup(file);
+    return runToEnd(error);
+}
+
+bool BackupEngine::restore(const QString &file, QString *error)
+{
+    startRestore(file);
+    return runToEnd(error);
+}
+
+bool BackupEngine::runToEnd(QString *error)
+{
+    if (m_running) {
+        QEventLoop loop;
+        connect(this, &BackupEngine::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (error)
+        *error = m_error;
+    return m_ok;
+}
+
+QHash<QString, int> BackupEngine::knownSchemaVersions()
+{
+    return SchemaInstaller::fileVersions(corvaneSchemaFiles());
+}
+
+QString BackupEngine::checkSchemaVersions(const QHash<QString, int> &versions, bool hasSchemaTable)
+{
+    if (!hasSchemaTable)
+        return u"这不是本系统数据库的备份。"_s;
+    const QHash<QString, int> known = knownSchemaVersions();
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
+        if (it.value() > known.value(it.key(), 0))
+            return u"备份来自较新版本的程序（模块 %1 版本 %2），本程序不能恢复它。"_s.arg(it.key()).arg(it.value());
+    }
+    return {};
+}
+
+bool BackupEngine::begin()
+{
+    if (m_running)
+        return false;
+    m_running = true;
+    m_ok = false;
+    m_error.clear();
+    return true;
+}
+
+void BackupEngine::finish(bool ok, const QString &error)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_ok = ok;
+    m_error = error;
+    emit finished(ok, error);
+}
+
+void BackupEngine::reportProgress(qint64 done, qint64 total)
+{
+    QMetaObject::invokeMethod(this, [this, done, total] { emit progressed(done, total); }, Qt::QueuedConnection);
+}
+
+void BackupEngine::finishLater(bool ok, const QString &error)
+{
+    QMetaObject::invokeMethod(this, [this, ok, error] { finish(ok, error); }, Qt::QueuedConnection);
+}

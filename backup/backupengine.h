@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/db/connectionsettings.h"
+#include "platform/db/database.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Backs one database up into a file and restores it from one, for one kind of database. The work
+// runs off the window thread (a worker thread or a child process); start…() returns at once,
+// progressed() reports how far it got and finished() says how it ended, with the reason of a
+// failure in words the operator can read (never the password). One job at a time.
+class BackupEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    ~BackupEngine() override;
+
+    // The engine for the settings: an empty data source is the embedded SQLite database in
+    // toolFolder, anything else PostgreSQL.
+    static std::unique_ptr<BackupEngine> create(const ConnectionSettings &settings, const QString &toolFolder);
+
+    // The database as the operator knows it, for questions and messages.
+    virtual QString databaseLabel() const = 0;
+
+    // Checks that the database can be reached and is a database of this system. On PostgreSQL the
+    // open connection is handed back in *connection; the embedded file is only read and closed.
+    virtual bool testConnection(Database *connection, QString *error) = 0;
+
+    // Writes a full backup into file. An existing file is replaced only when the backup succeeded;
+    // until then it is written to a temporary file beside it.
+    virtual void startBackup(const QString &file) = 0;
+    // Replaces the database with the backup in file, all or nothing, after validating the file.
+    // Refused while other sessions use the database.
+    virtual void startRestore(const QString &file) = 0;
+
+    bool isRunning() const { return m_running; }
+
+    // Runs a backup or restore to its end in a local event loop (for tests and benchmarks).
+    bool backup(const QString &file, QString *error = nullptr);
+    bool restore(const QString &file, QString *error = nullptr);
+
+    // The module versions of the schema this program knows; a backup of a newer schema is refused.
+    static QHash<QString, int> knownSchemaVersions();
+    // Checks the module versions read from a backup: it must hold this system's schema table, and
+    // no module may be newer than this program knows (no versions: only the table is checked).
+    // Returns the reason of a refusal, or empty.
+    static QString checkSchemaVersions(const QHash<QString, int> &versions, bool hasSchemaTable);
+
+signals:
+    // done of total units (pages, bytes or tables); total 0 means the amount is not known yet.
+    void progressed(qint64 done, qint64 total);
+    void finished(bool ok, const QString &error);
+
+protected:
+    BackupEngine() = default;
+
+    // Marks a job as begun; false when one is running already.
+    bool begin();
+    // Ends the job and emits finished(). Must be called on the engine's thread.
+    void finish(bool ok, const QString &error);
+    // Emits progressed() on the engine's thread; may be called from a worker thread.
+    void reportProgress(qint64 done, qint64 total);
+    // Calls finish() on the engine's thread; may be called from a worker thread.
+    void finishLater(bool ok, const QString &error);
+
+private:
+    bool runToEnd(QString *error);
+
+    bool m_running = false;
+    bool m_ok = false;
+    QString m_error;
+};

@@ -1,0 +1,311 @@
+#include "backup/postgresbackupengine.h"
+
+#include "platform/db/sql.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString quotedConninfoValue(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(u"\\"_s, u"\\\\"_s);
+    escaped.replace(u"'"_s, u"\\'"_s);
+    return u"'"_s + escaped + u"'"_s;
+}
+
+// The module versions in the corvane_schema rows that pg_restore writes out as a COPY block.
+QHash<QString, int> versionsFromCopy(const QByteArray &text)
+{
+    QHash<QString, int> versions;
+    bool inCopy = false;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith("COPY ")) {
+            inCopy = true;
+            continue;
+        }
+        if (!inCopy)
+            continue;
+        if (line == "\\.")
+            break;
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 2)
+            versions.insert(QString::fromUtf8(fields.at(0)), fields.at(1).toInt());
+    }
+    return versions;
+}
+
+} // namespace
+
+PostgresBackupEngine::PostgresBackupEngine(const ConnectionSettings &settings)
+    : m_settings(settings)
+{
+}
+
+PostgresBackupEngine::~PostgresBackupEngine()
+{
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+}
+
+QString PostgresBackupEngine::toolFolder()
+{
+    QStringList versions = QDir(u"/usr/lib/postgresql"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::sort(versions.begin(), versions.end(), collator);
+    while (!versions.isEmpty()) {
+        const QString bin = u"/usr/lib/postgresql/"_s + versions.takeLast() + u"/bin"_s;
+        if (QFileInfo(bin + u"/pg_dump"_s).isExecutable())
+            return bin;
+    }
+    return {};
+}
+
+QString PostgresBackupEngine::toolPath(const QString &name)
+{
+    const QString folder = toolFolder();
+    if (!folder.isEmpty())
+        return folder + u'/' + name;
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? name : found;
+}
+
+QString PostgresBackupEngine::databaseLabel() const
+{
+    return u"%1（服务器 %2）"_s.arg(m_settings.database, m_settings.dataSource);
+}
+
+bool PostgresBackupEngine::testConnection(Database *connection, QString *error)
+{
+    Database database = Database::open(m_settings, QString(), error);
+    if (!database.isValid())
+        return false;
+    bool known = false;
+    Sql::scalar(database, u"select count(*) from corvane_schema"_s, {}, error, &known);
+    if (!known) {
+        *error = u"这不是本系统的数据库。"_s;
+        database.close();
+        return false;
+    }
+    if (connection)
+        *connection = database;
+    else
+        database.close();
+    return true;
+}
+
+QStringList PostgresBackupEngine::connectionArguments() const
+{
+    QStringList arguments { u"--host="_s + m_settings.host() };
+    if (m_settings.port() > 0)
+        arguments << u"--port="_s + QString::number(m_settings.port());
+    if (!m_settings.userId.isEmpty())
+        arguments << u"--username="_s + m_settings.userId;
+    arguments << u"--no-password"_s;
+    return arguments;
+}
+
+QString PostgresBackupEngine::conninfoDatabase() const
+{
+    // As a connection string the name is taken literally, whatever characters it holds.
+    return u"--dbname=dbname="_s + quotedConninfoValue(m_settings.database);
+}
+
+void PostgresBackupEngine::runTool(const QString &name, const QStringList &arguments, const QString &failurePrefix,
+                                   Next next)
+{
+    auto *process = new QProcess(this);
+    m_process = process;
+    m_toolErrors.clear();
+    m_pendingErrorText.clear();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"PGPASSWORD"_s);
+    if (!m_settings.password.isEmpty())
+        environment.insert(u"PGPASSWORD"_s, m_settings.password);
+    environment.insert(u"PGCONNECT_TIMEOUT"_s, u"10"_s);
+    environment.insert(u"LC_MESSAGES"_s, u"C"_s);
+    process->setProcessEnvironment(environment);
+
+    connect(process, &QProcess::readyReadStandardError, this, [this, process] {
+        takeErrorLines(process->readAllStandardError());
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process, name](QProcess::ProcessError problem) {
+        if (problem != QProcess::FailedToStart)
+            return;
+        m_process = nullptr;
+        process->deleteLater();
+        finish(false, u"无法启动 %1（请安装 PostgreSQL 客户端程序）。"_s.arg(name));
+    });
+    connect(process, &QProcess::finished, this,
+        [this, process, failurePrefix, next](int exitCode, QProcess::ExitStatus status) {
+            takeErrorLines(process->readAllStandardError() + "\n");
+            const QByteArray output = process->readAllStandardOutput();
+            m_process = nullptr;
+            process->deleteLater();
+            if (status != QProcess::NormalExit || exitCode != 0) {
+                const QString reason = m_toolErrors.isEmpty() ? u"退出码 %1"_s.arg(exitCode) : m_toolErrors.join(u'\n');
+                finish(false, failurePrefix + reason);
+                return;
+            }
+            next(output);
+        });
+    process->start(toolPath(name), arguments);
+}
+
+void PostgresBackupEngine::takeErrorLines(const QByteArray &text)
+{
+    m_pendingErrorText += text;
+    const qsizetype end = m_pendingErrorText.lastIndexOf('\n');
+    if (end < 0)
+        return;
+    const QByteArray complete = m_pendingErrorText.left(end);
+    m_pendingErrorText.remove(0, end + 1);
+    for (const QByteArray &raw : complete.split('\n')) {
+        const QString line = QString::fromLocal8Bit(raw).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (!m_progressMarker.isEmpty() && line.contains(m_progressMarker)) {
+            ++m_done;
+            emit progressed(m_done, std::max(m_total, m_done));
+        } else if (line.contains(u"error:"_s) || line.contains(u"FATAL:"_s) || line.contains(u"ERROR:"_s)
+                   || line.contains(u"DETAIL:"_s)) {
+            m_toolErrors << line;
+        }
+    }
+}
+
+bool PostgresBackupEngine::countOnServer(const QString &statement, qint64 *count)
+{
+    QString error;
+    Database database = Database::open(m_settings, QString(), &error);
+    if (!database.isValid()) {
+        finish(false, u"无法连接数据库：%1"_s.arg(error));
+        return false;
+    }
+    bool ok = false;
+    *count = Sql::scalar(database, statement, {}, &error, &ok).toLongLong();
+    database.close();
+    if (!ok)
+        finish(false, error);
+    return ok;
+}
+
+void PostgresBackupEngine::startBackup(const QString &file)
+{
+    if (!begin())
+        return;
+    if (!countOnServer(
+            u"select count(*) from pg_catalog.pg_tables where schemaname not in ('pg_catalog', 'information_schema')"_s,
+            &m_total))
+        return;
+    m_done = 0;
+    emit progressed(0, m_total);
+
+    const QString temporary = file + u'.' + QString::number(QCoreApplication::applicationPid()) + u".part"_s;
+    {
+        QFile probe(temporary);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            finish(false, u"无法写入文件 %1：%2"_s.arg(temporary, probe.errorString()));
+            return;
+        }
+        // A backup holds what the database holds, password hashes too: it is its owner's alone.
+        probe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    m_progressMarker = u"dumping contents of table"_s;
+    runTool(u"pg_dump"_s,
+        connectionArguments() + QStringList { u"--format=custom"_s, u"--verbose"_s, u"--file="_s + temporary,
+                                      conninfoDatabase() },
+        u"pg_dump 出错：\n"_s, [this, temporary, file](const QByteArray &) {
+            QFile::remove(file);
+            if (!QFile::rename(temporary, file)) {
+                QFile::remove(temporary);
+                finish(false, u"无法写入文件 %1。"_s.arg(file));
+                return;
+            }
+            finish(true, {});
+        });
+    // A failed dump leaves no half-written file behind.
+    connect(this, &BackupEngine::finished, m_process, [temporary](bool ok) {
+        if (!ok)
+            QFile::remove(temporary);
+    }, Qt::SingleShotConnection);
+}
+
+void PostgresBackupEngine::startRestore(const QString &file)
+{
+    if (!begin())
+        return;
+    if (!QFileInfo(file).isFile()) {
+        finish(false, u"找不到备份文件 %1。"_s.arg(file));
+        return;
+    }
+    m_progressMarker.clear();
+    emit progressed(0, 0);
+    runTool(u"pg_restore"_s, QStringList { u"--list"_s, file }, u"这不是本系统数据库的备份：\n"_s,
+        [this, file](const QByteArray &listing) { restoreListed(file, listing); });
+}
+
+void PostgresBackupEngine::restoreListed(const QString &file, const QByteArray &listing)
+{
+    int tables = 0;
+    bool hasSchemaTable = false;
+    for (const QByteArray &line : listing.split('\n')) {
+        if (line.startsWith(';'))
+            continue;
+        if (line.contains(" TABLE DATA ")) {
+            ++tables;
+            if (line.contains(" corvane_schema "))
+                hasSchemaTable = true;
+        }
+    }
+    if (!hasSchemaTable) {
+        finish(false, checkSchemaVersions({}, false));
+        return;
+    }
+    runTool(u"pg_restore"_s,
+        QStringList { u"--data-only"_s, u"--table=corvane_schema"_s, u"--file=-"_s, file },
+        u"这不是本系统数据库的备份：\n"_s,
+        [this, file, tables](const QByteArray &rows) { restoreChecked(file, rows, tables); });
+}
+
+void PostgresBackupEngine::restoreChecked(const QString &file, const QByteArray &schemaRows, int tables)
+{
+    if (const QString refusal = checkSchemaVersions(versionsFromCopy(schemaRows), true); !refusal.isEmpty()) {
+        finish(false, refusal);
+        return;
+    }
+    qint64 others = 0;
+    if (!countOnServer(
+            u"select count(*) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()"_s,
+            &others))
+        return;
+    if (others > 0) {
+        finish(false,
+            u"数据库 %1 正被其他 %2 个连接使用（如正在运行的 Corvane），请先关闭它们再恢复。"_s.arg(m_settings.database)
+                .arg(others));
+        return;
+    }
+    m_total = tables;
+    m_done = 0;
+    m_progressMarker = u"processing data for table"_s;
+    emit progressed(0, m_total);
+    runTool(u"pg_restore"_s,
+        connectionArguments()
+            + QStringList { u"--clean"_s, u"--if-exists"_s, u"--single-transaction"_s, u"--verbose"_s,
+                conninfoDatabase(), file },
+        u"pg_restore 出错，数据库未被改动：\n"_s, [this](const QByteArray &) { finish(true, {}); });
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "backup/backupengine.h"
+
+#include <QThread>
+
+// The embedded database: a backup is a consistent copy made with SQLite's online backup from a
+// read transaction (so the business program may keep working), written beside the target and
+// renamed into place. A restore copies the chosen file beside the live database, checks the copy
+// (integrity, this system's schema and version), takes the live database for itself and swaps
+// the copy in, keeping the replaced file as "<live>.bak". Both run on a worker thread.
+class SqliteBackupEngine : public BackupEngine
+{
+    Q_OBJECT
+
+public:
+    explicit SqliteBackupEngine(const QString &livePath);
+    ~SqliteBackupEngine() override;
+
+    QString livePath() const { return m_livePath; }
+
+    QString databaseLabel() const override;
+    bool testConnection(Database *connection, QString *error) override;
+    void startBackup(const QString &file) override;
+    void startRestore(const QString &file) override;
+
+private:
+    void runInWorker(std::function<bool(QString *)> work);
+    bool writeBackup(const QString &file, QString *error);
+    bool replaceFromBackup(const QString &file, QString *error);
+
+    QString m_livePath;
+    std::unique_ptr<QThread> m_worker;
+};

@@ -1,0 +1,272 @@
+#include "platform/db/documentnumber.h"
+#include "platform/db/schemainstaller.h"
+#include "platform/db/sql.h"
+#include "tests/support/testdatabase.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <latch>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+// Numbered documents on a table of our own with the key declared unique through the schema
+// installer, as the document tables declare theirs.
+class tst_DocumentNumber : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_dir;
+
+    static DocumentNumbering contracts(const QString &prefix = u"X"_s, bool byDate = false)
+    {
+        return { prefix, u"t_docs"_s, u"htbh"_s, byDate ? u"djrq"_s : QString() };
+    }
+
+    // Saves a header and two lines under the number in one transaction on the given connection.
+    static bool saveDocument(const Database &db, const QString &number, QString *error)
+    {
+        Transaction transaction(db);
+        if (!Sql::execute(db, u"insert into t_docs (htbh, djrq) values (?, ?)"_s,
+                { number, QDateTime::currentDateTime() }, error))
+            return false;
+        for (int line = 1; line <= 2; ++line) {
+            if (!Sql::execute(
+                    db, u"insert into t_doc_lines (htbh, xc) values (?, ?)"_s, { number, line }, error))
+                return false;
+        }
+        if (!transaction.commit()) {
+            *error = transaction.error();
+            return false;
+        }
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+
+    void init()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        m_db = std::make_unique<TestDatabase>(backend, false);
+        QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+        const QString path = m_dir.filePath(u"docs.sql"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("-- module: numbering\n-- version: 1\n"
+                   "create table t_docs (\n    row_id ID,\n    htbh TEXT,\n    djrq DATETIME\n);\n"
+                   "create unique index t_docs_htbh on t_docs (htbh);\n"
+                   "create table t_doc_lines (\n    row_id ID,\n    htbh TEXT,\n    xc INT\n);\n");
+        file.close();
+        QString error;
+        QVERIFY2(SchemaInstaller(m_db->database()).install({ path }, &error), qPrintable(error));
+    }
+    void cleanup() { m_db.reset(); }
+
+    void installerDeclaresUniqueKeys()
+    {
+        QVERIFY(m_db->exec(u"insert into t_docs (htbh) values ('X240300001')"_s));
+        QString error;
+        QVERIFY(!Sql::execute(
+            m_db->database(), u"insert into t_docs (htbh) values ('X240300001')"_s, {}, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from t_docs"_s).toInt(), 1);
+
+        // A unique key on rows that already break it fails the install as a whole.
+        QVERIFY(
+            m_db->exec(u"insert into t_doc_lines (htbh, xc) values ('X240300001', 1), ('X240300001', 2)"_s));
+        const QString path = m_dir.filePath(u"docs2.sql"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "-- module: numbering\n-- version: 2\n"
+            "create table t_docs (\n    row_id ID,\n    htbh TEXT,\n    djrq DATETIME,\n    note TEXT\n);\n"
+            "create unique index t_doc_lines_htbh on t_doc_lines (htbh);\n");
+        file.close();
+        SchemaInstaller installer(m_db->database());
+        QVERIFY(!installer.install({ path }, &error));
+        QCOMPARE(installer.installedVersion(u"numbering"_s), 1);
+        QVERIFY(m_db->database().sql().record(u"t_docs"_s).indexOf(u"note"_s) < 0);
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("byDate");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("stored"); // key@registration date-time
+        QTest::addColumn<QString>("expected");
+
+        const QDate march(2024, 3, 15);
+        QTest::newRow("first of a month") << u"X"_s << false << march << QStringList {} << u"X240300001"_s;
+        QTest::newRow("00009 -> 00010")
+            << u"X"_s << false << march
+            << QStringList { u"X240300009@2024-03-02T10:00:00"_s, u"X240300003@2024-03-05T10:00:00"_s }
+            << u"X240300010"_s;
+        QTest::newRow("January") << u"X"_s << true << QDate(2024, 1, 10)
+                                 << QStringList { u"X240100004@2024-01-03T09:00:00"_s,
+                                        u"X231200099@2023-12-20T09:00:00"_s }
+                                 << u"X240100005"_s;
+        QTest::newRow("a typed key with letters is ignored")
+            << u"X"_s << false << march
+            << QStringList { u"X2403ABCDE@2024-03-01T08:00:00"_s, u"X240300002@2024-03-01T08:00:00"_s,
+                   u"X24030000Z@2024-03-01T08:00:00"_s, u"X2403-0009@2024-03-01T08:00:00"_s }
+            << u"X240300003"_s;
+        QTest::newRow("99999 -> 100000")
+            << u"X"_s << false << march << QStringList { u"X240399999@2024-03-09T08:00:00"_s }
+            << u"X2403100000"_s;
+        QTest::newRow("after 100000")
+            << u"X"_s << false << march
+            << QStringList { u"X240399999@2024-03-09T08:00:00"_s, u"X2403100000@2024-03-10T08:00:00"_s }
+            << u"X2403100001"_s;
+        QTest::newRow("other months, prefixes and letter case do not count")
+            << u"X"_s << false << march
+            << QStringList { u"X240200050@2024-02-10T08:00:00"_s, u"C240300070@2024-03-10T08:00:00"_s,
+                   u"XY240300080@2024-03-10T08:00:00"_s, u"x240300090@2024-03-10T08:00:00"_s }
+            << u"X240300001"_s;
+        QTest::newRow("two-letter prefix")
+            << u"XY"_s << false << march
+            << QStringList { u"XY240300002@2024-03-10T08:00:00"_s, u"X240300040@2024-03-10T08:00:00"_s }
+            << u"XY240300003"_s;
+        QTest::newRow("by date: the month's first midnight and last second count")
+            << u"FP"_s << true << march
+            << QStringList { u"FP240300002@2024-03-01T00:00:00"_s, u"FP240300006@2024-03-31T23:59:59"_s }
+            << u"FP240300007"_s;
+        QTest::newRow("by date: a key of the month registered in another month does not count")
+            << u"TD"_s << true << march
+            << QStringList { u"TD240300007@2024-02-28T12:00:00"_s, u"TD240300003@2024-04-01T00:00:00"_s }
+            << u"TD240300001"_s;
+    }
+
+    void numbers()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(bool, byDate);
+        QFETCH(QDate, today);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, expected);
+        for (const QString &entry : stored) {
+            const QDateTime registered = QDateTime::fromString(entry.section(u'@', 1), Qt::ISODate);
+            QVERIFY(m_db->exec(u"insert into t_docs (htbh, djrq) values (?, ?)"_s,
+                { entry.section(u'@', 0, 0), registered }));
+        }
+        QString error;
+        QCOMPARE(NextDocumentNumber(contracts(prefix, byDate), today, m_db->database(), &error), expected);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void aFailedQueryIsAnErrorNeverTheFirstNumber()
+    {
+        QString error;
+        const DocumentNumbering missing { u"X"_s, u"no_such_table"_s, u"htbh"_s, {} };
+        QCOMPARE(NextDocumentNumber(missing, QDate(2024, 3, 1), m_db->database(), &error), QString());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void aDuplicateAtSaveTakesTheNextNumber()
+    {
+        const Database db = m_db->database();
+        const QString proposed = NextDocumentNumber(contracts(), QDate::currentDate(), db);
+        QVERIFY(proposed.endsWith(u"00001"_s));
+        // Another operator saves the same number first.
+        QString error;
+        QVERIFY2(saveDocument(db, proposed, &error), qPrintable(error));
+
+        int attempts = 0;
+        const NumberedSave result = saveWithDocumentNumber(
+            contracts(), proposed,
+            [&](const QString &number, QString *message) {
+                ++attempts;
+                return saveDocument(db, number, message);
+            },
+            db);
+        QVERIFY2(result.saved, qPrintable(result.error));
+        QVERIFY(result.renumbered);
+        QCOMPARE(attempts, 2);
+        QCOMPARE(result.number, proposed.left(proposed.size() - 5) + u"00002"_s);
+        QCOMPARE(
+            Sql::scalar(db, u"select count(*) from t_doc_lines where htbh = ?"_s, { result.number }).toInt(),
+            2);
+        // The refused attempt left no line behind.
+        QCOMPARE(Sql::scalar(db, u"select count(*) from t_doc_lines"_s).toInt(), 4);
+    }
+
+    void anotherFailureIsReportedNotRetried()
+    {
+        int attempts = 0;
+        const NumberedSave result = saveWithDocumentNumber(
+            contracts(), u"X240300001"_s,
+            [&](const QString &, QString *message) {
+                ++attempts;
+                *message = u"refused"_s;
+                return false;
+            },
+            m_db->database());
+        QVERIFY(!result.saved);
+        QCOMPARE(attempts, 1);
+        QCOMPARE(result.error, u"refused"_s);
+        QCOMPARE(result.number, u"X240300001"_s);
+    }
+
+    void twoConnectionsAddingAtOnceGetDistinctNumbers()
+    {
+        const bool embedded = m_db->database().kind() == Database::Kind::Sqlite;
+        const QSqlDatabase sql = m_db->database().sql();
+        ConnectionSettings settings;
+        settings.dataSource = sql.hostName() + u':' + QString::number(sql.port());
+        settings.database = sql.databaseName();
+        settings.userId = sql.userName();
+        settings.password = sql.password();
+
+        std::latch numbered(2);
+        QString numbers[2];
+        QString errors[2];
+        bool saved[2] = { false, false };
+        bool renumbered[2] = { false, false };
+        auto operatorAdds = [&](int i) {
+            QString error;
+            Database db = embedded ? Database::openSqlite(sql.databaseName(), &error)
+                                   : Database::open(settings, QString(), &error);
+            if (!db.isValid()) {
+                errors[i] = error;
+                numbered.count_down();
+                return;
+            }
+            // Both take the number when they press Add, before either saves.
+            const QString proposed = NextDocumentNumber(contracts(), QDate::currentDate(), db, &error);
+            numbered.arrive_and_wait();
+            const NumberedSave result = saveWithDocumentNumber(
+                contracts(), proposed,
+                [&](const QString &number, QString *message) { return saveDocument(db, number, message); },
+                db);
+            numbers[i] = result.number;
+            errors[i] = result.error;
+            saved[i] = result.saved;
+            renumbered[i] = result.renumbered;
+            db.close();
+        };
+        std::thread first(operatorAdds, 0);
+        std::thread second(operatorAdds, 1);
+        first.join();
+        second.join();
+        QVERIFY2(saved[0], qPrintable(errors[0]));
+        QVERIFY2(saved[1], qPrintable(errors[1]));
+        QVERIFY(numbers[0] != numbers[1]);
+        // Both were given the same number at Add; the database refused the second save of it.
+        QVERIFY(renumbered[0] != renumbered[1]);
+        const Database db = m_db->database();
+        QCOMPARE(Sql::column(db, u"select htbh from t_docs order by htbh"_s).size(), 2);
+        for (const QString &number : numbers)
+            QCOMPARE(
+                Sql::scalar(db, u"select count(*) from t_doc_lines where htbh = ?"_s, { number }).toInt(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DocumentNumber)
+#include "tst_documentnumber.moc"
