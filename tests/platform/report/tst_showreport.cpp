@@ -23,17 +23,10 @@ namespace {
 // Runs `action` on the preview once ShowReport has opened it, then closes it.
 void whenPreviewOpens(std::function<void(ReportWindow *)> action)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *window = qobject_cast<ReportWindow *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(window);
-            window->close();
-        }
+    WindowDriver::whenModal<ReportWindow>([action](ReportWindow *window) {
+        action(window);
+        window->close();
     });
-    timer->start();
 }
 
 const char *const s_currencies = R"(# Currency list
