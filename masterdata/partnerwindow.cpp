@@ -225,17 +225,29 @@ void PartnerWindow::loadLists()
 {
     reloadFirstList();
     const Database database = recordset()->database();
-    for (const LookUp &lookUp : fixedLookUps())
-        refill(combo(lookUp.combo), Sql::column(database, lookUp.statement, lookUp.values));
+    QString error;
+    for (const LookUp &lookUp : fixedLookUps()) {
+        QString failure;
+        refill(combo(lookUp.combo), Sql::column(database, lookUp.statement, lookUp.values, &failure));
+        if (error.isEmpty())
+            error = failure;
+    }
+    // A list that cannot be read stays empty; the operator may still type the value.
+    if (!error.isEmpty())
+        Prompt::message(error, 0, Prompt::applicationTitle());
 }
 
 void PartnerWindow::reloadFirstList()
 {
     const QString column = m_setup.firstListColumn;
+    QString error;
     refill(combo(0),
         Sql::column(recordset()->database(),
             u"select distinct "_s + column + u" from "_s + m_setup.table + u" where "_s + column
-                + u" is not null order by "_s + column));
+                + u" is not null order by "_s + column,
+            {}, &error));
+    if (!error.isEmpty())
+        Prompt::message(error, 0, Prompt::applicationTitle());
 }
 
 void PartnerWindow::quickSearch(const QString &text)
