@@ -1,6 +1,6 @@
--- The master data: domestic suppliers and foreign customers.
+-- The master data: domestic suppliers, foreign customers and commodities with their price lines.
 -- module: masterdata
--- version: 1
+-- version: 2
 
 -- Domestic suppliers. The operator types the code gfbh; the unique index refuses a second
 -- supplier with the same code whichever way it is written.
@@ -70,3 +70,54 @@ create table yy_gwkh_zl (
 );
 
 create unique index yy_gwkh_zl_khbh on yy_gwkh_zl (khbh);
+
+-- Commodities. The operator types the code cpbh; contracts refer to a commodity by it and copy
+-- its other values. zzs, zsl, yanse, cpgg and yw_cpmc are read by the look-ups but written by no
+-- window: readers take NULL as 0 or empty text.
+create table yy_bzdj (
+    row_id ID,
+    cpbh TEXT,
+    cpmc TEXT,
+    cplb TEXT,
+    bacp TEXT,
+    dw TEXT,
+    beizhu TEXT,
+    zzs NUMBER,
+    zsl NUMBER,
+    yanse TEXT,
+    cpgg TEXT,
+    yw_cpmc TEXT
+);
+
+create unique index yy_bzdj_cpbh on yy_bzdj (cpbh);
+
+-- Quotation price lines, several per commodity (by cpbh) and per customer quoted (khbh, with the
+-- customer's name copied into khmc). gys_dj = jmdj + jkdj, computed by the commodity window. The
+-- supplier columns are written by no window.
+create table yy_bzdj_b (
+    row_id ID,
+    cpbh TEXT,
+    gg TEXT,
+    gys_bizh TEXT,
+    jkdj NUMBER,
+    jmdj NUMBER,
+    gys_dj NUMBER,
+    khbh TEXT,
+    khmc TEXT,
+    gysbh TEXT,
+    gys_mc TEXT,
+    gys_dizhi TEXT,
+    gys_phone TEXT,
+    gys_lh TEXT
+);
+
+create index yy_bzdj_b_cpbh on yy_bzdj_b (cpbh);
+create index yy_bzdj_b_khbh on yy_bzdj_b (khbh);
+
+-- Commodities with their price lines, one row per line and one with empty line columns for a
+-- commodity without lines; lines of no commodity appear nowhere.
+create view yy_bzdj_rpt as
+select h.cpbh, h.cpmc, h.cplb, h.bacp, h.dw, h.yanse, h.beizhu,
+       b.gg as cpgg, b.gys_lh, b.gys_bizh, b.gys_dj, b.gysbh, b.gys_mc, b.khbh
+from yy_bzdj h
+left join yy_bzdj_b b on b.cpbh = h.cpbh;
