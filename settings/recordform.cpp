@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTimer>
@@ -108,6 +109,8 @@ struct RecordForm::Private
     QList<QWidget *> fields; // by index; gaps stay nullptr
     QList<QWidget *> lockables;
     QList<QWidget *> tabOrder;
+    QList<QWidget *> lists; // the Grid controls
+    QList<QPointer<Recordset>> heldLines;
     State state = State::Browsing;
     bool loaded = false;
     bool checkRefused = false; // the last refused write was refused by the required-field check
@@ -123,7 +126,53 @@ struct RecordForm::Private
     void focusField(int index);
     int fieldIndexOf(const QWidget *widget) const;
     QWidget *neighbourField(int index, int step) const;
+    QList<Recordset *> lines() const;
+    bool writeRecord();
+    bool deleteRecord(QString *error);
 };
+
+QList<Recordset *> RecordForm::Private::lines() const
+{
+    QList<Recordset *> list;
+    for (const QPointer<Recordset> &set : heldLines) {
+        if (set)
+            list.append(set);
+    }
+    return list;
+}
+
+bool RecordForm::Private::writeRecord()
+{
+    const QList<Recordset *> held = lines();
+    if (held.isEmpty())
+        return recordset->update();
+    return recordset->updateWith(held, nullptr);
+}
+
+bool RecordForm::Private::deleteRecord(QString *error)
+{
+    const QList<Recordset *> held = lines();
+    if (held.isEmpty()) {
+        if (recordset->deleteCurrent())
+            return true;
+        *error = recordset->lastError();
+        return false;
+    }
+    bool ok = true;
+    for (Recordset *set : held) {
+        while (ok && set->recordCount() > 0) {
+            ok = set->moveFirst() && set->deleteCurrent();
+            if (!ok)
+                *error = set->lastError();
+        }
+    }
+    if (ok && recordset->deleteCurrentWith(held, error))
+        return true;
+    // Nothing was deleted: the lines show again as they are stored.
+    for (Recordset *set : held)
+        set->discardHeld();
+    return false;
+}
 
 QWidget *RecordForm::Private::build(const Control &control)
 {
@@ -194,6 +243,7 @@ QWidget *RecordForm::Private::build(const Control &control)
         grid->horizontalHeader()->setStretchLastSection(true);
         QObject::connect(
             grid, &RecordsetGrid::moveFailed, q, [this](const QString &error) { reportMoveFailure(error); });
+        lists.append(grid);
         widget = grid;
         break;
     }
@@ -246,6 +296,14 @@ void RecordForm::Private::applyState(State next)
     }
     for (QWidget *widget : std::as_const(lockables))
         setLocked(widget, !editing);
+    if (!lines().isEmpty()) {
+        for (const Command command : { Command::First, Command::Previous, Command::Next, Command::Last }) {
+            if (QAbstractButton *button = buttons.at(int(command)))
+                button->setEnabled(!editing);
+        }
+        for (QWidget *list : std::as_const(lists))
+            list->setEnabled(!editing);
+    }
     const bool changed = state != next;
     state = next;
     q->stateApplied(next);
@@ -611,6 +669,8 @@ bool RecordForm::saveRecord()
 {
     if (d->state != State::Editing)
         return false;
+    if (!finishControlEdits())
+        return false;
     // With no current record whatever is on screen has nowhere to go: never report such a save.
     if (!d->recordset->hasCurrent()) {
         Prompt::message(u"没有当前记录，无法保存。请按取消后重新选择记录。"_s, 48, d->def.requiredTitle);
@@ -630,7 +690,7 @@ bool RecordForm::saveRecord()
     // stays on screen, as typed, to be corrected or cancelled.
     d->checkRefused = false;
     d->refusal.clear();
-    if (!d->recordset->update()) {
+    if (!d->writeRecord()) {
         d->reportMoveFailure(d->recordset->lastError());
         return false;
     }
@@ -646,6 +706,8 @@ void RecordForm::cancelEdit()
     d->applyState(State::Browsing);
     if (d->def.editEndFocusesFirstField)
         d->focusField(0);
+    for (Recordset *set : d->lines())
+        set->discardHeld();
     d->recordset->cancelUpdate();
     if (d->recordset->recordCount() > 0)
         d->recordset->moveFirst();
@@ -663,8 +725,8 @@ void RecordForm::deleteRecord()
     }
     if (d->def.confirmDelete && !Prompt::ask(d->def.deleteQuestion, d->def.deleteStyle, d->def.deleteTitle))
         return;
-    if (!rs->deleteCurrent()) {
-        Prompt::message(rs->lastError(), 0, Prompt::applicationTitle());
+    if (QString error; !d->deleteRecord(&error)) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
         return;
     }
     if (rs->isEof() && rs->recordCount() > 0)
@@ -681,6 +743,15 @@ bool RecordForm::writePendingRecord()
         return true;
     d->reportMoveFailure(d->recordset->lastError());
     return false;
+}
+
+void RecordForm::holdLinesWithRecord(Recordset *lines)
+{
+    if (!lines || d->heldLines.contains(lines))
+        return;
+    lines->setHeld(true);
+    d->heldLines.append(lines);
+    d->applyState(d->state);
 }
 
 void RecordForm::returnAndClose()

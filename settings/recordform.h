@@ -247,6 +247,10 @@ protected:
     virtual void recordDeleted() { }
     // After OK has written the record and the window is back in Browsing.
     virtual void recordSaved() { }
+    // Before OK checks and writes the record: ends an edit in a control of the window's own that
+    // the binding does not cover, such as the open cell of a line grid. False keeps the window
+    // editing (the control has told the operator why).
+    virtual bool finishControlEdits() { return true; }
     // Tells the operator why isRecordComplete() refused the record (on OK, or on moving off it)
     // and puts the focus where the correction goes; the default shows the required-field message
     // and focuses field 0.
@@ -256,6 +260,14 @@ protected:
     // failure as the navigation buttons do; true when nothing is pending any more. For windows
     // that move the record position themselves (a click in a tree).
     bool writePendingRecord();
+    // Lines kept with the record (a held recordset, normally shown in a line grid), for windows
+    // of a record with lines: OK writes the record and the lines' held changes in one transaction
+    // (nothing when any part fails; everything stays on screen), Cancel discards the lines'
+    // changes, and Delete deletes the lines the recordset holds together with the record in one
+    // transaction. While Editing the navigation buttons and the record list are disabled, since
+    // moving off the record would write it without its lines. The window loads the lines of the
+    // current record itself. Not owned; set held by this call.
+    void holdLinesWithRecord(Recordset *lines);
     // Before every write of an added or edited record (OK, or moving off it), once the required
     // fields have passed: may complete the record (values the operator does not type), or refuse
     // the write with a reason for the operator, shown with style 16 under the default title; the

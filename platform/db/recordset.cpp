@@ -698,24 +698,46 @@ bool Recordset::commitHeld()
 
 bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
 {
-    if (recordsets.isEmpty())
+    return commitTogether(recordsets, {}, error);
+}
+
+bool Recordset::commitTogether(
+    const QList<Recordset *> &recordsets, const std::function<bool(QString *)> &also, QString *error)
+{
+    if (recordsets.isEmpty() && !also)
         return true;
     for (Recordset *set : recordsets)
         set->d->error.clear();
+    // Keep copies so that a failure leaves every recordset's pending changes as they were,
+    // a pending edit of the current record included.
+    QList<QList<Row>> savedRows;
+    QList<EditMode> savedModes;
+    for (Recordset *set : recordsets) {
+        savedRows.append(set->d->rows);
+        savedModes.append(set->d->mode);
+    }
+    const auto restore = [&recordsets, &savedRows, &savedModes] {
+        for (int i = 0; i < recordsets.size(); ++i) {
+            Recordset *set = recordsets.at(i);
+            set->d->rows = savedRows.at(i);
+            if (set->d->mode != savedModes.at(i)) {
+                set->d->mode = savedModes.at(i);
+                Q_EMIT set->editModeChanged();
+            }
+        }
+    };
     // A pending edit on the current record becomes part of what is committed.
     for (Recordset *set : recordsets) {
         if (set->d->mode != EditMode::None && !set->writePending()) {
             if (error)
                 *error = set->d->error;
+            restore();
             return false;
         }
     }
-    // Keep copies so that a failed transaction leaves every recordset's pending changes intact.
-    QList<QList<Row>> savedRows;
-    for (Recordset *set : recordsets)
-        savedRows.append(set->d->rows);
 
-    Transaction transaction(recordsets.first()->database());
+    const Database database = recordsets.isEmpty() ? Database::shared() : recordsets.first()->database();
+    Transaction transaction(database);
     QString message;
     bool ok = transaction.isActive();
     if (!ok)
@@ -725,14 +747,15 @@ bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
             break;
         ok = set->writeRowsInTransaction(&message);
     }
+    if (ok && also)
+        ok = also(&message);
     if (ok)
         ok = transaction.commit();
     if (!ok) {
         if (message.isEmpty())
             message = transaction.error();
         transaction.rollback();
-        for (int i = 0; i < recordsets.size(); ++i)
-            recordsets.at(i)->d->rows = savedRows.at(i);
+        restore();
         if (error)
             *error = message;
         return false;
@@ -742,6 +765,61 @@ bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
         Q_EMIT set->reset();
         Q_EMIT set->currentChanged();
     }
+    return true;
+}
+
+bool Recordset::updateWith(const QList<Recordset *> &held, QString *error)
+{
+    d->error.clear();
+    // Held for the moment, the pending change joins the lines' transaction instead of being
+    // written on its own.
+    const bool wasHeld = d->held;
+    d->held = true;
+    QString message;
+    const bool ok = commitTogether(QList<Recordset *> { this } + held, {}, &message);
+    d->held = wasHeld;
+    if (!ok) {
+        d->error = message;
+        if (error)
+            *error = message;
+    }
+    return ok;
+}
+
+bool Recordset::deleteCurrentWith(const QList<Recordset *> &held, QString *error)
+{
+    d->error.clear();
+    QString message;
+    if (!hasCurrent())
+        message = u"没有当前记录。"_s;
+    else
+        d->canWrite(&message);
+    if (!message.isEmpty()) {
+        d->error = message;
+        if (error)
+            *error = message;
+        return false;
+    }
+    const int index = d->position;
+    const Row row = d->rows.at(index);
+    const bool neverStored = d->mode == EditMode::Adding || row.state == RowState::Added;
+    std::function<bool(QString *)> deleteRecord;
+    if (!neverStored) {
+        deleteRecord = [this, &row](QString *failure) { return d->deleteRow(row.key, row.stored, failure); };
+    }
+    if (!commitTogether(held, deleteRecord, &message)) {
+        d->error = message;
+        if (error)
+            *error = message;
+        return false;
+    }
+    const bool wasEditing = d->mode != EditMode::None;
+    d->mode = EditMode::None;
+    d->rows.removeAt(index);
+    Q_EMIT rowRemoved(index);
+    if (wasEditing)
+        Q_EMIT editModeChanged();
+    setPosition(index);
     return true;
 }
 

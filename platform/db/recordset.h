@@ -99,6 +99,17 @@ public:
     static bool commitHeld(const QList<Recordset *> &recordsets, QString *error);
     void discardHeld();
 
+    // A record with its lines, written as one: the pending change of the current record (after the
+    // write check, as update() writes it) and the held changes of the recordsets in held (its
+    // lines), in one transaction. Nothing is written when any part fails, and every change then
+    // stays pending as it was, to be corrected and written again or cancelled.
+    bool updateWith(const QList<Recordset *> &held, QString *error);
+    // Deletes the current record together with the held changes of held (its lines, deleted
+    // beforehand with deleteCurrent() in held mode) in one transaction. The record leaves the
+    // recordset, and the position moves on as deleteCurrent() moves it, only once the transaction
+    // has committed; on failure nothing is deleted and everything stays as it was.
+    bool deleteCurrentWith(const QList<Recordset *> &held, QString *error);
+
     QString lastError() const;
 
 Q_SIGNALS:
@@ -114,6 +125,10 @@ private:
     bool writePending();
     void setPosition(int position);
     bool writeRowsInTransaction(QString *error);
+    // Commits the held changes of recordsets and, inside the same transaction after them, runs
+    // also (when set); all or nothing.
+    static bool commitTogether(
+        const QList<Recordset *> &recordsets, const std::function<bool(QString *)> &also, QString *error);
 
     struct Private;
     std::unique_ptr<Private> d;
