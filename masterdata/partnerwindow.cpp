@@ -1,5 +1,6 @@
 #include "masterdata/partnerwindow.h"
 
+#include "masterdata/masterdatalookups.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/report/ui/showreport.h"
@@ -50,19 +51,6 @@ const QList<LookUp> &fixedLookUps()
             { u"%文%"_s } },
     };
     return list;
-}
-
-void refill(QComboBox *combo, const QStringList &items)
-{
-    if (!combo)
-        return;
-    // The box is bound: what it shows must not change, or the record would take the change.
-    const QSignalBlocker blocker(combo);
-    const QString text = combo->currentText();
-    combo->clear();
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
 }
 
 RecordForm::Control plainButton(const QString &name, int left, const QString &caption)
@@ -228,7 +216,7 @@ void PartnerWindow::loadLists()
     QString error;
     for (const LookUp &lookUp : fixedLookUps()) {
         QString failure;
-        refill(combo(lookUp.combo), Sql::column(database, lookUp.statement, lookUp.values, &failure));
+        MasterdataLookups::refill(combo(lookUp.combo), Sql::column(database, lookUp.statement, lookUp.values, &failure));
         if (error.isEmpty())
             error = failure;
     }
@@ -241,7 +229,7 @@ void PartnerWindow::reloadFirstList()
 {
     const QString column = m_setup.firstListColumn;
     QString error;
-    refill(combo(0),
+    MasterdataLookups::refill(combo(0),
         Sql::column(recordset()->database(),
             u"select distinct "_s + column + u" from "_s + m_setup.table + u" where "_s + column
                 + u" is not null order by "_s + column,
@@ -327,19 +315,7 @@ void PartnerWindow::pickCurrency()
 
 bool PartnerWindow::keyTaken(const QString &code, QString *error) const
 {
-    const Recordset *rs = recordset();
-    QString statement
-        = u"select count(*) from "_s + m_setup.table + u" where "_s + m_setup.keyColumn + u" = ?"_s;
-    QVariantList values { code };
-    // The record being edited may keep its own key.
-    const QVariant own = rs->editMode() == Recordset::EditMode::Adding ? QVariant() : rs->keyAt(rs->position());
-    if (own.isValid() && !own.isNull()) {
-        statement += u" and row_id <> ?"_s;
-        values.append(own);
-    }
-    bool ok = false;
-    const int count = Sql::scalar(rs->database(), statement, values, error, &ok).toInt();
-    return ok && count > 0;
+    return MasterdataLookups::keyTaken(recordset(), m_setup.table, m_setup.keyColumn, code, error);
 }
 
 void PartnerWindow::testKeyOnLeaving()
