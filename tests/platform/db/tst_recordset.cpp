@@ -317,6 +317,62 @@ private Q_SLOTS:
         QCOMPARE(Sql::text(units.value(u"jldw"_s)), u"SET"_s);
     }
 
+    // A record and its held lines are written, and deleted, as one: when any part fails nothing
+    // is written and the record's pending change stays as it was.
+    void recordAndLinesAsOne()
+    {
+        QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw) values ('J0001', 'PCS')"_s));
+        QVERIFY(m_db->exec(u"insert into sys_bzsz (bzbh, bizh, hl) values ('$0001', 'USD', 7.1)"_s));
+        Recordset record;
+        openSet(record);
+        Recordset lines;
+        lines.setDatabase(m_db->database());
+        lines.setSource(u"select * from sys_bzsz order by bzbh"_s);
+        lines.setUpdateTable(u"sys_bzsz"_s);
+        lines.setHeld(true);
+        QVERIFY(lines.open());
+        const auto currencies = [this] {
+            return Sql::column(m_db->database(), u"select bizh from sys_bzsz order by bzbh"_s).join(u',');
+        };
+
+        QVERIFY(record.addNew() && record.setValue(u"jlbh"_s, u"J0002"_s));
+        QVERIFY(lines.setValue(u"bizh"_s, u"EUR"_s));
+        QVERIFY(m_db->exec(u"update sys_bzsz set bizh = 'GBP'"_s)); // someone else's change: a conflict
+        QString error;
+        QVERIFY(!record.updateWith({ &lines }, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(record.lastError(), error);
+        QCOMPARE(record.editMode(), Recordset::EditMode::Adding);
+        QCOMPARE(Sql::text(record.value(u"jlbh"_s)), u"J0002"_s);
+        QCOMPARE(tableCodes(m_db->database()), u"J0001"_s);
+        QCOMPARE(currencies(), u"GBP"_s);
+
+        lines.discardHeld();
+        QVERIFY(lines.setValue(u"bizh"_s, u"EUR"_s));
+        QVERIFY2(record.updateWith({ &lines }, &error), qPrintable(error));
+        QCOMPARE(record.editMode(), Recordset::EditMode::None);
+        QVERIFY(!record.isHeld());
+        QCOMPARE(tableCodes(m_db->database()), u"J0001,J0002"_s);
+        QCOMPARE(currencies(), u"EUR"_s);
+
+        // Deleting: the lines are marked, the record goes with them or not at all.
+        QCOMPARE(record.position(), 1);
+        QVERIFY(lines.deleteCurrent());
+        QVERIFY(m_db->exec(u"update sys_jldw set jldw = 'KG' where jlbh = 'J0002'"_s));
+        QVERIFY(!record.deleteCurrentWith({ &lines }, &error));
+        QCOMPARE(record.recordCount(), 2);
+        QCOMPARE(record.position(), 1);
+        QCOMPARE(tableCodes(m_db->database()), u"J0001,J0002"_s);
+        QCOMPARE(currencies(), u"EUR"_s);
+
+        QVERIFY(record.requery() && record.moveTo(1));
+        QVERIFY2(record.deleteCurrentWith({ &lines }, &error), qPrintable(error));
+        QCOMPARE(record.recordCount(), 1);
+        QVERIFY(record.isEof());
+        QCOMPARE(tableCodes(m_db->database()), u"J0001"_s);
+        QCOMPARE(currencies(), QString());
+    }
+
     void modelFollowsTheRecordset()
     {
         QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw) values ('J0001', 'PCS')"_s));
