@@ -617,6 +617,12 @@ bool Recordset::deleteCurrent()
             }
         }
     }
+    removeRow(index);
+    return true;
+}
+
+void Recordset::removeRow(int index)
+{
     const bool wasEditing = d->mode != EditMode::None;
     d->mode = EditMode::None;
     d->rows.removeAt(index);
@@ -624,7 +630,6 @@ bool Recordset::deleteCurrent()
     if (wasEditing)
         Q_EMIT editModeChanged();
     setPosition(index);
-    return true;
 }
 
 Recordset::EditMode Recordset::editMode() const
@@ -698,14 +703,14 @@ bool Recordset::commitHeld()
 
 bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
 {
-    return commitTogether(recordsets, {}, error);
+    if (recordsets.isEmpty())
+        return true;
+    return commitTogether(recordsets.first()->database(), recordsets, {}, error);
 }
 
-bool Recordset::commitTogether(
-    const QList<Recordset *> &recordsets, const std::function<bool(QString *)> &also, QString *error)
+bool Recordset::commitTogether(const Database &database, const QList<Recordset *> &recordsets,
+    const std::function<bool(QString *)> &also, QString *error)
 {
-    if (recordsets.isEmpty() && !also)
-        return true;
     for (Recordset *set : recordsets)
         set->d->error.clear();
     // Keep copies so that a failure leaves every recordset's pending changes as they were,
@@ -736,7 +741,6 @@ bool Recordset::commitTogether(
         }
     }
 
-    const Database database = recordsets.isEmpty() ? Database::shared() : recordsets.first()->database();
     Transaction transaction(database);
     QString message;
     bool ok = transaction.isActive();
@@ -776,7 +780,7 @@ bool Recordset::updateWith(const QList<Recordset *> &held, QString *error)
     const bool wasHeld = d->held;
     d->held = true;
     QString message;
-    const bool ok = commitTogether(QList<Recordset *> { this } + held, {}, &message);
+    const bool ok = commitTogether(database(), QList<Recordset *> { this } + held, {}, &message);
     d->held = wasHeld;
     if (!ok) {
         d->error = message;
@@ -807,19 +811,13 @@ bool Recordset::deleteCurrentWith(const QList<Recordset *> &held, QString *error
     if (!neverStored) {
         deleteRecord = [this, &row](QString *failure) { return d->deleteRow(row.key, row.stored, failure); };
     }
-    if (!commitTogether(held, deleteRecord, &message)) {
+    if (!commitTogether(database(), held, deleteRecord, &message)) {
         d->error = message;
         if (error)
             *error = message;
         return false;
     }
-    const bool wasEditing = d->mode != EditMode::None;
-    d->mode = EditMode::None;
-    d->rows.removeAt(index);
-    Q_EMIT rowRemoved(index);
-    if (wasEditing)
-        Q_EMIT editModeChanged();
-    setPosition(index);
+    removeRow(index);
     return true;
 }
 

@@ -124,11 +124,13 @@ Q_SIGNALS:
 private:
     bool writePending();
     void setPosition(int position);
+    // Takes the row out of the recordset (ending any edit of it); the position keeps its index.
+    void removeRow(int index);
     bool writeRowsInTransaction(QString *error);
-    // Commits the held changes of recordsets and, inside the same transaction after them, runs
-    // also (when set); all or nothing.
-    static bool commitTogether(
-        const QList<Recordset *> &recordsets, const std::function<bool(QString *)> &also, QString *error);
+    // Commits the held changes of recordsets and, inside the same transaction on database after
+    // them, runs also (when set); all or nothing.
+    static bool commitTogether(const Database &database, const QList<Recordset *> &recordsets,
+        const std::function<bool(QString *)> &also, QString *error);
 
     struct Private;
     std::unique_ptr<Private> d;

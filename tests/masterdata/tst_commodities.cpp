@@ -1,4 +1,5 @@
 #include "frame/mainwindow.h"
+#include "frame/workarea.h"
 #include "masterdata/masterdatawindows.h"
 #include "masterdata/yy_cpbj.h"
 #include "masterdata/yy_spzl_cxtjb.h"
@@ -7,6 +8,7 @@
 #include "platform/grid/linegrid.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
+#include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
@@ -59,6 +61,17 @@ private:
             { code, spec, frame, picture, frame + picture, customer, u"ACME LTD"_s,
                 supplier.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(supplier),
                 supplier.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(u"厂"_s + supplier) }));
+    }
+
+    // C1 with the lines S1 and S2, C2 with T1.
+    void twoCommodities()
+    {
+        open();
+        commodity(u"C1"_s, u"甲"_s);
+        commodity(u"C2"_s, u"乙"_s);
+        line(u"C1"_s, u"S1"_s, 1, 2);
+        line(u"C1"_s, u"S2"_s, 3, 4);
+        line(u"C2"_s, u"T1"_s, 5, 6);
     }
 
     void show() { SettingsTestSupport::openWindow(m_window, u"yy_cpbj"_s); }
@@ -161,8 +174,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
-        QTest::newRow("商品资料") << u"Tool94"_s << u"yy_cpbj"_s << u"商品资料设置"_s;
-        QTest::newRow("商品资料查询统计") << u"Tool109"_s << u"YY_spZl_CXTjB"_s << u"商品资料查询统计表"_s;
+        QTest::addColumn<int>("below"); // twips below the work area's top
+        QTest::newRow("商品资料") << u"Tool94"_s << u"yy_cpbj"_s << u"商品资料设置"_s << 320;
+        QTest::newRow("商品资料查询统计") << u"Tool109"_s << u"YY_spZl_CXTjB"_s << u"商品资料查询统计表"_s << 300;
     }
 
     void toolsOpenTheWindows()
@@ -170,6 +184,7 @@ private Q_SLOTS:
         QFETCH(QString, tool);
         QFETCH(QString, name);
         QFETCH(QString, title);
+        QFETCH(int, below);
         open();
         main_FRM mainWindow;
         mainWindow.dispatch(tool);
@@ -178,6 +193,9 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), name);
         QCOMPARE(shown->windowTitle(), title);
         QVERIFY(shown->isVisible());
+        const WorkArea area = WorkArea::current();
+        QCOMPARE(shown->pos(), QPoint(0, Twips::toPixels(area.top + below)));
+        QCOMPARE(shown->width(), Twips::toPixels(area.screenWidth));
         delete shown;
     }
 
@@ -342,12 +360,7 @@ private Q_SLOTS:
     // holds is refused, on leaving the key box while adding and on OK.
     void renameMovesTheLines()
     {
-        open();
-        commodity(u"C1"_s, u"甲"_s);
-        commodity(u"C2"_s, u"乙"_s);
-        line(u"C1"_s, u"S1"_s, 1, 2);
-        line(u"C1"_s, u"S2"_s, 3, 4);
-        line(u"C2"_s, u"T1"_s, 5, 6);
+        twoCommodities();
         show();
         QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
         QVERIFY(enter(u"Text(0)"_s, u"C2"_s));
@@ -384,12 +397,7 @@ private Q_SLOTS:
     // nothing is removed and the operator is told.
     void deleteTakesTheLines()
     {
-        open();
-        commodity(u"C1"_s, u"甲"_s);
-        commodity(u"C2"_s, u"乙"_s);
-        line(u"C1"_s, u"S1"_s, 1, 2);
-        line(u"C1"_s, u"S2"_s, 3, 4);
-        line(u"C2"_s, u"T1"_s, 5, 6);
+        twoCommodities();
         show();
         // Another operator changed a line since it was read: nothing goes.
         QVERIFY(m_db->exec(u"update yy_bzdj_b set gg = 'S2X' where gg = 'S2'"_s));
