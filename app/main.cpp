@@ -1,6 +1,7 @@
 #include "frame/appglobals.h"
 #include "frame/mainwindow.h"
 #include "frame/startup.h"
+#include "contracts/contractwindows.h"
 #include "masterdata/masterdatawindows.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/ui/prompt.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     Startup::registerFrameWindows();
     registerSettingsWindows();
     registerMasterdataWindows();
+    registerContractWindows();
 
     main_FRM *mainWindow = Startup::Main();
     if (!mainWindow)
