@@ -22,14 +22,18 @@ constexpr int s_companyCombo = 1;
 constexpr int s_numberField = 0;
 
 // Rows of the header pages (twips inside a page).
-constexpr int rowTop(int row) { return 120 + row * 380; }
+constexpr int rowTop(int row)
+{
+    return 120 + row * 380;
+}
 
 using Control = RecordForm::Control;
 
 void addBox(QList<Control> &list, int &label, const QString &page, const QString &name, const QString &column,
     const QString &caption, int row, int left, int width, const FieldFormat &format = {})
 {
-    list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(left, rowTop(row) + 60, 0, 0), caption).in(page));
+    list.append(
+        Control::label(u"Label1(%1)"_s.arg(label++), QRect(left, rowTop(row) + 60, 0, 0), caption).in(page));
     const QRect box(left + 1100, rowTop(row), width, 340);
     if (name.startsWith(u"Combo1"))
         list.append(Control::comboBox(name, box, column).in(page));
@@ -50,16 +54,24 @@ QList<Control> controls()
     int label = 0;
     // The general page: the customer at the left, the company and the validity at the right.
     const QList<std::tuple<QString, QString, QString>> left {
-        { u"Text1(0)"_s, u"HTBH"_s, u"合同编号："_s }, { u"Text1(1)"_s, u"gb"_s, u"客户国别："_s },
-        { u"Text1(2)"_s, u"djrq"_s, u"签订日期："_s }, { u"Combo1(0)"_s, u"khbh"_s, u"客户编号："_s },
-        { u"Text1(3)"_s, u"khmc"_s, u"客户名称："_s }, { u"Text1(4)"_s, u"phone"_s, u"电话号码："_s },
-        { u"Text1(5)"_s, u"dizh"_s, u"客户地址："_s }, { u"Text1(6)"_s, u"fax"_s, u"传真号码："_s },
+        { u"Text1(0)"_s, u"HTBH"_s, u"合同编号："_s },
+        { u"Text1(1)"_s, u"gb"_s, u"客户国别："_s },
+        { u"Text1(2)"_s, u"djrq"_s, u"签订日期："_s },
+        { u"Combo1(0)"_s, u"khbh"_s, u"客户编号："_s },
+        { u"Text1(3)"_s, u"khmc"_s, u"客户名称："_s },
+        { u"Text1(4)"_s, u"phone"_s, u"电话号码："_s },
+        { u"Text1(5)"_s, u"dizh"_s, u"客户地址："_s },
+        { u"Text1(6)"_s, u"fax"_s, u"传真号码："_s },
     };
     const QList<std::tuple<QString, QString, QString>> right {
-        { u"Text1(7)"_s, u"E_mail"_s, u"E_Mail："_s }, { u"Combo1(1)"_s, u"GSMC"_s, u"签约公司："_s },
-        { u"Text1(8)"_s, u"BIZH"_s, u"客户币制："_s }, { u"Combo1(2)"_s, u"BMMC"_s, u"签约部门："_s },
-        { u"Combo1(3)"_s, u"QYR"_s, u"签 约 人："_s }, { u"Text1(9)"_s, u"HL"_s, u"汇    率："_s },
-        { u"Text1(10)"_s, u"QYDZ"_s, u"签约地点："_s }, { u"Text1(11)"_s, u"yxqsrq"_s, u"有效期：自"_s },
+        { u"Text1(7)"_s, u"E_mail"_s, u"E_Mail："_s },
+        { u"Combo1(1)"_s, u"GSMC"_s, u"签约公司："_s },
+        { u"Text1(8)"_s, u"BIZH"_s, u"客户币制："_s },
+        { u"Combo1(2)"_s, u"BMMC"_s, u"签约部门："_s },
+        { u"Combo1(3)"_s, u"QYR"_s, u"签 约 人："_s },
+        { u"Text1(9)"_s, u"HL"_s, u"汇    率："_s },
+        { u"Text1(10)"_s, u"QYDZ"_s, u"签约地点："_s },
+        { u"Text1(11)"_s, u"yxqsrq"_s, u"有效期：自"_s },
         { u"Text1(12)"_s, u"yxjzrq"_s, u"至："_s },
     };
     auto formatOf = [&](const QString &name) {
@@ -78,11 +90,16 @@ QList<Control> controls()
         addBox(list, label, s_general, name, column, caption, i, 4500, 3400, formatOf(name));
     }
     const QList<std::tuple<QString, QString, QString>> terms {
-        { u"Text1(13)"_s, u"YSBZ"_s, u"验收标准："_s }, { u"Text1(14)"_s, u"YDZ"_s, u"溢短装："_s },
-        { u"Text1(15)"_s, u"YYQX"_s, u"提出异议期限："_s }, { u"Text1(16)"_s, u"jgtk"_s, u"价格条款："_s },
-        { u"Text1(17)"_s, u"WYJ"_s, u"违约金：按合约总价的"_s }, { u"Text1(18)"_s, u"QTTK"_s, u"其它条款："_s },
-        { u"Combo1(4)"_s, u"ZYGK"_s, u"装运港口："_s }, { u"Combo1(5)"_s, u"MDGK"_s, u"目的港口："_s },
-        { u"Text1(20)"_s, u"jSFS"_s, u"结算方式："_s }, { u"Text1(21)"_s, u"bzyq"_s, u"包装要求："_s },
+        { u"Text1(13)"_s, u"YSBZ"_s, u"验收标准："_s },
+        { u"Text1(14)"_s, u"YDZ"_s, u"溢短装："_s },
+        { u"Text1(15)"_s, u"YYQX"_s, u"提出异议期限："_s },
+        { u"Text1(16)"_s, u"jgtk"_s, u"价格条款："_s },
+        { u"Text1(17)"_s, u"WYJ"_s, u"违约金：按合约总价的"_s },
+        { u"Text1(18)"_s, u"QTTK"_s, u"其它条款："_s },
+        { u"Combo1(4)"_s, u"ZYGK"_s, u"装运港口："_s },
+        { u"Combo1(5)"_s, u"MDGK"_s, u"目的港口："_s },
+        { u"Text1(20)"_s, u"jSFS"_s, u"结算方式："_s },
+        { u"Text1(21)"_s, u"bzyq"_s, u"包装要求："_s },
     };
     for (int i = 0; i < terms.size(); ++i) {
         const auto &[name, column, caption] = terms.at(i);
@@ -91,20 +108,25 @@ QList<Control> controls()
     list.append(Control::label(u"Label4(0)"_s, QRect(4160, rowTop(1) + 60, 0, 0), u"%"_s).in(s_terms));
     list.append(Control::label(u"Label4(1)"_s, QRect(4160, rowTop(2) + 60, 0, 0), u"月"_s).in(s_terms));
     list.append(Control::label(u"Label4(2)"_s, QRect(4160, rowTop(4) + 60, 0, 0), u"%计算"_s).in(s_terms));
-    list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(60, rowTop(5) + 60, 0, 0), u"唛头："_s).in(s_terms));
-    list.append(Control::multiLineTextBox(u"Text1(19)"_s, QRect(1160, rowTop(5), 3300, 1100), u"MADOL"_s).in(s_terms));
-    list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(4500, rowTop(5) + 60, 0, 0),
-        u"装运期限及交货地点："_s)
-            .in(s_terms));
-    list.append(Control::multiLineTextBox(u"Text1(22)"_s, QRect(6300, rowTop(5), 2700, 1100), u"JHDZ"_s).in(s_terms));
-    list.append(Control::multiLineTextBox(u"Text1(23)"_s, QRect(60, 60, 8950, 3250), u"fstk"_s).in(s_supplement));
+    list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(60, rowTop(5) + 60, 0, 0), u"唛头："_s)
+                    .in(s_terms));
+    list.append(Control::multiLineTextBox(u"Text1(19)"_s, QRect(1160, rowTop(5), 3300, 1100), u"MADOL"_s)
+                    .in(s_terms));
+    list.append(Control::label(
+        u"Label1(%1)"_s.arg(label++), QRect(4500, rowTop(5) + 60, 0, 0), u"装运期限及交货地点："_s)
+                    .in(s_terms));
+    list.append(
+        Control::multiLineTextBox(u"Text1(22)"_s, QRect(6300, rowTop(5), 2700, 1100), u"JHDZ"_s).in(s_terms));
+    list.append(
+        Control::multiLineTextBox(u"Text1(23)"_s, QRect(60, 60, 8950, 3250), u"fstk"_s).in(s_supplement));
 
     list.append(Control::frame(u"Frame2"_s, QRect(2625, 6300, 9195, 705)));
     QList<QPoint> corners;
     for (int i = 0; i < 10; ++i)
         corners.append(QPoint(120 + i * 700, 60));
     list += RecordForm::buttonBar(u"Frame2"_s, corners,
-        { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"添加"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s, u"返回"_s });
+        { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"添加"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s,
+            u"返回"_s });
     return list;
 }
 
@@ -149,16 +171,26 @@ QList<LineGridColumn> lineColumns()
 {
     using C = LineGridColumn;
     return {
-        C::text(u"cpbh"_s, u"商品编号"_s, 1200), C::text(u"cpmc"_s, u"商品名称"_s, 1800),
-        C::text(u"gg"_s, u"规格"_s, 1500), C::text(u"yanse"_s, u"颜色"_s, 800).hide(),
-        C::text(u"dw"_s, u"单位"_s, 600), C::number(u"sl"_s, u"数量"_s, 900),
-        C::number(u"jkdj"_s, u"画框单价"_s, 1000), C::number(u"jmdj"_s, u"镜/画单价"_s, 1000),
-        C::number(u"dj"_s, u"单价"_s, 900).hide(), C::text(u"jhrq"_s, u"交货日期"_s, 1000).hide(),
-        C::text(u"khlh"_s, u"客户件号"_s, 1000).hide(), C::text(u"beizhu"_s, u"备注"_s, 1000).hide(),
-        C::number(u"je"_s, u"金额"_s, 1200, u"#,##0.00"_s), C::text(u"htbh"_s, u"合同编号"_s).hide(),
-        C::text(u"khbh"_s, u"客户编号"_s).hide(), C::text(u"gsmc"_s, u"公司名称"_s).hide(),
-        C::text(u"cplb"_s, u"商品类别"_s).hide(), C::text(u"bacp"_s, u"H.S编码"_s).hide(),
-        C::text(u"yw_cpmc"_s, u"英文名称"_s).hide(), C::number(u"zzs"_s, u"增值税"_s).hide(),
+        C::text(u"cpbh"_s, u"商品编号"_s, 1200),
+        C::text(u"cpmc"_s, u"商品名称"_s, 1800),
+        C::text(u"gg"_s, u"规格"_s, 1500),
+        C::text(u"yanse"_s, u"颜色"_s, 800).hide(),
+        C::text(u"dw"_s, u"单位"_s, 600),
+        C::number(u"sl"_s, u"数量"_s, 900),
+        C::number(u"jkdj"_s, u"画框单价"_s, 1000),
+        C::number(u"jmdj"_s, u"镜/画单价"_s, 1000),
+        C::number(u"dj"_s, u"单价"_s, 900).hide(),
+        C::text(u"jhrq"_s, u"交货日期"_s, 1000).hide(),
+        C::text(u"khlh"_s, u"客户件号"_s, 1000).hide(),
+        C::text(u"beizhu"_s, u"备注"_s, 1000).hide(),
+        C::number(u"je"_s, u"金额"_s, 1200, u"#,##0.00"_s),
+        C::text(u"htbh"_s, u"合同编号"_s).hide(),
+        C::text(u"khbh"_s, u"客户编号"_s).hide(),
+        C::text(u"gsmc"_s, u"公司名称"_s).hide(),
+        C::text(u"cplb"_s, u"商品类别"_s).hide(),
+        C::text(u"bacp"_s, u"H.S编码"_s).hide(),
+        C::text(u"yw_cpmc"_s, u"英文名称"_s).hide(),
+        C::number(u"zzs"_s, u"增值税"_s).hide(),
         C::number(u"zsl"_s, u"征税率"_s).hide(),
     };
 }
@@ -180,7 +212,8 @@ HeaderLinesForm::Document document()
     lines.table = u"yy_gw_wxht_b"_s;
     lines.linkColumn = u"htbh"_s;
     lines.columns = lineColumns();
-    lines.newLineFields = { { YY_WXHT::Htbh, 0 } };
+    lines.newLineFields = { { YY_WXHT::Htbh, u"Text1(0)"_s }, { YY_WXHT::Gsmc, u"Combo1(1)"_s },
+        { YY_WXHT::Khbh, u"Combo1(0)"_s } };
     lines.newLineZeros = { YY_WXHT::Jkdj, YY_WXHT::Je, YY_WXHT::Sl, YY_WXHT::Jmdj, YY_WXHT::Dj };
     lines.lineCountColumn = u"sxh"_s;
 
@@ -189,18 +222,19 @@ HeaderLinesForm::Document document()
     lookUp.twips = QRect(2625, 1450, 9195, 2350);
     using C = LineGridColumn;
     lookUp.columns = { C::text(u"cpbh"_s, u"商品编号"_s, 1200), C::text(u"cpmc"_s, u"商品名称"_s, 1800),
-        C::text(u"cpgg"_s, u"规格"_s, 1500), C::text(u"yanse"_s, u"颜色"_s).hide(), C::text(u"dw"_s, u"单位"_s, 600),
-        C::number(u"jkdj"_s, u"画框单价"_s, 1000), C::number(u"jmdj"_s, u"镜/画单价"_s, 1000),
-        C::number(u"gys_dj"_s, u"采购价"_s).hide(), C::text(u"bacp"_s, u"H.S.编码"_s).hide(),
-        C::text(u"cplb"_s, u"商品类别"_s).hide(), C::text(u"yw_cpmc"_s, u"英文名称"_s).hide(),
-        C::text(QString(), QString()).hide(), C::number(u"zzs"_s, u"增值税"_s).hide(),
-        C::number(u"zsl"_s, u"征税率"_s).hide() };
+        C::text(u"cpgg"_s, u"规格"_s, 1500), C::text(u"yanse"_s, u"颜色"_s).hide(),
+        C::text(u"dw"_s, u"单位"_s, 600), C::number(u"jkdj"_s, u"画框单价"_s, 1000),
+        C::number(u"jmdj"_s, u"镜/画单价"_s, 1000), C::number(u"gys_dj"_s, u"采购价"_s).hide(),
+        C::text(u"bacp"_s, u"H.S.编码"_s).hide(), C::text(u"cplb"_s, u"商品类别"_s).hide(),
+        C::text(u"yw_cpmc"_s, u"英文名称"_s).hide(), C::text(QString(), QString()).hide(),
+        C::number(u"zzs"_s, u"增值税"_s).hide(), C::number(u"zsl"_s, u"征税率"_s).hide() };
     lookUp.copies = { { u"cpbh"_s, YY_WXHT::Cpbh }, { u"cpmc"_s, YY_WXHT::Cpmc }, { u"cpgg"_s, YY_WXHT::Gg },
         { u"yanse"_s, YY_WXHT::Yanse }, { u"bacp"_s, YY_WXHT::Bacp }, { u"dw"_s, YY_WXHT::Dw },
         { u"jkdj"_s, YY_WXHT::Jkdj }, { u"jmdj"_s, YY_WXHT::Jmdj }, { u"gys_dj"_s, YY_WXHT::Dj },
         { u"cplb"_s, YY_WXHT::Cplb }, { u"zzs"_s, YY_WXHT::Zzs }, { u"yw_cpmc"_s, YY_WXHT::YwCpmc },
         { u"zsl"_s, YY_WXHT::Zsl } };
-    lookUp.fieldCopies = { { 0, YY_WXHT::Htbh } };
+    lookUp.fieldCopies = { { YY_WXHT::Htbh, u"Text1(0)"_s }, { YY_WXHT::Gsmc, u"Combo1(1)"_s },
+        { YY_WXHT::Khbh, u"Combo1(0)"_s } };
 
     doc.choiceLists = {
         { u"select distinct bmmc from sys_bmsz where bmmc is not null order by bmmc"_s, { 2 } },
@@ -211,24 +245,26 @@ HeaderLinesForm::Document document()
     };
     HeaderLinesForm::Pick customer;
     customer.combo = s_customerCombo;
-    customer.statement = u"select coalesce(bizh, '') as bizh, coalesce(zwdz, '') as zwdz, coalesce(fax, '') as fax, "
-                         "coalesce(phone, '') as phone, coalesce(dzyx, '') as dzyx, coalesce(zffs, '') as zffs, "
-                         "coalesce(hl, 0) as hl, coalesce(khmc, '') as khmc, coalesce(gb, '') as gb "
-                         "from yy_gwkh_zl where khbh = ? and khmc is not null"_s;
+    customer.statement
+        = u"select coalesce(bizh, '') as bizh, coalesce(zwdz, '') as zwdz, coalesce(fax, '') as fax, "
+          "coalesce(phone, '') as phone, coalesce(dzyx, '') as dzyx, coalesce(zffs, '') as zffs, "
+          "coalesce(hl, 0) as hl, coalesce(khmc, '') as khmc, coalesce(gb, '') as gb "
+          "from yy_gwkh_zl where khbh = ? and khmc is not null"_s;
     customer.copies = { { u"khmc"_s, u"khmc"_s }, { u"zwdz"_s, u"dizh"_s }, { u"phone"_s, u"phone"_s },
         { u"fax"_s, u"fax"_s }, { u"gb"_s, u"gb"_s }, { u"dzyx"_s, u"e_mail"_s }, { u"bizh"_s, u"bizh"_s },
         { u"hl"_s, u"hl"_s }, { u"zffs"_s, u"jsfs"_s } };
     HeaderLinesForm::Pick company;
     company.combo = s_companyCombo;
     QStringList snapshot { u"gsmc"_s, u"e_gsmc"_s, u"gsdz"_s, u"e_gsdz"_s, u"gs_phone"_s, u"gs_email"_s,
-        u"gs_fax"_s, u"fpzt"_s, u"logo"_s, u"bgbm"_s, u"sjzch"_s, u"bank_en"_s, u"bank_code"_s, u"bank_name"_s,
-        u"swdjh"_s };
+        u"gs_fax"_s, u"fpzt"_s, u"logo"_s, u"bgbm"_s, u"sjzch"_s, u"bank_en"_s, u"bank_code"_s,
+        u"bank_name"_s, u"swdjh"_s };
     QStringList selected;
     for (const QString &column : std::as_const(snapshot)) {
         selected << u"coalesce("_s + column + u", '') as "_s + column;
         company.copies.append({ column, column });
     }
-    company.statement = u"select "_s + selected.join(u", "_s) + u" from sys_gsmc where gsmc = ? and gsmc is not null"_s;
+    company.statement
+        = u"select "_s + selected.join(u", "_s) + u" from sys_gsmc where gsmc = ? and gsmc is not null"_s;
     doc.picks = { customer, company };
     return doc;
 }
@@ -242,10 +278,12 @@ YY_WXHT::YY_WXHT(QWidget *parent)
 
 QString YY_WXHT::priceQuery()
 {
-    return u"select h.cpbh, coalesce(h.zzs, 0) as zzs, coalesce(h.zsl, 0) as zsl, coalesce(h.cplb, '') as cplb, "
+    return u"select h.cpbh, coalesce(h.zzs, 0) as zzs, coalesce(h.zsl, 0) as zsl, coalesce(h.cplb, '') as "
+           u"cplb, "
            "coalesce(h.cpmc, '') as cpmc, coalesce(h.dw, '') as dw, coalesce(h.yw_cpmc, '') as yw_cpmc, "
            "coalesce(h.yanse, '') as yanse, coalesce(b.gg, '') as cpgg, coalesce(h.bacp, '') as bacp, "
-           "coalesce(b.gys_dj, 0) as gys_dj, coalesce(b.gys_dizhi, '') as gys_dizhi, coalesce(b.jmdj, 0) as jmdj, "
+           "coalesce(b.gys_dj, 0) as gys_dj, coalesce(b.gys_dizhi, '') as gys_dizhi, coalesce(b.jmdj, 0) as "
+           "jmdj, "
            "coalesce(b.jkdj, 0) as jkdj, b.khbh "
            "from yy_bzdj h left join yy_bzdj_b b on h.cpbh = b.cpbh "_s;
 }
@@ -273,7 +311,8 @@ void YY_WXHT::lineTextChanged(int column, const QString &text)
 {
     const Database db = recordset()->database();
     if (column == Cpbh) {
-        showLookUp(priceQuery() + u"where "_s + db.dialect().containsCondition(u"h.cpbh"_s) + u" order by h.cpbh"_s,
+        showLookUp(
+            priceQuery() + u"where "_s + db.dialect().containsCondition(u"h.cpbh"_s) + u" order by h.cpbh"_s,
             { SqlDialect::containsPattern(text) });
         return;
     }
@@ -284,7 +323,8 @@ void YY_WXHT::lineTextChanged(int column, const QString &text)
         }
         showLookUp(priceQuery() + u"where h.cpbh = ? and "_s + db.dialect().containsCondition(u"b.gg"_s)
                 + u" and b.khbh = ? order by b.gg"_s,
-            { lines()->text(Cpbh), SqlDialect::containsPattern(text), combo(s_customerCombo)->currentText() });
+            { lines()->text(Cpbh), SqlDialect::containsPattern(text),
+                combo(s_customerCombo)->currentText() });
         return;
     }
     if (lookUp())

@@ -13,8 +13,27 @@ class YY_WXHT : public HeaderLinesForm
 public:
     // The lines grid's columns, by index.
     enum LineColumn {
-        Cpbh, Cpmc, Gg, Yanse, Dw, Sl, Jkdj, Jmdj, Dj, Jhrq, Khlh, Beizhu, Je, Htbh, Khbh, Gsmc, Cplb, Bacp,
-        YwCpmc, Zzs, Zsl
+        Cpbh,
+        Cpmc,
+        Gg,
+        Yanse,
+        Dw,
+        Sl,
+        Jkdj,
+        Jmdj,
+        Dj,
+        Jhrq,
+        Khlh,
+        Beizhu,
+        Je,
+        Htbh,
+        Khbh,
+        Gsmc,
+        Cplb,
+        Bacp,
+        YwCpmc,
+        Zzs,
+        Zsl
     };
 
     explicit YY_WXHT(QWidget *parent = nullptr);

@@ -10,9 +10,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -24,8 +24,9 @@ namespace {
 RecordForm::Definition withGrids(RecordForm::Definition form, const HeaderLinesForm::Document &doc)
 {
     auto grid = [](const QString &name, const QRect &twips, const QString &container) {
-        return RecordForm::Control::custom(name, twips, [](QWidget *parent) { return new LineGrid(parent); })
-            .in(container);
+        return RecordForm::Control::custom(name, twips, [](QWidget *parent) {
+            return new LineGrid(parent);
+        }).in(container);
     };
     form.controls.append(grid(doc.lines.grid, doc.lines.twips, doc.lines.container));
     if (!doc.lookUp.grid.isEmpty())
@@ -46,9 +47,8 @@ HeaderLinesForm::HeaderLinesForm(const Definition &form, const Document &documen
     m_lines->setRecordset(m_lineSet);
     m_lines->setColumns(m_doc.lines.columns);
     m_lines->setEditable(false);
-    m_lines->beforeColumnUpdate = [this](int column, QString *message) {
-        return beforeLineUpdate(column, message);
-    };
+    m_lines->beforeColumnUpdate
+        = [this](int column, QString *message) { return beforeLineUpdate(column, message); };
     m_lines->cellTextChanged = [this](int column, const QString &text) { lineTextChanged(column, text); };
     m_lines->rowAdding = [this] { newLine(); };
     m_lines->deleteKey = [this] {
@@ -125,6 +125,18 @@ QString HeaderLinesForm::number() const
     return fieldText(m_doc.numberField).trimmed();
 }
 
+QString HeaderLinesForm::boxText(const QString &name) const
+{
+    QWidget *box = control(name);
+    if (auto *edit = qobject_cast<QLineEdit *>(box))
+        return edit->text().trimmed();
+    if (auto *text = qobject_cast<QPlainTextEdit *>(box))
+        return text->toPlainText().trimmed();
+    if (auto *list = qobject_cast<QComboBox *>(box))
+        return list->currentText().trimmed();
+    return {};
+}
+
 bool HeaderLinesForm::isEditing() const
 {
     return state() == State::Editing;
@@ -167,7 +179,8 @@ void HeaderLinesForm::followCurrent()
     // box shows; they are carried over to the number written at OK.
     if (isEditing() || !isLoaded())
         return;
-    const QString current = recordset()->hasCurrent() ? Sql::text(recordset()->value(m_doc.keyColumn)) : QString();
+    const QString current
+        = recordset()->hasCurrent() ? Sql::text(recordset()->value(m_doc.keyColumn)) : QString();
     if (m_linesLoaded && current == m_loadedNumber)
         return;
     reloadLines(current);
@@ -177,7 +190,8 @@ bool HeaderLinesForm::reloadLines(const QString &number)
 {
     const Lines &l = m_doc.lines;
     m_lineSet->setDatabase(recordset()->database());
-    m_lineSet->setSource(u"select * from "_s + l.table + u" where "_s + l.linkColumn + u" = ? order by "_s + l.orderBy,
+    m_lineSet->setSource(
+        u"select * from "_s + l.table + u" where "_s + l.linkColumn + u" = ? order by "_s + l.orderBy,
         { number });
     m_lineSet->setUpdateTable(l.table, l.keyColumn);
     m_loadedNumber = number;
@@ -194,7 +208,8 @@ bool HeaderLinesForm::filterByDate(const QDate &date)
     if (isEditing() || m_doc.dateColumn.isEmpty())
         return false;
     Recordset *rs = recordset();
-    rs->setSource(m_baseSource + u" where "_s + m_doc.dateColumn + u" >= ? and "_s + m_doc.dateColumn + u" < ?"_s,
+    rs->setSource(
+        m_baseSource + u" where "_s + m_doc.dateColumn + u" >= ? and "_s + m_doc.dateColumn + u" < ?"_s,
         { date.startOfDay(), date.addDays(1).startOfDay() });
     if (!rs->open()) {
         Prompt::message(rs->lastError(), 0, Prompt::applicationTitle());
@@ -274,8 +289,8 @@ void HeaderLinesForm::newRecordAdded()
 void HeaderLinesForm::newLine()
 {
     const Lines &l = m_doc.lines;
-    for (const auto &[column, index] : l.newLineFields)
-        m_lines->setValue(column, fieldText(index).trimmed());
+    for (const auto &[column, box] : l.newLineFields)
+        m_lines->setValue(column, boxText(box));
     for (const int column : l.newLineZeros)
         m_lines->setValue(column, 0);
     if (!l.lineCountColumn.isEmpty())
@@ -306,8 +321,8 @@ void HeaderLinesForm::copyLookUpRow(int row)
         if (!m_lines->setValue(to, m_lookUpSet->valueAt(row, m_lookUpSet->columnIndex(from))))
             return;
     }
-    for (const auto &[index, to] : l.fieldCopies) {
-        if (!m_lines->setValue(to, fieldText(index).trimmed()))
+    for (const auto &[to, box] : l.fieldCopies) {
+        if (!m_lines->setValue(to, boxText(box)))
             return;
     }
     lookUpCopied();
@@ -397,7 +412,8 @@ bool HeaderLinesForm::removeRecord(QString *error)
         *error = transaction.error();
         return false;
     }
-    if (!Sql::execute(db, u"delete from "_s + m_doc.lines.table + u" where "_s + m_doc.lines.linkColumn + u" = ?"_s,
+    if (!Sql::execute(db,
+            u"delete from "_s + m_doc.lines.table + u" where "_s + m_doc.lines.linkColumn + u" = ?"_s,
             { key }, error))
         return false;
     if (!header->deleteCurrent()) {

@@ -43,9 +43,9 @@ public:
         QString linkColumn; // the lines' column holding the header's number
         QString orderBy = QStringLiteral("row_id");
         QList<LineGridColumn> columns;
-        // A new line typed in the grid: line column <- trimmed text of the header field of that
-        // index; columns set to 0; and a column that takes the count of lines (empty: none).
-        QList<QPair<int, int>> newLineFields;
+        // A new line typed in the grid: line column <- trimmed text of the header box of that
+        // objectName; columns set to 0; and a column that takes the count of lines (empty: none).
+        QList<QPair<int, QString>> newLineFields;
         QList<int> newLineZeros;
         QString lineCountColumn;
     };
@@ -57,9 +57,9 @@ public:
         QString container;
         QList<LineGridColumn> columns;
         // A double click copies the look-up row into the current line: look-up column (by name)
-        // -> line column (by index), then header field (by index, trimmed text) -> line column.
+        // -> line column (by index), then line column <- trimmed text of a header box (objectName).
         QList<QPair<QString, int>> copies;
-        QList<QPair<int, int>> fieldCopies;
+        QList<QPair<int, QString>> fieldCopies;
     };
 
     // A list of names for combo boxes of the combo array: the first column of the statement's rows.
@@ -111,6 +111,8 @@ public:
     QComboBox *combo(int index) const;
     // The trimmed text of the number field.
     QString number() const;
+    // The trimmed text of a header box (line, multi-line or combo box) by objectName.
+    QString boxText(const QString &name) const;
     bool isEditing() const;
 
     // Narrows the list to the documents of one date (the date filter's change runs it).

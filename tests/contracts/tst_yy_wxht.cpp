@@ -47,18 +47,21 @@ private:
             return;
         QVERIFY(m_db->exec(u"insert into yy_gwkh_zl (khbh, khmc, zwdz, phone, fax, gb, dzyx, bizh, hl, zffs) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            { u"K01"_s, u"ACME LTD"_s, u"1 HIGH ST"_s, u"555-1"_s, u"555-2"_s, u"UK"_s, u"a@acme.uk"_s, u"USD"_s, 7.1,
-                u"T/T"_s }));
-        QVERIFY(m_db->exec(u"insert into yy_gwkh_zl (khbh, khmc) values (?, ?)"_s, { u"K02"_s, u"NO QUOTE"_s }));
+            { u"K01"_s, u"ACME LTD"_s, u"1 HIGH ST"_s, u"555-1"_s, u"555-2"_s, u"UK"_s, u"a@acme.uk"_s,
+                u"USD"_s, 7.1, u"T/T"_s }));
+        QVERIFY(
+            m_db->exec(u"insert into yy_gwkh_zl (khbh, khmc) values (?, ?)"_s, { u"K02"_s, u"NO QUOTE"_s }));
         QVERIFY(m_db->exec(u"insert into yy_bzdj (cpbh, cpmc, cplb, bacp, dw, yanse, yw_cpmc, zzs, zsl) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?), (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            { u"A100"_s, u"画框"_s, u"框"_s, u"4414"_s, u"PC"_s, u"红"_s, u"FRAME"_s, 17, 13, u"B200"_s, u"镜子"_s,
-                u"镜"_s, u"7009"_s, u"PC"_s, QVariant(QMetaType(QMetaType::QString)), u"MIRROR"_s, 17, 9 }));
+            { u"A100"_s, u"画框"_s, u"框"_s, u"4414"_s, u"PC"_s, u"红"_s, u"FRAME"_s, 17, 13, u"B200"_s,
+                u"镜子"_s, u"镜"_s, u"7009"_s, u"PC"_s, QVariant(QMetaType(QMetaType::QString)), u"MIRROR"_s,
+                17, 9 }));
         QVERIFY(m_db->exec(u"insert into yy_bzdj_b (cpbh, gg, jkdj, jmdj, gys_dj, khbh) values "
                            "(?, ?, ?, ?, ?, ?), (?, ?, ?, ?, ?, ?), (?, ?, ?, ?, ?, ?)"_s,
-            { u"A100"_s, u"30x40"_s, 12.5, 7.5, 20.0, u"K01"_s, u"A100"_s, u"50x60"_s, 12.5, 0.0, 12.5, u"K01"_s,
-                u"B200"_s, u"20x20"_s, 3.0, 1.0, 4.0, u"K01"_s }));
-        QVERIFY(m_db->exec(u"insert into sys_gsmc (gsmc, e_gsmc, gsdz, bank_name, swdjh) values (?, ?, ?, ?, ?)"_s,
+            { u"A100"_s, u"30x40"_s, 12.5, 7.5, 20.0, u"K01"_s, u"A100"_s, u"50x60"_s, 12.5, 0.0, 12.5,
+                u"K01"_s, u"B200"_s, u"20x20"_s, 3.0, 1.0, 4.0, u"K01"_s }));
+        QVERIFY(m_db->exec(
+            u"insert into sys_gsmc (gsmc, e_gsmc, gsdz, bank_name, swdjh) values (?, ?, ?, ?, ?)"_s,
             { u"东方公司"_s, u"EAST CO"_s, u"上海"_s, u"中国银行"_s, u"TAX9"_s }));
     }
 
@@ -75,7 +78,8 @@ private:
 
     int count(const QString &table, const QString &number) const
     {
-        return Sql::scalar(m_db->database(), u"select count(*) from "_s + table + u" where htbh = ?"_s, { number })
+        return Sql::scalar(
+            m_db->database(), u"select count(*) from "_s + table + u" where htbh = ?"_s, { number })
             .toInt();
     }
 
@@ -140,13 +144,17 @@ private Q_SLOTS:
         const QString number = thisMonth(1);
         QCOMPARE(count(u"yy_gw_wxht_h"_s, number), 1);
         QCOMPARE(count(u"yy_gw_wxht_b"_s, number), 3);
-        QCOMPARE(Sql::scalar(m_db->database(), u"select e_gsmc from yy_gw_wxht_h where htbh = ?"_s, { number })
-                     .toString(),
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select e_gsmc from yy_gw_wxht_h where htbh = ?"_s, { number })
+                .toString(),
             u"EAST CO"_s);
-        QCOMPARE(Sql::scalar(m_db->database(), u"select sum(je) from yy_gw_wxht_b where htbh = ?"_s, { number })
-                     .toDouble(),
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select sum(je) from yy_gw_wxht_b where htbh = ?"_s, { number })
+                .toDouble(),
             85.0);
-        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from yy_wxht_rpt where htbh = ?"_s, { number }).toInt(),
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select count(*) from yy_wxht_rpt where htbh = ?"_s, { number })
+                .toInt(),
             3);
     }
 
@@ -196,9 +204,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("price");
         QTest::newRow("prices and quantity") << u"12.5"_s << u"7.5"_s << u"3"_s << QString() << 60.0 << 20.0;
         QTest::newRow("amount rounded to cents") << u"1.1"_s << u"0"_s << u"3"_s << QString() << 3.3 << 1.1;
-        QTest::newRow("leading number of the quantity") << u"2"_s << u"0"_s << u"12kg"_s << QString() << 24.0 << 2.0;
+        QTest::newRow("leading number of the quantity")
+            << u"2"_s << u"0"_s << u"12kg"_s << QString() << 24.0 << 2.0;
         QTest::newRow("letters count as 0") << u"2"_s << u"0"_s << u"abc"_s << QString() << 0.0 << 2.0;
-        QTest::newRow("a typed amount is recomputed") << u"5"_s << u"0"_s << u"10"_s << u"100"_s << 50.0 << 5.0;
+        QTest::newRow("a typed amount is recomputed")
+            << u"5"_s << u"0"_s << u"10"_s << u"100"_s << 50.0 << 5.0;
     }
 
     void arithmetic()
@@ -214,6 +224,7 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
         QVERIFY(typeCell(-1, YY_WXHT::Cpbh, u"A100"_s));
         QCOMPARE(lines()->text(YY_WXHT::Htbh), thisMonth(1));
+        QCOMPARE(lines()->number(YY_WXHT::Sl), 0.0);
         QVERIFY(typeCell(0, YY_WXHT::Jkdj, frame));
         QVERIFY(typeCell(0, YY_WXHT::Jmdj, picture));
         QVERIFY(typeCell(0, YY_WXHT::Sl, quantity));
@@ -256,11 +267,13 @@ private Q_SLOTS:
         lines()->editorTextChanged(YY_WXHT::Gg, u"50"_s);
         QCOMPARE(window()->lookUpRecordset()->recordCount(), 1);
         LineGrid *lookUp = window()->lookUp();
-        QTest::mouseDClick(lookUp->viewport(), Qt::LeftButton, {}, lookUp->visualRect(lookUp->model()->index(0, 0)).center());
+        QTest::mouseDClick(lookUp->viewport(), Qt::LeftButton, {},
+            lookUp->visualRect(lookUp->model()->index(0, 0)).center());
         QCOMPARE(lines()->text(YY_WXHT::Gg), u"50x60"_s);
         QCOMPARE(lines()->number(YY_WXHT::Dj), 12.5);
         QCOMPARE(lines()->number(YY_WXHT::Je), 25.0); // recomputed at once
         QCOMPARE(lines()->text(YY_WXHT::YwCpmc), u"FRAME"_s);
+        QCOMPARE(lines()->text(YY_WXHT::Khbh), u"K01"_s);
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
         QVERIFY(!window()->lookUp()->isVisible());
     }
@@ -295,6 +308,19 @@ private Q_SLOTS:
         date->setText(u"2024.02.30"_s);
         WindowDriver::find(m_window, u"Text1(3)"_s)->setFocus();
         QCOMPARE(m_prompter->lastMessage(), u"日期输入有误，请重新核对！"_s);
+    }
+
+    // Enter in a list moves on; an arrow key on a closed list is no pick (no copy, no quotation).
+    void listKeys()
+    {
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(WindowDriver::key(m_window, u"Combo1(0)"_s, Qt::Key_Down));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(3)"_s), QString());
+        QCOMPARE(window()->lineRecordset()->recordCount(), 0);
+        QVERIFY(WindowDriver::key(m_window, u"Combo1(0)"_s, Qt::Key_Return));
+        QCOMPARE(WindowDriver::focusName(), u"Text1(3)"_s);
     }
 
     void anotherOperatorTookTheNumber()
@@ -336,11 +362,13 @@ private Q_SLOTS:
         QVERIFY(other->saveRecord());
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
         QVERIFY(!editing());
-        QCOMPARE(Sql::scalar(m_db->database(), u"select htbh from yy_gw_wxht_b where cpbh = ?"_s, { u"THEIRS"_s })
-                     .toString(),
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select htbh from yy_gw_wxht_b where cpbh = ?"_s, { u"THEIRS"_s })
+                .toString(),
             thisMonth(1));
-        QCOMPARE(Sql::scalar(m_db->database(), u"select htbh from yy_gw_wxht_b where cpbh = ?"_s, { u"MINE"_s })
-                     .toString(),
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select htbh from yy_gw_wxht_b where cpbh = ?"_s, { u"MINE"_s })
+                .toString(),
             thisMonth(2));
         delete other;
         second.close();
