@@ -2,9 +2,9 @@
 //
 //   bench_report [--rows N] [--runs N] [--keep FOLDER] [--write-fixture FOLDER]
 //
-// Prints the median of each step over the runs and the process's peak memory. --keep leaves the
-// last run's PDF and .xls in FOLDER; --write-fixture writes the layout and its rows as a case
-// folder and exits.
+// Prints the median of each step over the runs with its first and last run, and the process's
+// peak memory. --keep leaves the last run's PDF and .xls in FOLDER; --write-fixture writes the
+// layout and its rows as a case folder and exits.
 
 #include "bench/reportbenchfixture.h"
 #include "platform/report/reportengine.h"
@@ -35,11 +35,14 @@ double median(QList<double> values)
     return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
 }
 
+// The median, spread and the first and last runs apart: a step that slows down within one
+// process (something kept from one run to the next) shows as a last run well above the first.
 void print(const char *what, const QList<double> &milliseconds)
 {
-    std::printf("%-22s median %9.1f ms   (min %.1f, max %.1f)\n", what, median(milliseconds),
-        *std::min_element(milliseconds.cbegin(), milliseconds.cend()),
-        *std::max_element(milliseconds.cbegin(), milliseconds.cend()));
+    std::printf("%-22s median %9.1f ms   (min %.1f, max %.1f; first %.1f, last %.1f)\n", what,
+        median(milliseconds), *std::min_element(milliseconds.cbegin(), milliseconds.cend()),
+        *std::max_element(milliseconds.cbegin(), milliseconds.cend()), milliseconds.first(),
+        milliseconds.last());
 }
 
 } // namespace
