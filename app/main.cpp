@@ -2,6 +2,7 @@
 #include "frame/mainwindow.h"
 #include "frame/startup.h"
 #include "masterdata/masterdatawindows.h"
+#include "platform/report/reportheap.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/ui/prompt.h"
 #include "settings/settingswindows.h"
@@ -13,6 +14,8 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    // Before anything is allocated in earnest: every PDF and print of the session as fast as the first.
+    ReportHeap::fixThresholds();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Corvane"_s);
     QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));
