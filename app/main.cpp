@@ -5,6 +5,7 @@
 #include "platform/report/reportheap.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/qttranslations.h"
 #include "settings/settingswindows.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Corvane"_s);
     QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));
     Prompt::setApplicationTitle(u"Corvane"_s);
+    // Without them the standard buttons read "OK", "Yes", "No" in a Chinese program; the program
+    // still works, so a missing file is no reason to stop.
+    QtTranslations::installChinese();
     ReportSettings::setProgramFolder(programFolder());
 
     Startup::registerFrameWindows();
