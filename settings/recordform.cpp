@@ -319,9 +319,7 @@ RecordForm::RecordForm(const Definition &definition, QWidget *parent)
     d->binder = new FieldBinder(d->recordset, this);
 
     setWindowTitle(definition.caption);
-    // A fixed single border without minimise or maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-        | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(definition.border.flags(Qt::Window));
     const QSize design(
         Twips::toPixels(definition.designSize.width()), Twips::toPixels(definition.designSize.height()));
     resize(design);

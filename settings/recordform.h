@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/recordsetmodel.h"
 #include "platform/ui/fieldformat.h"
+#include "platform/ui/windowborder.h"
 
 #include <QColor>
 #include <QPoint>
@@ -141,6 +142,7 @@ public:
         QString caption;
         QSize designSize; // twips
         bool movable = false; // whether the operator may move the window
+        WindowBorder border; // a fixed single border without minimise or maximise box
         Placement placement = Placement::SettingsArea;
         int fullWidthTopOffset = 300; // twips below the work area's top, FullWidth only
         Font font { QStringLiteral("Arial"), 9 }; // the default font of the controls
