@@ -93,7 +93,7 @@ yy_cpbj::yy_cpbj(QWidget *parent)
     , m_grid(qobject_cast<LineGrid *>(control(u"TDBGrid1"_s)))
 {
     m_lines->setUpdateTable(u"yy_bzdj_b"_s);
-    holdLinesWithRecord(m_lines);
+    m_lines->setHeld(true);
     m_grid->setRecordset(m_lines);
     m_grid->setColumns({
         LineGridColumn::text(u"gg"_s, u"规格"_s, 2400),
@@ -196,9 +196,14 @@ void yy_cpbj::reloadLines()
 void yy_cpbj::stateApplied(State state)
 {
     const bool browsing = state == State::Browsing;
-    for (const QString &name : { u"Text1"_s, u"CMd_LC"_s, u"Cmdprint"_s }) {
+    // Moving off the commodity while Editing would write it without its lines.
+    for (const QString &name : { u"TDBGrid3"_s, u"Text1"_s, u"CMd_LC"_s, u"Cmdprint"_s }) {
         if (QWidget *widget = control(name))
             widget->setEnabled(browsing);
+    }
+    for (const Command command : { Command::First, Command::Previous, Command::Next, Command::Last }) {
+        if (QAbstractButton *navigation = button(command))
+            navigation->setEnabled(browsing);
     }
     if (m_grid) {
         m_grid->setEditable(!browsing);
@@ -213,14 +218,38 @@ void yy_cpbj::newRecordAdded()
     loadLines(QVariant());
 }
 
-bool yy_cpbj::finishControlEdits()
+bool yy_cpbj::writeRecord(QString *error)
 {
-    return m_grid->commitEdit();
+    if (!m_grid->commitEdit())
+        return false; // the grid has told the operator
+    stampLines();
+    // The commodity and its lines in one transaction, or nothing.
+    return recordset()->updateWith({ m_lines }, error);
 }
 
-void yy_cpbj::aboutToSave()
+bool yy_cpbj::removeRecord(QString *error)
 {
-    RecordForm::aboutToSave();
+    bool ok = true;
+    while (ok && m_lines->recordCount() > 0) {
+        ok = m_lines->moveFirst() && m_lines->deleteCurrent();
+        if (!ok)
+            *error = m_lines->lastError();
+    }
+    if (ok && recordset()->deleteCurrentWith({ m_lines }, error))
+        return true;
+    // Nothing was deleted: the lines show again as they are stored.
+    m_lines->discardHeld();
+    return false;
+}
+
+void yy_cpbj::editCancelled()
+{
+    m_lines->discardHeld();
+    reloadLines();
+}
+
+void yy_cpbj::stampLines()
+{
     // Every line belongs to the commodity as it is saved: new lines, copied lines, and all lines
     // of a commodity whose code was changed.
     const QString code = fieldText(s_keyField);

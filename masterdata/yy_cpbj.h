@@ -50,8 +50,9 @@ protected:
     void loaded() override;
     void stateApplied(State state) override;
     void newRecordAdded() override;
-    bool finishControlEdits() override;
-    void aboutToSave() override;
+    bool writeRecord(QString *error) override;
+    bool removeRecord(QString *error) override;
+    void editCancelled() override;
     bool prepareRecordWrite(QString *refusal) override;
     bool explainFailure(const QString &error, QString *message) const override;
     void recordSaved() override;
@@ -62,6 +63,7 @@ private:
     void loadLines(const QVariant &code);
     void reloadLines();
     bool beforeLineUpdate(int column, QString *message);
+    void stampLines();
     void testCodeOnLeaving();
     bool codeTaken(const QString &code, QString *error = nullptr) const;
     QComboBox *combo(int index) const;

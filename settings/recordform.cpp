@@ -21,9 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -109,8 +109,6 @@ struct RecordForm::Private
     QList<QWidget *> fields; // by index; gaps stay nullptr
     QList<QWidget *> lockables;
     QList<QWidget *> tabOrder;
-    QList<QWidget *> lists; // the Grid controls
-    QList<QPointer<Recordset>> heldLines;
     State state = State::Browsing;
     bool loaded = false;
     bool checkRefused = false; // the last refused write was refused by the required-field check
@@ -126,53 +124,7 @@ struct RecordForm::Private
     void focusField(int index);
     int fieldIndexOf(const QWidget *widget) const;
     QWidget *neighbourField(int index, int step) const;
-    QList<Recordset *> lines() const;
-    bool writeRecord();
-    bool deleteRecord(QString *error);
 };
-
-QList<Recordset *> RecordForm::Private::lines() const
-{
-    QList<Recordset *> list;
-    for (const QPointer<Recordset> &set : heldLines) {
-        if (set)
-            list.append(set);
-    }
-    return list;
-}
-
-bool RecordForm::Private::writeRecord()
-{
-    const QList<Recordset *> held = lines();
-    if (held.isEmpty())
-        return recordset->update();
-    return recordset->updateWith(held, nullptr);
-}
-
-bool RecordForm::Private::deleteRecord(QString *error)
-{
-    const QList<Recordset *> held = lines();
-    if (held.isEmpty()) {
-        if (recordset->deleteCurrent())
-            return true;
-        *error = recordset->lastError();
-        return false;
-    }
-    bool ok = true;
-    for (Recordset *set : held) {
-        while (ok && set->recordCount() > 0) {
-            ok = set->moveFirst() && set->deleteCurrent();
-            if (!ok)
-                *error = set->lastError();
-        }
-    }
-    if (ok && recordset->deleteCurrentWith(held, error))
-        return true;
-    // Nothing was deleted: the lines show again as they are stored.
-    for (Recordset *set : held)
-        set->discardHeld();
-    return false;
-}
 
 QWidget *RecordForm::Private::build(const Control &control)
 {
@@ -243,13 +195,23 @@ QWidget *RecordForm::Private::build(const Control &control)
         grid->horizontalHeader()->setStretchLastSection(true);
         QObject::connect(
             grid, &RecordsetGrid::moveFailed, q, [this](const QString &error) { reportMoveFailure(error); });
-        lists.append(grid);
         widget = grid;
         break;
     }
     case Control::Kind::Custom:
         widget = control.create ? control.create(parent) : new QWidget(parent);
         break;
+    case Control::Kind::TabControl: {
+        auto *tabs = new QTabWidget(parent);
+        for (int i = 0; i < control.pages.size(); ++i) {
+            auto *page = new QWidget;
+            page->setObjectName(control.pages.at(i));
+            tabs->addTab(page, control.items.value(i));
+            controls.insert(control.pages.at(i), page);
+        }
+        widget = tabs;
+        break;
+    }
     case Control::Kind::DatePicker:
         widget = new DatePicker(control.format.pattern().isEmpty() ? u"yyyy-MM-dd"_s : control.format.pattern(), parent);
         break;
@@ -296,14 +258,6 @@ void RecordForm::Private::applyState(State next)
     }
     for (QWidget *widget : std::as_const(lockables))
         setLocked(widget, !editing);
-    if (!lines().isEmpty()) {
-        for (const Command command : { Command::First, Command::Previous, Command::Next, Command::Last }) {
-            if (QAbstractButton *button = buttons.at(int(command)))
-                button->setEnabled(!editing);
-        }
-        for (QWidget *list : std::as_const(lists))
-            list->setEnabled(!editing);
-    }
     const bool changed = state != next;
     state = next;
     q->stateApplied(next);
@@ -365,9 +319,7 @@ RecordForm::RecordForm(const Definition &definition, QWidget *parent)
     d->binder = new FieldBinder(d->recordset, this);
 
     setWindowTitle(definition.caption);
-    // A fixed single border without minimise or maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-        | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(definition.border.flags(Qt::Window));
     const QSize design(
         Twips::toPixels(definition.designSize.width()), Twips::toPixels(definition.designSize.height()));
     resize(design);
@@ -491,7 +443,7 @@ bool RecordForm::load()
     d->applyState(State::Browsing);
 
     d->recordset->setSource(d->def.recordSource);
-    d->recordset->setUpdateTable(d->def.table);
+    d->recordset->setUpdateTable(d->def.table, d->def.keyColumn);
     bool ok = d->recordset->open();
     if (!ok)
         Prompt::message(d->recordset->lastError(), 0, Prompt::applicationTitle());
@@ -669,8 +621,6 @@ bool RecordForm::saveRecord()
 {
     if (d->state != State::Editing)
         return false;
-    if (!finishControlEdits())
-        return false;
     // With no current record whatever is on screen has nowhere to go: never report such a save.
     if (!d->recordset->hasCurrent()) {
         Prompt::message(u"没有当前记录，无法保存。请按取消后重新选择记录。"_s, 48, d->def.requiredTitle);
@@ -690,8 +640,9 @@ bool RecordForm::saveRecord()
     // stays on screen, as typed, to be corrected or cancelled.
     d->checkRefused = false;
     d->refusal.clear();
-    if (!d->writeRecord()) {
-        d->reportMoveFailure(d->recordset->lastError());
+    if (QString error; !writeRecord(&error)) {
+        if (!error.isEmpty() || d->checkRefused || !d->refusal.isEmpty())
+            d->reportMoveFailure(error);
         return false;
     }
     d->applyState(State::Browsing);
@@ -706,11 +657,10 @@ void RecordForm::cancelEdit()
     d->applyState(State::Browsing);
     if (d->def.editEndFocusesFirstField)
         d->focusField(0);
-    for (Recordset *set : d->lines())
-        set->discardHeld();
     d->recordset->cancelUpdate();
     if (d->recordset->recordCount() > 0)
         d->recordset->moveFirst();
+    editCancelled();
 }
 
 void RecordForm::deleteRecord()
@@ -725,13 +675,29 @@ void RecordForm::deleteRecord()
     }
     if (d->def.confirmDelete && !Prompt::ask(d->def.deleteQuestion, d->def.deleteStyle, d->def.deleteTitle))
         return;
-    if (QString error; !d->deleteRecord(&error)) {
+    if (QString error; !removeRecord(&error)) {
         Prompt::message(error, 0, Prompt::applicationTitle());
         return;
     }
     if (rs->isEof() && rs->recordCount() > 0)
         rs->moveFirst();
     recordDeleted();
+}
+
+bool RecordForm::writeRecord(QString *error)
+{
+    if (d->recordset->update())
+        return true;
+    *error = d->recordset->lastError();
+    return false;
+}
+
+bool RecordForm::removeRecord(QString *error)
+{
+    if (d->recordset->deleteCurrent())
+        return true;
+    *error = d->recordset->lastError();
+    return false;
 }
 
 bool RecordForm::writePendingRecord()
@@ -743,15 +709,6 @@ bool RecordForm::writePendingRecord()
         return true;
     d->reportMoveFailure(d->recordset->lastError());
     return false;
-}
-
-void RecordForm::holdLinesWithRecord(Recordset *lines)
-{
-    if (!lines || d->heldLines.contains(lines))
-        return;
-    lines->setHeld(true);
-    d->heldLines.append(lines);
-    d->applyState(d->state);
 }
 
 void RecordForm::returnAndClose()
@@ -851,6 +808,15 @@ RecordForm::Control RecordForm::Control::datePicker(
 RecordForm::Control RecordForm::Control::grid(const QString &name, const QRect &twips)
 {
     return makeControl(name, Kind::Grid, twips);
+}
+
+RecordForm::Control RecordForm::Control::tabControl(
+    const QString &name, const QRect &twips, const QStringList &pages, const QStringList &captions)
+{
+    Control control = makeControl(name, Kind::TabControl, twips);
+    control.pages = pages;
+    control.items = captions;
+    return control;
 }
 
 RecordForm::Control RecordForm::Control::custom(

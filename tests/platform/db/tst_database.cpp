@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,33 @@ private:
 
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
+
+    // The sheet's print view: one row per line; on the names both tables have the line wins, the
+    // header's description and package unit come as bg_cpmc and bzzl; bzje needs a rate.
+    void sheetPrintView()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        QVERIFY(test.exec(u"insert into yy_mxb_h (fpbh, htbh, gsmc, cpmc, dw, b_zdw, hl, khmc) "
+                          "values ('FP2612000001', 'X261200001', 'Head Co', 'GLASSWARE', 'PCS', 'CARTONS', 7.5, 'Buyer')"_s));
+        QVERIFY(test.exec(u"insert into yy_mxb_h (fpbh) values ('FP2612000002')"_s)); // no lines, no rows
+        QVERIFY(test.exec(u"insert into yy_mxb_b (fpbh, xh, cpmc, dw, b_zdw, je) values "
+                          "('FP2612000001', 1, 'MIRROR', 'SET', 'BOX', 100), ('FP2612000001', 2, 'FRAME', null, null, null)"_s));
+        QVERIFY(!test.exec(u"insert into yy_mxb_h (fpbh) values ('FP2612000001')"_s)); // one sheet per number
+        QSqlQuery query(test.database().sql());
+        QVERIFY(Sql::exec(query, u"select xh, fpbh, htbh, gsmc, cpmc, dw, b_zdw, bg_cpmc, bzzl, bzje, khmc, "
+                                 "coalesce(gs_yzbm, '-') from yy_mxb_rpt order by xh"_s));
+        QStringList rows;
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < 12; ++i)
+                values.append(query.value(i).isNull() ? u"~"_s : query.value(i).toString());
+            rows.append(values.join(u'|'));
+        }
+        QCOMPARE(rows, (QStringList{u"1|FP2612000001|~|~|MIRROR|SET|BOX|GLASSWARE|CARTONS|750|Buyer|"_s,
+                                    u"2|FP2612000001|~|~|FRAME|~|~|GLASSWARE|CARTONS|~|Buyer|"_s}));
+    }
 
     void schemaInstallsEveryTableOnceAndRecordsItsVersion()
     {
