@@ -2,6 +2,7 @@
 #include "frame/mainwindow.h"
 #include "frame/startup.h"
 #include "masterdata/masterdatawindows.h"
+#include "shipping/shippingwindows.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/ui/prompt.h"
 #include "settings/settingswindows.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     Startup::registerFrameWindows();
     registerSettingsWindows();
     registerMasterdataWindows();
+    registerShippingWindows();
 
     main_FRM *mainWindow = Startup::Main();
     if (!mainWindow)
