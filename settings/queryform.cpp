@@ -13,7 +13,9 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/proportionalresizer.h"
 #include "platform/ui/twips.h"
+#include "settings/presetlist.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,7 +23,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -116,12 +117,7 @@ void QueryForm::Private::fillFilterLists()
             failure = error;
             continue;
         }
-        const QSignalBlocker blocker(box);
-        const QString text = box->currentText();
-        box->clear();
-        box->addItems(names);
-        box->setCurrentIndex(-1);
-        box->setEditText(text);
+        PresetList::replace(box, names);
     }
     if (!failure.isEmpty())
         Prompt::message(failure, 0, Prompt::applicationTitle());
@@ -133,7 +129,6 @@ QueryForm::QueryForm(const Definition &definition, QWidget *parent)
 {
     d->def = definition;
     const Definition &def = d->def;
-    setObjectName(metaObject()->className());
     setWindowTitle(def.caption);
     setWindowFlag(Qt::Window);
     resize(pixels(QRect(QPoint(0, 0), def.designSize)).size());
@@ -189,6 +184,12 @@ QueryForm::QueryForm(const Definition &definition, QWidget *parent)
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setGeometry(pixels(filter.twips));
         d->controls.insert(filter.name, box);
+    }
+    for (const CheckFilter &check : def.checks) {
+        auto *box = new QCheckBox(check.caption, container);
+        box->setObjectName(check.name);
+        box->setGeometry(pixels(check.twips));
+        d->controls.insert(check.name, box);
     }
     auto addButton = [&](const Button &button, const std::function<void()> &run) {
         if (button.name.isEmpty())
@@ -330,6 +331,11 @@ bool QueryForm::find()
             continue;
         conditions << dialect.containsCondition(filter.field);
         values << SqlDialect::containsPattern(text);
+    }
+    for (const CheckFilter &check : def.checks) {
+        auto *box = qobject_cast<QCheckBox *>(d->controls.value(check.name));
+        if (box && box->isChecked())
+            conditions << check.condition;
     }
     const QString where = conditions.isEmpty() ? QString() : u" where "_s + conditions.join(u" and "_s);
     d->recordset->setSource(

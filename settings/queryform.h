@@ -16,24 +16,35 @@ class QAbstractButton;
 class QComboBox;
 class Recordset;
 
-// The standard query-and-statistics window: a read-only list of a table's rows with figures
-// under it (count, sums), a period of two date pickers, name filters, and the buttons Find,
-// Clear, Print statistics, Print current row and Exit. Each query window describes itself as data
-// (a Definition passed to the constructor); what differs beyond the data goes into the hooks.
+// The standard query-and-statistics window: a read-only list of a table's (or a view's) rows with
+// figures under it (count, sums), a period of two date pickers, name filters, check-box filters,
+// and the buttons Find, Clear, Print statistics, Print current row and Exit. Each query window
+// describes itself as data (a Definition passed to the constructor) and adds only what differs in
+// the hooks:
 //
-// Find checks the period (the start may not lie after the end: the period message, and the list
-// stays), then reads the rows of the period whose name columns contain the filter texts (part of
-// a name, letter case ignored, % and _ taken literally), ordered by findOrder, and writes the
-// footers; an empty result empties the figures. Every value is bound; the window never writes to
-// the database. A failing Find is told to the operator.
+//   table, condition, loadOrder, findOrder   what is read: on load every row (loadOrder), on Find
+//                                            the rows of the conditions (findOrder)
+//   columns, footerCaptions, totals          the list, its fixed footer texts and its figures
+//   period, filters, checks                  the conditions the operator sets
+//   find, clear, print, printCurrent, exit   the buttons (objectName, caption, place); a button
+//                                            without a name is left out
+//   groupingQuestion, yesLayout, noLayout    the statistics layouts and their sort columns
+//   periodFromLabel, periodToLabel, countLabel, countFormat   the labels the statistics show
 //
-// Print statistics asks the grouping question (when there is one) and prints the rows the list
-// shows, sorted by the chosen layout's sort columns, in that layout, with the period of the Find
-// that made the list (before any Find: the first and last date of the rows) and the row count.
-// Print current row hands the list's current row to the printCurrentRow hook.
+// Find checks the period (the start may not lie after the end: the period message, style 16, and
+// the list stays), then reads the rows of the period (both days included, also for values with a
+// time) whose name columns contain the filter texts (part of a name, letter case ignored, % and _
+// taken literally: SqlDialect::containsCondition), ordered by findOrder, and writes the figures
+// with one statement over the same conditions; an empty result empties them. Every value is
+// bound; the window never writes to the database. A failing Find is told to the operator.
 //
-// Optional parts for windows that need them (not used by every query window): the hooks
-// currentRowChanged (a read-only header panel or lines grid of the current row goes there).
+// Print statistics asks the grouping question (when there is one; Yes takes yesLayout), and for a
+// list with rows prints those rows, sorted by the layout's sort columns, with the period of the
+// Find that made the list (before any Find: the first and last date of the rows) and the row
+// count. Print current row hands the list's current row to the printCurrentRow hook.
+//
+// Not every query window has a read-only header panel or lines grid of the current row; a window
+// that has places it beside the list itself and fills it in currentRowChanged.
 class QueryForm : public QWidget
 {
     Q_OBJECT
@@ -71,6 +82,16 @@ public:
         QRect twips {};
         QString field {};
         QString listStatement {};
+    };
+
+    // A check box that, while checked, adds a fixed condition (no values) to Find, such as
+    // "only contracts still valid".
+    struct CheckFilter
+    {
+        QString name {}; // objectName: "Check1"
+        QString caption {};
+        QRect twips {};
+        QString condition {};
     };
 
     struct Period
@@ -125,6 +146,7 @@ public:
         QRect frameTwips {}; // the filters, pickers and buttons are placed relative to it
         Period period {};
         QList<NameFilter> filters {};
+        QList<CheckFilter> checks {};
 
         Button find {};
         Button clear {};

@@ -4,6 +4,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/ui/prompt.h"
+#include "settings/presetlist.h"
 #include "shipping/dispatchprint.h"
 
 #include <QAbstractButton>
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -42,19 +42,6 @@ DocumentNumbering dispatchNumbering()
 }
 
 const QString s_freeInvoices = u"select distinct fpbh from yy_mxb_h where fpbh not in (select fpbh from cy_pcd_rpt)"_s;
-
-void refill(QComboBox *combo, const QStringList &items)
-{
-    if (!combo)
-        return;
-    // The box is bound: what it shows must not change, or the record would take the change.
-    const QSignalBlocker blocker(combo);
-    const QString text = combo->currentText();
-    combo->clear();
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
-}
 
 constexpr int s_rowTop = 225;
 constexpr int s_rowStep = 450;
@@ -212,9 +199,9 @@ void CY_Pcd_Djb::loadCompanyLists()
     const Database database = recordset()->database();
     QString error;
     QString failure;
-    refill(combo(s_companyCombo),
+    PresetList::replace(combo(s_companyCombo),
         Sql::column(database, u"select distinct gsmc from sys_gsmc where gsmc is not null order by gsmc"_s, {}, &error));
-    refill(combo(s_truckerCombo),
+    PresetList::replace(combo(s_truckerCombo),
         Sql::column(database, u"select distinct gsmc from sys_tcgs where gsmc is not null order by gsmc"_s, {}, &failure));
     if (error.isEmpty())
         error = failure;
@@ -232,7 +219,7 @@ void CY_Pcd_Djb::loadInvoiceList()
         Prompt::message(error, 0, Prompt::applicationTitle());
         return;
     }
-    refill(combo(s_invoiceCombo), invoices);
+    PresetList::replace(combo(s_invoiceCombo), invoices);
 }
 
 void CY_Pcd_Djb::newRecordAdded()
@@ -360,7 +347,7 @@ void CY_Pcd_Djb::pickCompany()
         company->setEditText(m_companyBefore);
         return;
     }
-    refill(combo(s_invoiceCombo), invoices);
+    PresetList::replace(combo(s_invoiceCombo), invoices);
     copyRow(u"select * from sys_gsmc where gsmc = ? order by row_id"_s, name,
         { { u"e_gsmc"_s, u"e_gsmc"_s }, { u"gsdz"_s, u"gs_dizh"_s }, { u"e_gsdz"_s, u"egs_dz"_s },
             { u"gs_phone"_s, u"gs_phone"_s }, { u"gs_fax"_s, u"gs_fax"_s } });

@@ -3,17 +3,23 @@
 #include "platform/db/sql.h"
 #include "platform/ui/fieldformat.h"
 #include "platform/report/ui/reportsettings.h"
+#include "platform/report/reportpdfwriter.h"
 #include "platform/report/ui/reportwindow.h"
+#include "platform/report/ui/sj_excel_zh.h"
 #include "platform/ui/windowregistry.h"
 #include "shipping/cy_pcd_djb.h"
 #include "shipping/shippingwindows.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
+#include "tests/shipping/shippingtestsupport.h"
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -475,6 +481,74 @@ private Q_SLOTS:
             QCOMPARE(item.rect.left(), 200 + left);
         }
         QVERIFY2(found, qPrintable(name));
+    }
+
+    // The letter as the operator keeps it: printed to PDF, and exported to Excel.
+    void letterReadsBack()
+    {
+        open();
+        insertOrder(u"PC0007"_s, u"F001"_s, QDate(2026, 3, 5));
+        QVERIFY(m_db->exec(u"update cy_pcd_rpt set sscg = ?, sswcg = ?"_s, { 3, 4 }));
+        show();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        ReportXlsResult result = ReportXlsResult::Failed;
+        ReportDocument document;
+        WindowDriver::whenModal<ReportWindow>([this, &folder, &result, &document](ReportWindow *preview) {
+            document = preview->document();
+            m_prompter->answerInput(u"letter"_s);
+            preview->setExportFolder(folder.path());
+            WindowDriver::whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
+            result = preview->exportToExcel();
+            preview->close();
+        });
+        QVERIFY(WindowDriver::click(m_window, u"Cmdprint"_s));
+        QCOMPARE(result, ReportXlsResult::Written);
+        const QStringList cells = workbookCells(folder.filePath(u"letter.xls"_s));
+        QVERIFY(!cells.isEmpty());
+        for (const QString &text : { u"甲进出口公司"_s, u"派  车  单"_s, u"快运拖车"_s, u" 2026 年 3月 5日"_s })
+            QVERIFY2(cells.contains(text), qPrintable(text));
+
+        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
+        const QString pdf = folder.filePath(u"letter.pdf"_s);
+        QString error;
+        QVERIFY2(ReportPdfWriter::write(document, pdf, &error), qPrintable(error));
+        QProcess process;
+        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s });
+        QVERIFY(process.waitForFinished());
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        QString packed = text;
+        packed.remove(u' ');
+        for (const QString &printed : { u"甲进出口公司"_s, u"JIATRADING"_s, u"2026年3月5日"_s, u"20'柜"_s, u"45'柜"_s })
+            QVERIFY2(packed.contains(printed), qPrintable(u"missing \"%1\" in:\n%2"_s.arg(printed, text)));
+        QVERIFY(text.contains(u"派  车  单"_s) || packed.contains(u"派车单"_s));
+        // The container counts 2, 3 and 4 stand on the page; the fee does not.
+        for (const QString &count : { u"2"_s, u"3"_s, u"4"_s })
+            QVERIFY(packed.contains(count));
+        QVERIFY(!packed.contains(u"1500"_s));
+    }
+
+    void enterFollowsTheTabOrder_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("trucker box") << u"Combo1(1)"_s << u"Combo1(2)"_s;
+        QTest::newRow("driver's book box") << u"Combo1(2)"_s << u"Text(2)"_s;
+        QTest::newRow("loading time") << u"Text(9)"_s << u"Text(11)"_s;
+        QTest::newRow("loading contact") << u"Text(14)"_s << u"Text(10)"_s;
+        QTest::newRow("handover contact") << u"Text(13)"_s << u"Text(15)"_s;
+    }
+
+    void enterFollowsTheTabOrder()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(WindowDriver::key(m_window, from, Qt::Key_Return));
+        QCOMPARE(WindowDriver::focusName(), to);
     }
 
     void printNeedsAnOrder()

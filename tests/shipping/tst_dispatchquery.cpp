@@ -13,7 +13,7 @@
 #include "shipping/shippingwindows.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
-#include "tests/support/freexlreader.h"
+#include "tests/shipping/shippingtestsupport.h"
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
@@ -335,14 +335,8 @@ private Q_SLOTS:
             result = preview->exportToExcel();
         });
         QCOMPARE(result, ReportXlsResult::Written);
-        FreeXlReader reader(folder.filePath(u"freight.xls"_s));
-        QVERIFY(reader.isOpen());
-        QVERIFY(reader.select(0));
-        QStringList cells;
-        for (const QVariantList &row : reader.rowsOfCells()) {
-            for (const QVariant &cell : row)
-                cells << cell.toString();
-        }
+        const QStringList cells = workbookCells(folder.filePath(u"freight.xls"_s));
+        QVERIFY(!cells.isEmpty());
         for (const QString &text : { u"拖车运费情况统计表"_s, u"O'Hara 公司"_s, u"100% 公司"_s, u"PC0001"_s })
             QVERIFY2(cells.contains(text), qPrintable(text));
     }
