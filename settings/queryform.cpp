@@ -378,28 +378,24 @@ void QueryForm::clearFilters()
     }
 }
 
-void QueryForm::printStatistics()
+ListReportDataSource QueryForm::statisticsRows(bool yes) const
 {
-    const Definition &def = d->def;
-    Statistics chosen = def.noLayout;
-    if (!def.groupingQuestion.isEmpty() && Prompt::ask(def.groupingQuestion, def.groupingStyle, Prompt::defaultTitle()))
-        chosen = def.yesLayout;
+    const Statistics &chosen = yes ? d->def.yesLayout : d->def.noLayout;
     const Recordset *rs = d->recordset;
-    if (rs->recordCount() == 0)
-        return;
-    // The rows the list shows, sorted for the layout's groups.
     QStringList names;
     for (int c = 0; c < rs->columnCount(); ++c)
         names << rs->columnName(c);
     QList<QVariantList> rows;
+    rows.reserve(rs->recordCount());
     for (int row = 0; row < rs->recordCount(); ++row) {
         QVariantList values;
+        values.reserve(rs->columnCount());
         for (int c = 0; c < rs->columnCount(); ++c)
             values << rs->valueAt(row, c);
         rows << values;
     }
     QList<int> keys;
-    for (const QString &column : std::as_const(chosen.sortColumns)) {
+    for (const QString &column : chosen.sortColumns) {
         const int index = rs->columnIndex(column);
         if (index >= 0)
             keys << index;
@@ -413,14 +409,34 @@ void QueryForm::printStatistics()
         }
         return false;
     });
-    ListReportDataSource source(names, rows);
+    return ListReportDataSource(names, rows);
+}
+
+QVariantHash QueryForm::statisticsLabels() const
+{
+    const Definition &def = d->def;
     const auto [first, last] = listPeriod();
     QVariantHash labels;
     labels.insert(def.periodFromLabel, first.isValid() ? first.toString(def.period.pattern) : QString());
     labels.insert(def.periodToLabel, last.isValid() ? last.toString(def.period.pattern) : QString());
     if (!def.countLabel.isEmpty())
-        labels.insert(def.countLabel, def.countFormat.arg(rs->recordCount()));
-    ShowReport({ .layout = chosen.layout, .labels = labels, .rows = &source, .parent = this });
+        labels.insert(def.countLabel, def.countFormat.arg(d->recordset->recordCount()));
+    return labels;
+}
+
+void QueryForm::printStatistics()
+{
+    const Definition &def = d->def;
+    const bool yes = !def.groupingQuestion.isEmpty()
+        && Prompt::ask(def.groupingQuestion, def.groupingStyle, Prompt::defaultTitle());
+    if (d->recordset->recordCount() == 0)
+        return;
+    // The rows the list shows, sorted for the layout's groups.
+    ListReportDataSource source = statisticsRows(yes);
+    ShowReport({ .layout = (yes ? def.yesLayout : def.noLayout).layout,
+        .labels = statisticsLabels(),
+        .rows = &source,
+        .parent = this });
 }
 
 void QueryForm::printCurrent()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/report/listreportdatasource.h"
+
 #include <QDate>
+#include <QVariantHash>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -189,6 +192,10 @@ public:
     // The period the statistics print: the one of the Find that made the list; before any Find
     // the first and last date of the rows (invalid dates for no rows).
     QPair<QDate, QDate> listPeriod() const;
+    // What Print statistics prints: the list's rows sorted for the Yes or No layout, and the
+    // labels of the period and the count.
+    ListReportDataSource statisticsRows(bool yes) const;
+    QVariantHash statisticsLabels() const;
 
 protected:
     // After load has read the rows.
