@@ -8,6 +8,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/qttranslations.h"
 #include "settings/settingswindows.h"
+#include "shipping/shippingwindows.h"
 
 #include <QApplication>
 #include <QFont>
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     Startup::registerFrameWindows();
     registerSettingsWindows();
     registerMasterdataWindows();
+    registerShippingWindows();
     registerContractWindows();
 
     main_FRM *mainWindow = Startup::Main();

@@ -1,6 +1,7 @@
 #include "settings/presetlist.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 
 namespace PresetList {
 
@@ -11,6 +12,18 @@ void refill(QComboBox *combo, const QStringList &items)
     const QString text = combo->currentText();
     combo->clear();
     combo->addItems(items);
+    combo->setEditText(text);
+}
+
+void replace(QComboBox *combo, const QStringList &items)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker blocker(combo);
+    const QString text = combo->currentText();
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
     combo->setEditText(text);
 }
 

@@ -10,7 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int SerialDigits = 5;
 // A longer serial is no number this service gave; reading it would only risk an overflow.
 constexpr int SerialDigitLimit = 15;
 
@@ -18,7 +17,7 @@ constexpr int SerialDigitLimit = 15;
 
 QString DocumentNumbering::stem(const QDate &date) const
 {
-    return prefix + date.toString(u"yyMM"_s);
+    return monthly ? prefix + date.toString(u"yyMM"_s) : prefix;
 }
 
 qint64 documentSerial(const QString &key, const QString &stem)
@@ -38,9 +37,9 @@ qint64 documentSerial(const QString &key, const QString &stem)
     return serial;
 }
 
-QString documentKey(const QString &stem, qint64 serial)
+QString documentKey(const QString &stem, qint64 serial, int digits)
 {
-    return stem + u"%1"_s.arg(serial, SerialDigits, 10, QChar(u'0'));
+    return stem + u"%1"_s.arg(serial, digits, 10, QChar(u'0'));
 }
 
 QString NextDocumentNumber(
@@ -68,7 +67,7 @@ QString NextDocumentNumber(
     qint64 greatest = 0;
     while (query.next())
         greatest = std::max(greatest, documentSerial(Sql::text(query.value(0)), stem));
-    return documentKey(stem, greatest + 1);
+    return documentKey(stem, greatest + 1, numbering.serialDigits);
 }
 
 NumberedSave saveWithDocumentNumber(const DocumentNumbering &numbering, const QString &number,
@@ -105,7 +104,7 @@ NumberedSave saveWithDocumentNumber(const DocumentNumbering &numbering, const QS
         const QString stem = numbering.stem(today);
         const qint64 refused = documentSerial(result.number, stem);
         if (refused >= documentSerial(next, stem))
-            next = documentKey(stem, refused + 1);
+            next = documentKey(stem, refused + 1, numbering.serialDigits);
         result.number = next;
     }
     return result;

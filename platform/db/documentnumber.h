@@ -14,6 +14,10 @@
 //   "XY" letter of credit yy_xyz_nh.xyzh        "FP" document sheet     yy_mxb_h.fpbh
 //   "DC" booking note     cy_dcd_djb_h.dcdh     "TD" bill of lading     cy_hytd_djb_h.tdhm
 //
+// Numberings that are not monthly (monthly = false) have the prefix alone as their stem and one
+// sequence for all years, e.g. the truck dispatch orders: "PC" and four digits, cy_pcd_rpt.pcdh,
+// PC0999 followed by PC1000 and PC9999 by PC10000.
+//
 // The serial is one above the greatest numeric serial among the keys of the month's pattern (the
 // keys that are the prefix, year and month followed by digits only): a key typed with letters
 // never decides it, 00009 is followed by 00010 and 99999 by 100000. Nothing is reserved: the key
@@ -27,8 +31,10 @@ struct DocumentNumbering
     // Optional: when set, only documents whose registration date lies in the month count (a bound
     // date range, first of the month inclusive to first of the next month exclusive).
     QString dateColumn;
+    bool monthly = true; // false: the stem is the prefix alone
+    int serialDigits = 5; // the serial's width, zero-padded
 
-    // The key's fixed part for a date: prefix + yy + mm ("X2403").
+    // The key's fixed part for a date: prefix + yy + mm ("X2403"), or the prefix when not monthly.
     QString stem(const QDate &date) const;
 };
 
@@ -40,8 +46,8 @@ QString NextDocumentNumber(const DocumentNumbering &numbering, const QDate &date
 // The numeric serial of a key of the stem's pattern (stem followed by one or more ASCII digits),
 // or -1 when the key does not follow the pattern.
 qint64 documentSerial(const QString &key, const QString &stem);
-// The stem and a serial as a key: the serial padded with zeros to five digits.
-QString documentKey(const QString &stem, qint64 serial);
+// The stem and a serial as a key: the serial padded with zeros to `digits` digits.
+QString documentKey(const QString &stem, qint64 serial, int digits = 5);
 
 // Saving a new numbered document. save(number) writes the document under the number (typically:
 // put the number into the header's key and its lines' link column, then commit them in one

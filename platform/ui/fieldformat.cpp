@@ -19,6 +19,13 @@ FieldFormat FieldFormat::date(const QString &pattern)
     return format;
 }
 
+FieldFormat FieldFormat::dateTime(const QString &pattern)
+{
+    FieldFormat format = date(pattern);
+    format.m_withTime = true;
+    return format;
+}
+
 FieldFormat FieldFormat::generalNumber()
 {
     FieldFormat format;
@@ -52,9 +59,15 @@ QString FieldFormat::display(const QVariant &value) const
         break;
     case Kind::Date: {
         const QDate date = toDate(value);
-        if (date.isValid())
-            return date.toString(m_pattern);
-        break;
+        if (!date.isValid())
+            break;
+        QString shown = date.toString(m_pattern);
+        if (m_withTime) {
+            const QTime time = toTime(value);
+            if (time.isValid() && time != QTime(0, 0))
+                shown += time.toString(time.second() ? u" HH:mm:ss"_s : u" HH:mm"_s);
+        }
+        return shown;
     }
     case Kind::Number: {
         bool ok = false;
@@ -88,12 +101,27 @@ bool FieldFormat::read(const QString &text, QVariant *value, QString *message) c
         *value = number;
         return true;
     }
+    // A time after the date, where the format takes one.
+    QTime time;
+    QString datePart = typed;
+    if (m_withTime) {
+        static const QRegularExpression timed(u"^(\\S+)\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"_s);
+        const QRegularExpressionMatch match = timed.match(typed);
+        if (match.hasMatch()) {
+            datePart = match.captured(1);
+            time = QTime(match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt());
+            if (!time.isValid()) {
+                *message = u"“%1”不是有效的时间。"_s.arg(typed);
+                return false;
+            }
+        }
+    }
     // Dates: the pattern itself, and the same order of year, month and day with any of the usual
     // separators and with or without leading zeros (2026.3.5, 2026-03-05, 2026/3/5).
-    QDate date = QDate::fromString(typed, m_pattern);
+    QDate date = QDate::fromString(datePart, m_pattern);
     if (!date.isValid() && m_pattern.startsWith(u"yyyy"_s)) {
         static const QRegularExpression loose(u"^(\\d{4})[./-](\\d{1,2})[./-](\\d{1,2})$"_s);
-        const QRegularExpressionMatch match = loose.match(typed);
+        const QRegularExpressionMatch match = loose.match(datePart);
         if (match.hasMatch())
             date = QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     }
@@ -102,6 +130,21 @@ bool FieldFormat::read(const QString &text, QVariant *value, QString *message) c
             typed, m_pattern, QDate(2026, 3, 5).toString(m_pattern));
         return false;
     }
-    *value = date;
+    if (time.isValid())
+        *value = QDateTime(date, time);
+    else
+        *value = date;
     return true;
+}
+
+QTime FieldFormat::toTime(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().time();
+    const QString text = value.toString().trimmed();
+    const QDateTime dateTime = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (dateTime.isValid())
+        return dateTime.time();
+    const QDateTime spaced = QDateTime::fromString(text.left(19), u"yyyy-MM-dd HH:mm:ss"_s);
+    return spaced.isValid() ? spaced.time() : QTime();
 }

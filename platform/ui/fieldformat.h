@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTime>
 #include <QVariant>
 
 // How a bound box shows a column's value and reads the operator's text back. Plain text (the
@@ -17,6 +18,10 @@ public:
     FieldFormat() = default;
     // A date shown in pattern (QDate's format letters, such as "yyyy.MM.dd").
     static FieldFormat date(const QString &pattern);
+    // A date in pattern that may carry a time ("2026.03.05 14:30", seconds optional); reads back
+    // as a QDateTime when a time is typed, as a QDate otherwise, and shows the time when it is not
+    // midnight.
+    static FieldFormat dateTime(const QString &pattern);
     // A number in the general format.
     static FieldFormat generalNumber();
 
@@ -32,8 +37,11 @@ public:
     // A stored value (QDate, QDateTime or the text a database returns) as a date; invalid when it
     // is none.
     static QDate toDate(const QVariant &value);
+    // The time of day of a stored date-time value; invalid when it carries none.
+    static QTime toTime(const QVariant &value);
 
 private:
     Kind m_kind = Kind::Text;
     QString m_pattern;
+    bool m_withTime = false;
 };

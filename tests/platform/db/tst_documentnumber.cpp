@@ -161,6 +161,34 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
+    // One sequence for all years, "PC" and four digits (the truck dispatch orders).
+    void oneSequenceForAllYears_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << QStringList() << u"PC0001"_s;
+        QTest::newRow("PC0041") << QStringList { u"PC0041"_s, u"PC0003"_s } << u"PC0042"_s;
+        QTest::newRow("PC0999") << QStringList { u"PC0999"_s } << u"PC1000"_s;
+        QTest::newRow("PC9999") << QStringList { u"PC9999"_s } << u"PC10000"_s;
+        QTest::newRow("past PC9999, also in text order") << QStringList { u"PC9999"_s, u"PC10000"_s } << u"PC10001"_s;
+        QTest::newRow("a typed PC12AB is ignored") << QStringList { u"PC0041"_s, u"PC12AB"_s } << u"PC0042"_s;
+        QTest::newRow("other prefixes do not count") << QStringList { u"PX0500"_s, u"X240300001"_s } << u"PC0001"_s;
+    }
+
+    void oneSequenceForAllYears()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, expected);
+        for (const QString &key : stored)
+            QVERIFY(m_db->exec(u"insert into t_docs (htbh, djrq) values (?, ?)"_s, { key, QDateTime::currentDateTime() }));
+        DocumentNumbering numbering = contracts(u"PC"_s);
+        numbering.monthly = false;
+        numbering.serialDigits = 4;
+        QString error;
+        QCOMPARE(NextDocumentNumber(numbering, QDate(2031, 1, 1), m_db->database(), &error), expected);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
     void aFailedQueryIsAnErrorNeverTheFirstNumber()
     {
         QString error;

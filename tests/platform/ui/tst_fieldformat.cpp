@@ -38,6 +38,12 @@ private Q_SLOTS:
         QTest::newRow("whole number") << u"number"_s << QVariant(1000.0) << u"1000"_s;
         QTest::newRow("many digits") << u"number"_s << QVariant(7.1234) << u"7.1234"_s;
         QTest::newRow("null number") << u"number"_s << QVariant(QMetaType(QMetaType::Double)) << QString();
+        QTest::newRow("date with its time") << u"datetime"_s << QVariant(QDateTime(QDate(2026, 3, 5), QTime(14, 30)))
+                                            << u"2026.03.05 14:30"_s;
+        QTest::newRow("date at midnight") << u"datetime"_s << QVariant(QDateTime(QDate(2026, 3, 5), QTime(0, 0)))
+                                          << u"2026.03.05"_s;
+        QTest::newRow("time with seconds as text")
+            << u"datetime"_s << QVariant(u"2026-03-05T14:30:15"_s) << u"2026.03.05 14:30:15"_s;
     }
 
     void display()
@@ -45,7 +51,9 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QVariant, value);
         QFETCH(QString, shown);
-        const FieldFormat f = format == u"date" ? FieldFormat::date(u"yyyy.MM.dd"_s) : FieldFormat::generalNumber();
+        const FieldFormat f = format == u"date" ? FieldFormat::date(u"yyyy.MM.dd"_s)
+            : format == u"datetime"            ? FieldFormat::dateTime(u"yyyy.MM.dd"_s)
+                                               : FieldFormat::generalNumber();
         QCOMPARE(f.display(value), shown);
     }
 
@@ -68,6 +76,11 @@ private Q_SLOTS:
         QTest::newRow("not a number") << u"number"_s << u"NaN"_s << QVariant();
         QTest::newRow("infinite") << u"number"_s << u"-inf"_s << QVariant();
         QTest::newRow("empty number is null") << u"number"_s << QString() << QVariant(QMetaType(QMetaType::Double));
+        QTest::newRow("date without a time") << u"datetime"_s << u"2026-3-5"_s << QVariant(QDate(2026, 3, 5));
+        QTest::newRow("date with a time")
+            << u"datetime"_s << u"2026.03.05 9:05"_s << QVariant(QDateTime(QDate(2026, 3, 5), QTime(9, 5)));
+        QTest::newRow("no such hour") << u"datetime"_s << u"2026.03.05 25:00"_s << QVariant();
+        QTest::newRow("a time where only a date goes") << u"date"_s << u"2026.03.05 9:05"_s << QVariant();
     }
 
     void read()
@@ -75,7 +88,9 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, typed);
         QFETCH(QVariant, value);
-        const FieldFormat f = format == u"date" ? FieldFormat::date(u"yyyy.MM.dd"_s) : FieldFormat::generalNumber();
+        const FieldFormat f = format == u"date" ? FieldFormat::date(u"yyyy.MM.dd"_s)
+            : format == u"datetime"            ? FieldFormat::dateTime(u"yyyy.MM.dd"_s)
+                                               : FieldFormat::generalNumber();
         QVariant read;
         QString message;
         const bool ok = f.read(typed, &read, &message);

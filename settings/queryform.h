@@ -1,0 +1,213 @@
+#pragma once
+
+#include "platform/report/listreportdatasource.h"
+
+#include <QDate>
+#include <QVariantHash>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class LineGrid;
+class QAbstractButton;
+class QComboBox;
+class Recordset;
+
+// The standard query-and-statistics window: a read-only list of a table's (or a view's) rows with
+// figures under it (count, sums), a period of two date pickers, name filters, check-box filters,
+// and the buttons Find, Clear, Print statistics, Print current row and Exit. Each query window
+// describes itself as data (a Definition passed to the constructor) and adds only what differs in
+// the hooks:
+//
+//   table, condition, loadOrder, findOrder   what is read: on load every row (loadOrder), on Find
+//                                            the rows of the conditions (findOrder)
+//   columns, footerCaptions, totals          the list, its fixed footer texts and its figures
+//   period, filters, checks                  the conditions the operator sets
+//   find, clear, print, printCurrent, exit   the buttons (objectName, caption, place); a button
+//                                            without a name is left out
+//   groupingQuestion, yesLayout, noLayout    the statistics layouts and their sort columns
+//   periodFromLabel, periodToLabel, countLabel, countFormat   the labels the statistics show
+//
+// Find checks the period (the start may not lie after the end: the period message, style 16, and
+// the list stays), then reads the rows of the period (both days included, also for values with a
+// time) whose name columns contain the filter texts (part of a name, letter case ignored, % and _
+// taken literally: SqlDialect::containsCondition), ordered by findOrder, and writes the figures
+// with one statement over the same conditions; an empty result empties them. Every value is
+// bound; the window never writes to the database. A failing Find is told to the operator.
+//
+// Print statistics asks the grouping question (when there is one; Yes takes yesLayout), and for a
+// list with rows prints those rows, sorted by the layout's sort columns, with the period of the
+// Find that made the list (before any Find: the first and last date of the rows) and the row
+// count. Print current row hands the list's current row to the printCurrentRow hook.
+//
+// Not every query window has a read-only header panel or lines grid of the current row; a window
+// that has places it beside the list itself and fills it in currentRowChanged.
+class QueryForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Column
+    {
+        QString field {}; // column of the result
+        QString caption {};
+        int widthTwips = 0;
+        bool number = false;
+        QString format {}; // number columns: "#,##0.00" and the like; empty: the plain number
+    };
+
+    // A figure under the list: the row count, or the sum of a column (NULL counts as 0); money
+    // sums are rounded to cents and shown with two decimals. prefix and suffix frame the figure
+    // (" 12次").
+    struct Total
+    {
+        enum class Kind { Count, Sum, Money };
+        int column = 0;
+        Kind kind = Kind::Count;
+        QString field {}; // Sum and Money: the column summed
+        QString prefix {};
+        QString suffix {};
+    };
+
+    // A name filter: an editable drop-down box whose text must occur in field. The list offers
+    // listStatement's values (no placeholders).
+    struct NameFilter
+    {
+        QString name {}; // objectName: "Combo1"
+        QString caption {};
+        QRect labelTwips {};
+        QRect twips {};
+        QString field {};
+        QString listStatement {};
+    };
+
+    // A check box that, while checked, adds a fixed condition (no values) to Find, such as
+    // "only contracts still valid".
+    struct CheckFilter
+    {
+        QString name {}; // objectName: "Check1"
+        QString caption {};
+        QRect twips {};
+        QString condition {};
+    };
+
+    struct Period
+    {
+        QString field {}; // the date column compared with the period (both days included)
+        QString fromName = QStringLiteral("DTPicker1");
+        QString toName = QStringLiteral("DTPicker2");
+        QString fromCaption {};
+        QString toCaption {};
+        QRect fromLabelTwips {};
+        QRect fromTwips {};
+        QRect toLabelTwips {};
+        QRect toTwips {};
+        int daysBack = 30; // the start's distance from today when the window loads
+        QString pattern = QStringLiteral("yyyy-MM-dd");
+        QString message = QStringLiteral("起始日期不能晚于截止日期，请核对。");
+    };
+
+    struct Button
+    {
+        QString name {};
+        QString caption {};
+        QRect twips {};
+    };
+
+    // A statistics layout and how its rows are sorted (the grouping column first).
+    struct Statistics
+    {
+        QString layout {};
+        QStringList sortColumns {};
+    };
+
+    struct Definition
+    {
+        QString caption {};
+        QSize designSize {}; // twips
+        int fullWidthTopOffset = 300; // twips below the work area's top
+
+        QString table {}; // our own names, never input
+        QString condition {}; // a fixed condition of every Find (no values), or empty
+        QString loadOrder {}; // the order of the rows shown on load (every row)
+        QString findOrder {}; // the order of the rows a Find shows
+
+        QString grid = QStringLiteral("TDBGrid1");
+        QRect gridTwips {};
+        QList<Column> columns {};
+        QList<QPair<int, QString>> footerCaptions {}; // fixed footer texts: column, text
+        QList<Total> totals {};
+
+        QString frame {}; // objectName of the condition frame; empty: none
+        QString frameCaption {};
+        QRect frameTwips {}; // the filters, pickers and buttons are placed relative to it
+        Period period {};
+        QList<NameFilter> filters {};
+        QList<CheckFilter> checks {};
+
+        Button find {};
+        Button clear {};
+        Button print {};
+        Button printCurrent {};
+        Button exit {};
+
+        // The grouping question of Print statistics (empty: no question, the "no" layout prints).
+        QString groupingQuestion {};
+        int groupingStyle = 68;
+        Statistics yesLayout {};
+        Statistics noLayout {};
+        // The labels the statistics layouts show: the period and the row count.
+        QString periodFromLabel = QStringLiteral("L_QsRq");
+        QString periodToLabel = QStringLiteral("L_JzRq");
+        QString countLabel {};
+        QString countFormat = QStringLiteral(" %1 次");
+    };
+
+    explicit QueryForm(const Definition &definition, QWidget *parent = nullptr);
+    ~QueryForm() override;
+
+    void setVisible(bool visible) override;
+    // Places the window, sets the period, reads every row and fills the filter lists. Runs when
+    // the window is first shown (again after it was closed).
+    bool load();
+
+    // The commands, as their buttons run them.
+    bool find(); // false: refused by the period check, or failed (told)
+    void clearFilters();
+    void printStatistics();
+    void printCurrent();
+
+    Recordset *list() const;
+    LineGrid *grid() const;
+    QWidget *control(const QString &name) const;
+    QDate periodFrom() const;
+    QDate periodTo() const;
+    void setPeriod(const QDate &from, const QDate &to);
+    // The period the statistics print: the one of the Find that made the list; before any Find
+    // the first and last date of the rows (invalid dates for no rows).
+    QPair<QDate, QDate> listPeriod() const;
+    // What Print statistics prints: the list's rows sorted for the Yes or No layout, and the
+    // labels of the period and the count.
+    ListReportDataSource statisticsRows(bool yes) const;
+    QVariantHash statisticsLabels() const;
+
+protected:
+    // After load has read the rows.
+    virtual void loaded() { }
+    // The current row of the list, for Print current row; the list is not empty.
+    virtual void printCurrentRow() { }
+    // After the list's current row moved (header panels or line grids of the current row).
+    virtual void currentRowChanged() { }
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,421 @@
+#include "shipping/cy_pcd_djb.h"
+
+#include "platform/db/documentnumber.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sql.h"
+#include "platform/ui/prompt.h"
+#include "settings/presetlist.h"
+#include "shipping/dispatchprint.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString s_frame = u"Frame1"_s;
+const QString s_dateFormat = u"yyyy-MM-dd"_s;
+constexpr int s_dateField = 1;
+constexpr int s_containerField = 2; // ghfth, filled by the invoice pick
+constexpr int s_loadingTimeField = 9;
+constexpr int s_feeField = 15;
+constexpr int s_companyCombo = 0;
+constexpr int s_truckerCombo = 1;
+constexpr int s_invoiceCombo = 3;
+
+// One sequence for all years: "PC" and four digits, one above the greatest numeric serial.
+DocumentNumbering dispatchNumbering()
+{
+    DocumentNumbering numbering;
+    numbering.prefix = u"PC"_s;
+    numbering.table = u"cy_pcd_rpt"_s;
+    numbering.keyColumn = u"pcdh"_s;
+    numbering.monthly = false;
+    numbering.serialDigits = 4;
+    return numbering;
+}
+
+const QString s_freeInvoices = u"select distinct fpbh from yy_mxb_h where fpbh not in (select fpbh from cy_pcd_rpt)"_s;
+
+constexpr int s_rowTop = 225;
+constexpr int s_rowStep = 450;
+constexpr int rowTop(int row) { return s_rowTop + row * s_rowStep; }
+
+} // namespace
+
+RecordForm::Definition CY_Pcd_Djb::definition()
+{
+    Definition def;
+    def.caption = u"派车单录入表"_s;
+    def.designSize = QSize(11910, 7155);
+    def.placement = Placement::FullWidth;
+    def.font = { u"宋体"_s, 10.5 };
+    def.table = u"cy_pcd_rpt"_s;
+    def.recordSource = u"select * from cy_pcd_rpt order by row_id"_s;
+    def.requiredFields = { 0, 1 };
+
+    QList<Control> &c = def.controls;
+    c << Control::grid(u"TDBGrid3"_s, QRect(0, 0, 2565, 7100)) << Control::frame(s_frame, QRect(2625, -75, 9270, 7185));
+    int label = 0;
+    auto caption = [&](int left, int row, const QString &text) {
+        c << Control::label(u"Label1(%1)"_s.arg(label++), QRect(left, rowTop(row) + 75, 0, 0), text).in(s_frame);
+    };
+    auto text = [&](int index, int left, int row, int width, const QString &column, const FieldFormat &format = {}) {
+        c << Control::textBox(u"Text(%1)"_s.arg(index), QRect(left, rowTop(row), width, 375), column)
+                 .in(s_frame)
+                 .withFormat(format);
+    };
+    auto combo = [&](int index, int left, int row, int width, const QString &column, const QStringList &items = {}) {
+        c << Control::comboBox(u"Combo1(%1)"_s.arg(index), QRect(left, rowTop(row), width, 360), column, items)
+                 .in(s_frame);
+    };
+    const FieldFormat number = FieldFormat::generalNumber();
+    caption(60, 0, u"派车单号:"_s);
+    text(0, 1500, 0, 2400, u"pcdh"_s);
+    caption(4650, 0, u"派车日期:"_s);
+    text(1, 6200, 0, 2400, u"djrq"_s, FieldFormat::date(s_dateFormat));
+    caption(60, 1, u"派车公司:"_s);
+    combo(0, 1500, 1, 3000, u"pcgs"_s);
+    caption(4650, 1, u"发票编号:"_s);
+    combo(3, 6200, 1, 2900, u"fpbh"_s);
+    caption(60, 2, u"拖车公司:"_s);
+    combo(1, 1500, 2, 3000, u"tcgs"_s);
+    caption(4650, 2, u"是否需要司机本:"_s);
+    combo(2, 6200, 2, 1200, u"sjb"_s, { u"是"_s, u"否"_s });
+    caption(60, 3, u"柜号/封条号组："_s);
+    text(2, 1500, 3, 7600, u"ghfth"_s);
+    caption(60, 4, u"所需货柜型号数量"_s);
+    caption(1500, 4, u"20’柜型："_s);
+    text(3, 2500, 4, 700, u"escg"_s, number);
+    caption(3300, 4, u"40’HQ："_s);
+    text(4, 4200, 4, 700, u"sscgg"_s, number);
+    caption(5000, 4, u"40’柜型："_s);
+    text(5, 6000, 4, 700, u"sscg"_s, number);
+    caption(6800, 4, u"45’柜型："_s);
+    text(6, 7800, 4, 700, u"sswcg"_s, number);
+    caption(60, 5, u"装货地址："_s);
+    text(7, 1500, 5, 7600, u"zhdz"_s);
+    caption(60, 6, u"转关地点："_s);
+    text(8, 1500, 6, 7600, u"zgdz"_s);
+    caption(60, 7, u"装货时间："_s);
+    text(9, 1500, 7, 3000, u"zhsj"_s, FieldFormat::dateTime(s_dateFormat));
+    caption(4650, 7, u"装货地电话："_s);
+    text(11, 6200, 7, 2900, u"zhdh"_s);
+    caption(60, 8, u"装货联系人："_s);
+    text(14, 1500, 8, 3000, u"zhlxr"_s);
+    caption(4650, 8, u"重柜纸交付："_s);
+    text(10, 6200, 8, 2900, u"zgzjf"_s);
+    caption(60, 9, u"交付人电话："_s);
+    text(12, 1500, 9, 3000, u"jfrdh"_s);
+    caption(4650, 9, u"交付联系人："_s);
+    text(13, 6200, 9, 2900, u"jflxr"_s);
+    caption(60, 10, u"拖车运费："_s);
+    text(15, 1500, 10, 2000, u"pcfy"_s, number);
+    caption(3600, 10, u"元人民币"_s);
+    caption(60, 11, u"备         注："_s);
+    text(16, 1500, 11, 7600, u"beizhu"_s);
+
+    constexpr int step = 640;
+    QList<QPoint> at;
+    for (const int slot : { 0, 1, 2, 3, 5, 6, 7, 8, 9, 10 })
+        at.append(QPoint(105 + slot * step, 6450));
+    c << buttonBar(s_frame, at,
+        { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"新增"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s, u"返回"_s });
+    Control print;
+    print.name = u"Cmdprint"_s;
+    print.kind = Control::Kind::Button;
+    print.twips = QRect(105 + 4 * step, 6450, 615, 610);
+    print.container = s_frame;
+    print.caption = u"打印"_s;
+    c << print;
+
+    def.gridColumns = { { u"pcdh"_s, u"派车单号"_s, 1200 }, { u"tcgs"_s, u"拖车公司"_s, 1300 } };
+    def.tabOrder = { u"Text(0)"_s, u"Text(1)"_s, u"Combo1(0)"_s, u"Combo1(3)"_s, u"Combo1(1)"_s, u"Combo1(2)"_s };
+    for (int i = 2; i <= 9; ++i)
+        def.tabOrder << u"Text(%1)"_s.arg(i);
+    def.tabOrder << u"Text(11)"_s << u"Text(14)"_s << u"Text(10)"_s << u"Text(12)"_s << u"Text(13)"_s << u"Text(15)"_s
+                 << u"Text(16)"_s;
+    return def;
+}
+
+CY_Pcd_Djb::CY_Pcd_Djb(QWidget *parent)
+    : RecordForm(definition(), parent)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (QComboBox *box = combo(i))
+            box->installEventFilter(this);
+    }
+    for (const int index : { s_dateField, s_loadingTimeField, s_feeField }) {
+        if (QWidget *box = field(index))
+            box->installEventFilter(this);
+    }
+    if (QComboBox *company = combo(s_companyCombo))
+        connect(company, &QComboBox::activated, this, &CY_Pcd_Djb::pickCompany);
+    if (QComboBox *trucker = combo(s_truckerCombo))
+        connect(trucker, &QComboBox::activated, this, &CY_Pcd_Djb::pickTrucker);
+    if (QComboBox *invoice = combo(s_invoiceCombo))
+        connect(invoice, &QComboBox::activated, this, &CY_Pcd_Djb::pickInvoice);
+    if (auto *print = qobject_cast<QAbstractButton *>(control(u"Cmdprint"_s)))
+        connect(print, &QAbstractButton::clicked, this,
+            [this] { printDispatchOrder(fieldText(0), recordset()->database(), this); });
+    // OK (once saved) and Cancel end the edit: the invoice list is whole again.
+    connect(this, &RecordForm::stateChanged, this, [this](State state) {
+        if (state == State::Browsing) {
+            m_proposed.clear();
+            loadInvoiceList();
+        }
+    });
+}
+
+QComboBox *CY_Pcd_Djb::combo(int index) const
+{
+    return qobject_cast<QComboBox *>(control(u"Combo1(%1)"_s.arg(index)));
+}
+
+QStringList CY_Pcd_Djb::invoiceList() const
+{
+    QStringList list;
+    if (QComboBox *box = combo(s_invoiceCombo)) {
+        for (int i = 0; i < box->count(); ++i)
+            list << box->itemText(i);
+    }
+    return list;
+}
+
+void CY_Pcd_Djb::loaded()
+{
+    loadCompanyLists();
+    loadInvoiceList();
+}
+
+void CY_Pcd_Djb::loadCompanyLists()
+{
+    const Database database = recordset()->database();
+    QString error;
+    QString failure;
+    PresetList::replace(combo(s_companyCombo),
+        Sql::column(database, u"select distinct gsmc from sys_gsmc where gsmc is not null order by gsmc"_s, {}, &error));
+    PresetList::replace(combo(s_truckerCombo),
+        Sql::column(database, u"select distinct gsmc from sys_tcgs where gsmc is not null order by gsmc"_s, {}, &failure));
+    if (error.isEmpty())
+        error = failure;
+    // A list that cannot be read stays empty; the operator may still type the name.
+    if (!error.isEmpty())
+        Prompt::message(error, 0, Prompt::applicationTitle());
+}
+
+void CY_Pcd_Djb::loadInvoiceList()
+{
+    QString error;
+    const QStringList invoices
+        = Sql::column(recordset()->database(), s_freeInvoices + u" order by fpbh"_s, {}, &error);
+    if (!error.isEmpty()) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return;
+    }
+    PresetList::replace(combo(s_invoiceCombo), invoices);
+}
+
+void CY_Pcd_Djb::newRecordAdded()
+{
+    QString error;
+    m_proposed = NextDocumentNumber(dispatchNumbering(), QDate::currentDate(), recordset()->database(), &error);
+    m_renumberedFrom.clear();
+    if (!error.isEmpty())
+        Prompt::message(error, 0, Prompt::applicationTitle());
+    setFieldText(0, m_proposed);
+    setFieldText(s_dateField, QDate::currentDate().toString(s_dateFormat));
+}
+
+bool CY_Pcd_Djb::numberTaken(const QString &number, QString *error) const
+{
+    const Recordset *rs = recordset();
+    QString statement = u"select count(*) from cy_pcd_rpt where pcdh = ?"_s;
+    QVariantList values { number };
+    // The order being edited may keep its own number.
+    const QVariant own = rs->editMode() == Recordset::EditMode::Adding ? QVariant() : rs->keyAt(rs->position());
+    if (own.isValid() && !own.isNull()) {
+        statement += u" and row_id <> ?"_s;
+        values.append(own);
+    }
+    bool ok = false;
+    const int count = Sql::scalar(rs->database(), statement, values, error, &ok).toInt();
+    return ok && count > 0;
+}
+
+bool CY_Pcd_Djb::prepareRecordWrite(QString *refusal)
+{
+    QString number = fieldText(0).trimmed();
+    if (number != fieldText(0))
+        setFieldText(0, number);
+    QString error;
+    if (!numberTaken(number, &error)) {
+        if (!error.isEmpty()) {
+            *refusal = error;
+            return false;
+        }
+        return true;
+    }
+    if (m_proposed.isEmpty() || number != m_proposed) {
+        *refusal = u"派车单号“%1”已经存在，请换一个编号。"_s.arg(number);
+        return false;
+    }
+    // The proposed number was saved by another operator meanwhile: take the next free one.
+    const QString next = NextDocumentNumber(dispatchNumbering(), QDate::currentDate(), recordset()->database(), &error);
+    if (next.isEmpty()) {
+        *refusal = error;
+        return false;
+    }
+    if (m_renumberedFrom.isEmpty())
+        m_renumberedFrom = number;
+    m_proposed = next;
+    setFieldText(0, next);
+    return true;
+}
+
+bool CY_Pcd_Djb::explainFailure(const QString &error, QString *message) const
+{
+    Q_UNUSED(error);
+    const QString number = fieldText(0).trimmed();
+    if (state() != State::Editing || !numberTaken(number))
+        return false;
+    // Another operator saved the number between the test and the write; the unique key refused it.
+    *message = number == m_proposed ? u"派车单号“%1”刚被他人使用，请再按确认，以下一个编号保存。"_s.arg(number)
+                                    : u"派车单号“%1”已经存在，请换一个编号。"_s.arg(number);
+    return true;
+}
+
+void CY_Pcd_Djb::recordSaved()
+{
+    if (!m_renumberedFrom.isEmpty()) {
+        Prompt::message(u"派车单号“%1”已被他人使用，本派车单已存为“%2”。"_s.arg(m_renumberedFrom, fieldText(0)), 64,
+            Prompt::defaultTitle());
+        m_renumberedFrom.clear();
+    }
+}
+
+void CY_Pcd_Djb::recordDeleted()
+{
+    loadInvoiceList();
+}
+
+bool CY_Pcd_Djb::copyRow(
+    const QString &statement, const QString &value, const QList<QPair<QString, QString>> &copies)
+{
+    QSqlQuery query(recordset()->database().sql());
+    QString error;
+    if (!Sql::exec(query, statement, { value }, &error)) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return false;
+    }
+    if (!query.next())
+        return false; // nothing found: nothing copied, no message
+    const QSqlRecord row = query.record();
+    for (const auto &[source, target] : copies) {
+        const QVariant copied = row.value(source);
+        if (target == u"ghfth")
+            setFieldText(s_containerField, Sql::text(copied));
+        else
+            recordset()->setValue(target, copied);
+    }
+    return true;
+}
+
+void CY_Pcd_Djb::pickCompany()
+{
+    QComboBox *company = combo(s_companyCombo);
+    if (state() != State::Editing || !company)
+        return;
+    const QString name = company->currentText();
+    QString error;
+    const QStringList invoices = Sql::column(recordset()->database(),
+        s_freeInvoices + u" and gsmc = ? order by fpbh"_s, { name }, &error);
+    if (!error.isEmpty()) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return;
+    }
+    if (invoices.isEmpty()) {
+        Prompt::message(u"此公司没有要派车的新发票，不能派车！"_s, 16, Prompt::defaultTitle());
+        // The order stays as typed; only the company box goes back.
+        company->setCurrentIndex(-1);
+        company->setEditText(m_companyBefore);
+        return;
+    }
+    PresetList::replace(combo(s_invoiceCombo), invoices);
+    copyRow(u"select * from sys_gsmc where gsmc = ? order by row_id"_s, name,
+        { { u"e_gsmc"_s, u"e_gsmc"_s }, { u"gsdz"_s, u"gs_dizh"_s }, { u"e_gsdz"_s, u"egs_dz"_s },
+            { u"gs_phone"_s, u"gs_phone"_s }, { u"gs_fax"_s, u"gs_fax"_s } });
+    m_companyBefore = name;
+}
+
+void CY_Pcd_Djb::pickTrucker()
+{
+    if (state() != State::Editing)
+        return;
+    copyRow(u"select * from sys_tcgs where gsmc = ? order by row_id"_s, combo(s_truckerCombo)->currentText(),
+        { { u"ywmc"_s, u"e_tcgs"_s }, { u"dizhi"_s, u"tcgs_dz"_s }, { u"phone"_s, u"tcgs_phone"_s },
+            { u"fax"_s, u"tcgs_fax"_s }, { u"lxr"_s, u"tcgs_lxr"_s } });
+}
+
+void CY_Pcd_Djb::pickInvoice()
+{
+    if (state() != State::Editing)
+        return;
+    copyRow(u"select * from yy_mxb_h where fpbh = ?"_s, combo(s_invoiceCombo)->currentText(),
+        { { u"htbh"_s, u"htbh"_s }, { u"jzxh"_s, u"ghfth"_s } });
+}
+
+bool CY_Pcd_Djb::checkLeaving(QWidget *box)
+{
+    if (state() != State::Editing || m_checking)
+        return true;
+    const int index = box == field(s_dateField) ? s_dateField
+        : box == field(s_loadingTimeField)     ? s_loadingTimeField
+                                               : s_feeField;
+    const FieldFormat format = index == s_feeField ? FieldFormat::generalNumber()
+        : index == s_dateField                     ? FieldFormat::date(s_dateFormat)
+                                                   : FieldFormat::dateTime(s_dateFormat);
+    QVariant value;
+    QString why;
+    if (format.read(fieldText(index), &value, &why))
+        return true;
+    m_checking = true;
+    Prompt::message(index == s_feeField ? u"数值输入有误，请重新核对！"_s : u"日期输入有误，请重新核对！"_s, 16,
+        Prompt::defaultTitle());
+    box->setFocus();
+    m_checking = false;
+    return false;
+}
+
+bool CY_Pcd_Djb::eventFilter(QObject *watched, QEvent *event)
+{
+    QComboBox *company = combo(s_companyCombo);
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == company) {
+            m_companyBefore = company->currentText();
+        } else if (watched == combo(s_invoiceCombo) && !m_checking && company
+            && company->currentText().trimmed().isEmpty()) {
+            m_checking = true;
+            Prompt::message(u"请先选择派车公司"_s, 16, Prompt::defaultTitle());
+            company->setFocus();
+            m_checking = false;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched))
+            checkLeaving(box);
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *box = qobject_cast<QComboBox *>(watched);
+        if (box && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            focusNextInTabOrder(box);
+            return true;
+        }
+    }
+    return RecordForm::eventFilter(watched, event);
+}

@@ -1,0 +1,365 @@
+#include "frame/mainwindow.h"
+#include "frame/workarea.h"
+#include "platform/db/money.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sql.h"
+#include "platform/grid/linegrid.h"
+#include "platform/report/ui/reportsettings.h"
+#include "platform/ui/fieldformat.h"
+#include "platform/report/ui/reportwindow.h"
+#include "platform/report/ui/sj_excel_zh.h"
+#include "platform/ui/windowregistry.h"
+#include "shipping/cy_pcd_cxtj.h"
+#include "shipping/shippingwindows.h"
+#include "tests/platform/report/reportcasefixture.h"
+#include "tests/settings/settingstestsupport.h"
+#include "tests/shipping/shippingtestsupport.h"
+#include "tests/support/windowdriver.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLocale>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Order
+{
+    QString number;
+    QDate date;
+    QString company;
+    QString trucker;
+    int c20;
+    int c40;
+    double fee;
+};
+
+const QStringList s_companies { u"甲进出口公司"_s, u"乙公司"_s, u"100% 公司"_s, u"A_B 公司"_s, u"O'Hara 公司"_s };
+const QStringList s_truckers { u"快运拖车"_s, u"Fast Trucks"_s, u"AXB 拖车"_s };
+
+// Orders over two years, a few every month.
+QList<Order> generatedOrders()
+{
+    QList<Order> orders;
+    const QDate first(2025, 1, 3);
+    for (int i = 0; i < 60; ++i) {
+        orders.append({ u"PC%1"_s.arg(i + 1, 4, 10, QChar(u'0')), first.addDays(i * 12), s_companies.at(i % 5),
+            s_truckers.at(i % 3), i % 3, i % 2, 850.1 + i * 10.27 });
+    }
+    return orders;
+}
+
+} // namespace
+
+// The dispatch query over generated orders, on a real database.
+class tst_DispatchQuery : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    QPointer<QWidget> m_window;
+    QList<Order> m_orders;
+
+    CY_Pcd_CxTj *window() const { return qobject_cast<CY_Pcd_CxTj *>(m_window.data()); }
+
+    void open()
+    {
+        SettingsTestSupport::openDatabase(m_db);
+        m_orders = generatedOrders();
+        for (const Order &o : std::as_const(m_orders)) {
+            QVERIFY(m_db->exec(u"insert into cy_pcd_rpt (pcdh, djrq, pcgs, tcgs, fpbh, escg, sscg, sscgg, pcfy, "
+                               "zhdz) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                { o.number, o.date, o.company, o.trucker, u"F"_s + o.number, o.c20, o.c40, 0, o.fee, u"仓库"_s }));
+        }
+        m_window = WindowRegistry::instance().show(u"CY_Pcd_CxTj"_s);
+        QVERIFY(m_window);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    QList<Order> expected(const QString &company, const QString &trucker, const QDate &from, const QDate &to) const
+    {
+        QList<Order> list;
+        for (const Order &o : m_orders) {
+            if (o.date >= from && o.date <= to && o.company.contains(company.trimmed(), Qt::CaseInsensitive)
+                && o.trucker.contains(trucker.trimmed(), Qt::CaseInsensitive))
+                list.append(o);
+        }
+        return list;
+    }
+
+    void query(const QString &company, const QString &trucker, const QDate &from, const QDate &to)
+    {
+        window()->setPeriod(from, to);
+        WindowDriver::get<QComboBox>(m_window, u"Combo1"_s)->setEditText(company);
+        WindowDriver::get<QComboBox>(m_window, u"Combo2"_s)->setEditText(trucker);
+        QVERIFY(WindowDriver::click(m_window, u"CmdFIND"_s));
+    }
+
+    QString footer(int column) const { return window()->grid()->footerText(column); }
+
+    ReportDocument printStatistics(bool byTrucker, std::function<void(ReportWindow *)> more = {})
+    {
+        ReportDocument document;
+        m_prompter->answer(byTrucker ? PromptAnswer::Yes : PromptAnswer::No);
+        WindowDriver::whenModal<ReportWindow>([&document, more](ReportWindow *preview) {
+            document = preview->document();
+            if (more)
+                more(preview);
+            preview->close();
+        });
+        WindowDriver::click(m_window, u"CmdPRINT"_s);
+        return document;
+    }
+
+    // Every value of the table, to show that the window wrote nothing.
+    QString tableDump() const
+    {
+        QStringList rows;
+        QSqlQuery q(m_db->database().sql());
+        Sql::exec(q, u"select pcdh, djrq, pcgs, tcgs, escg, pcfy from cy_pcd_rpt order by pcdh"_s);
+        while (q.next())
+            rows << Sql::text(q.value(0)) + Sql::text(q.value(1)) + Sql::text(q.value(2)) + Sql::text(q.value(3))
+                    + Sql::text(q.value(4)) + Sql::text(q.value(5));
+        return rows.join(u'\n');
+    }
+
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+
+    void initTestCase()
+    {
+        SettingsTestSupport::initTestCase(SettingsTestSupport::Windows::Unregistered);
+        registerShippingWindows();
+        ReportSettings::setLayoutFolders({ qEnvironmentVariable("CORVANE_SOURCE_DIR") + u"/layouts"_s });
+    }
+
+    void init() { SettingsTestSupport::init(m_prompter); }
+
+    void cleanup()
+    {
+        delete m_window;
+        m_prompter.reset();
+        m_db.reset();
+    }
+
+    void loadShowsEveryOrder()
+    {
+        open();
+        QCOMPARE(m_window->windowTitle(), u"派车单查询统计"_s);
+        QCOMPARE(window()->list()->recordCount(), int(m_orders.size()));
+        QCOMPARE(footer(0), u"总计次数"_s);
+        QCOMPARE(footer(1), u" 60次"_s);
+        QCOMPARE(window()->periodTo(), QDate::currentDate());
+        QCOMPARE(window()->periodFrom(), QDate::currentDate().addDays(-30));
+        QCOMPARE(WindowDriver::get<QComboBox>(m_window, u"Combo1"_s)->count(), 5);
+        QCOMPARE(WindowDriver::get<QComboBox>(m_window, u"Combo2"_s)->count(), 3);
+        WindowDriver::get<QComboBox>(m_window, u"Combo1"_s)->setEditText(u"甲"_s);
+        QVERIFY(WindowDriver::click(m_window, u"Command1"_s));
+        QCOMPARE(WindowDriver::text(m_window, u"Combo1"_s), QString());
+    }
+
+    void toolOpensTheWindow()
+    {
+        SettingsTestSupport::openDatabase(m_db);
+        main_FRM mainWindow;
+        mainWindow.dispatch(u"Tool131"_s);
+        m_window = WindowRegistry::instance().existing(u"CY_Pcd_CxTj"_s);
+        QVERIFY(window());
+        QVERIFY(m_window->isVisible());
+    }
+
+    void find_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("trucker");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        const QDate from(2025, 1, 1);
+        const QDate to(2026, 12, 31);
+        QTest::newRow("no filter, two years") << QString() << QString() << from << to;
+        QTest::newRow("no filter, one year") << QString() << QString() << from << QDate(2025, 12, 31);
+        QTest::newRow("part of a name") << u"进出口"_s << QString() << from << to;
+        QTest::newRow("small letters") << QString() << u"fast"_s << from << to;
+        QTest::newRow("percent literally") << u"%"_s << QString() << from << to;
+        QTest::newRow("underscore literally") << u"A_B"_s << QString() << from << to;
+        QTest::newRow("underscore is no wildcard") << QString() << u"A_B"_s << from << to;
+        QTest::newRow("a quote") << u"O'Hara"_s << QString() << from << to;
+        QTest::newRow("both") << u"乙"_s << u"拖车"_s << from << to;
+        QTest::newRow("one day") << QString() << QString() << QDate(2025, 1, 15) << QDate(2025, 1, 15);
+        QTest::newRow("empty period") << QString() << QString() << QDate(2020, 1, 1) << QDate(2020, 2, 1);
+    }
+
+    void find()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, trucker);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        open();
+        const QString before = tableDump();
+        query(company, trucker, from, to);
+        QCOMPARE(m_prompter->messages().size(), 0);
+        const QList<Order> orders = expected(company, trucker, from, to);
+        QCOMPARE(window()->list()->recordCount(), int(orders.size()));
+        QStringList numbers;
+        for (int row = 0; row < window()->list()->recordCount(); ++row)
+            numbers << Sql::text(window()->list()->valueAt(row, window()->list()->columnIndex(u"pcdh"_s)));
+        QStringList wanted;
+        double fee = 0;
+        int c20 = 0;
+        int c40 = 0;
+        for (const Order &o : orders) {
+            wanted << o.number;
+            fee += o.fee;
+            c20 += o.c20;
+            c40 += o.c40;
+        }
+        numbers.sort();
+        wanted.sort();
+        QCOMPARE(numbers, wanted);
+        QCOMPARE(footer(0), u"总计次数"_s);
+        QCOMPARE(footer(4), u"车费总计"_s);
+        if (orders.isEmpty()) {
+            for (const int column : { 1, 5, 8, 9, 10, 11 })
+                QCOMPARE(footer(column), QString());
+        } else {
+            QCOMPARE(footer(1), u" %1次"_s.arg(orders.size()));
+            QCOMPARE(footer(5), u" "_s + QLocale::c().toString(Money::roundToCents(fee), 'f', 2));
+            QCOMPARE(footer(8), QString::number(c20));
+            QCOMPARE(footer(9), QString::number(c40));
+            QCOMPARE(footer(10), u"0"_s);
+            QCOMPARE(footer(11), u"0"_s);
+        }
+        QCOMPARE(tableDump(), before);
+    }
+
+    void periodRefused()
+    {
+        open();
+        query(QString(), QString(), QDate(2025, 2, 1), QDate(2025, 1, 1));
+        QCOMPARE(m_prompter->lastMessage(), u"起始日期不能晚于截止日期，请核对。"_s);
+        QCOMPARE(m_prompter->last()->style, 16);
+        QCOMPARE(window()->list()->recordCount(), int(m_orders.size()));
+    }
+
+    void statistics_data()
+    {
+        QTest::addColumn<bool>("byTrucker");
+        QTest::addColumn<QString>("groupColumn");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("by trucking company") << true << u"tcgs"_s << QStringList { u"AXB 拖车"_s, u"Fast Trucks"_s, u"快运拖车"_s };
+        QTest::newRow("by dispatching company")
+            << false << u"pcgs"_s << QStringList { u"100% 公司"_s, u"A_B 公司"_s, u"O'Hara 公司"_s, u"乙公司"_s, u"甲进出口公司"_s };
+    }
+
+    void statistics()
+    {
+        QFETCH(bool, byTrucker);
+        QFETCH(QString, groupColumn);
+        QFETCH(QStringList, groups);
+        open();
+        const QDate from(2025, 1, 1);
+        const QDate to(2025, 12, 31);
+        query(QString(), QString(), from, to);
+        // The pickers moved after the query: the statistics keep the query's period.
+        window()->setPeriod(QDate(2024, 1, 1), QDate(2024, 2, 1));
+        const ReportDocument document = printStatistics(byTrucker);
+        QCOMPARE(m_prompter->lastMessage(), u"是按拖车公司分组统计吗？否则按派车公司分组。"_s);
+        QCOMPARE(m_prompter->last()->style, 68);
+        QCOMPARE(document.caption, u"派车单查询统计表"_s);
+        QCOMPARE(itemTexts(document, u"L_QsRq"_s).value(0), u"2025-01-01"_s);
+        QCOMPARE(itemTexts(document, u"L_JzRq"_s).value(0), u"2025-12-31"_s);
+        const QList<Order> orders = expected(QString(), QString(), from, to);
+        QCOMPARE(itemTexts(document, u"L_pCCs"_s).value(0), u" %1 次"_s.arg(orders.size()));
+        QCOMPARE(itemTexts(document, u"CountCaption"_s).value(0), byTrucker ? u"本期共计："_s : u"本期共："_s);
+        QCOMPARE(itemTexts(document, u"GroupName"_s), groups);
+        // Each group's count and fee against SQL.
+        QStringList counts;
+        QStringList fees;
+        for (const QString &group : groups) {
+            QSqlQuery q(m_db->database().sql());
+            QVERIFY(Sql::exec(q,
+                u"select count(*), sum(pcfy) from cy_pcd_rpt where djrq >= ? and djrq < ? and "_s + groupColumn
+                    + u" = ?"_s,
+                { from, to.addDays(1), group }));
+            QVERIFY(q.next());
+            counts << q.value(0).toString();
+            fees << QLocale::c().toString(Money::roundToCents(q.value(1).toDouble()), 'f', 2);
+        }
+        QCOMPARE(itemTexts(document, u"GroupCount"_s), counts);
+        QStringList printedFees = itemTexts(document, u"SumPcfy"_s);
+        for (QString &fee : printedFees)
+            fee.remove(u','); // "#,##0.00"
+        QCOMPARE(printedFees, fees);
+        // The 40' HQ sums are all 0: shown empty.
+        QCOMPARE(itemTexts(document, u"SumSscgg"_s), QStringList());
+        QCOMPARE(itemTexts(document, u"pcdh"_s).size(), orders.size());
+    }
+
+    void statisticsBeforeAnyQuery()
+    {
+        open();
+        const ReportDocument document = printStatistics(false);
+        QCOMPARE(itemTexts(document, u"L_QsRq"_s).value(0), m_orders.first().date.toString(u"yyyy-MM-dd"_s));
+        QCOMPARE(itemTexts(document, u"L_JzRq"_s).value(0), m_orders.last().date.toString(u"yyyy-MM-dd"_s));
+        QCOMPARE(itemTexts(document, u"pcdh"_s).size(), m_orders.size());
+    }
+
+    void emptyListPrintsNothing()
+    {
+        open();
+        query(QString(), QString(), QDate(2020, 1, 1), QDate(2020, 1, 2));
+        m_prompter->answer(PromptAnswer::Yes);
+        QVERIFY(WindowDriver::click(m_window, u"CmdPRINT"_s));
+        QVERIFY(WindowDriver::click(m_window, u"Cur_prt"_s));
+        QCOMPARE(m_prompter->messages().size(), 1); // the grouping question only
+    }
+
+    void statisticsExport()
+    {
+        open();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        ReportXlsResult result = ReportXlsResult::Failed;
+        printStatistics(false, [this, &folder, &result](ReportWindow *preview) {
+            m_prompter->answerInput(u"freight"_s);
+            preview->setExportFolder(folder.path());
+            WindowDriver::whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
+            result = preview->exportToExcel();
+        });
+        QCOMPARE(result, ReportXlsResult::Written);
+        const QStringList cells = workbookCells(folder.filePath(u"freight.xls"_s));
+        QVERIFY(!cells.isEmpty());
+        for (const QString &text : { u"拖车运费情况统计表"_s, u"O'Hara 公司"_s, u"100% 公司"_s, u"PC0001"_s })
+            QVERIFY2(cells.contains(text), qPrintable(text));
+    }
+
+    void currentOrderPrints()
+    {
+        open();
+        query(u"乙"_s, QString(), QDate(2025, 1, 1), QDate(2026, 12, 31));
+        const QString number = Sql::text(window()->list()->value(u"pcdh"_s));
+        const QDate date = FieldFormat::toDate(window()->list()->value(u"djrq"_s));
+        ReportDocument document;
+        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
+            document = preview->document();
+            preview->close();
+        });
+        QVERIFY(WindowDriver::click(m_window, u"Cur_prt"_s));
+        QCOMPARE(document.caption, u"派车单输出_打印"_s);
+        QCOMPARE(itemTexts(document, u"pcgs"_s), QStringList { u"乙公司"_s });
+        QCOMPARE(itemTexts(document, u"L_DcRq"_s),
+            QStringList { u" %1 年 %2月 %3日"_s.arg(date.year()).arg(date.month()).arg(date.day()) });
+        QVERIFY(!number.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_DispatchQuery)
+#include "tst_dispatchquery.moc"
