@@ -5,6 +5,7 @@
 #include "platform/report/ui/reportsettings.h"
 #include "platform/ui/prompt.h"
 #include "settings/settingswindows.h"
+#include "verification/verificationwindows.h"
 
 #include <QApplication>
 #include <QFont>
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     Startup::registerFrameWindows();
     registerSettingsWindows();
     registerMasterdataWindows();
+    registerVerificationWindows();
 
     main_FRM *mainWindow = Startup::Main();
     if (!mainWindow)

@@ -80,6 +80,11 @@ struct Recordset::Private
     QList<bool> inTable;
     bool inTableRead = false;
     bool rereadRow(Row &row, QString *message);
+    QStringList excluded;
+    bool isExcluded(int column) const
+    {
+        return excluded.contains(columns.at(column), Qt::CaseInsensitive);
+    }
 };
 
 bool Recordset::Private::insertRow(Row &row, QString *message)
@@ -89,7 +94,7 @@ bool Recordset::Private::insertRow(Row &row, QString *message)
     QStringList marks;
     QVariantList bound;
     for (int c = 0; c < columns.size(); ++c) {
-        if (row.values.at(c).isNull())
+        if (row.values.at(c).isNull() || isExcluded(c))
             continue;
         names.append(columns.at(c));
         marks.append(u"?"_s);
@@ -125,7 +130,7 @@ bool Recordset::Private::updateRow(Row &row, QString *message)
     QVariantList setValues;
     QVariantList conditionValues{row.key};
     for (int c = 0; c < columns.size(); ++c) {
-        if (sameValue(row.values.at(c), row.stored.at(c)))
+        if (sameValue(row.values.at(c), row.stored.at(c)) || isExcluded(c))
             continue;
         sets.append(columns.at(c) + u" = ?"_s);
         setValues.append(row.values.at(c));
@@ -170,7 +175,7 @@ bool Recordset::Private::deleteRow(const QVariant &key, const QVariantList &stor
     QVariantList conditionValues{key};
     const QList<bool> &known = tableColumns();
     for (int c = 0; c < columns.size() && c < stored.size(); ++c) {
-        if (!known.value(c))
+        if (!known.value(c) || isExcluded(c))
             continue;
         if (stored.at(c).isNull()) {
             conditions.append(columns.at(c) + u" is null"_s);
@@ -645,6 +650,11 @@ void Recordset::setWriteCheck(WriteCheck check)
     d->check = std::move(check);
 }
 
+void Recordset::setWriteExcludedColumns(const QStringList &columns)
+{
+    d->excluded = columns;
+}
+
 void Recordset::setHeld(bool held)
 {
     d->held = held;
@@ -698,6 +708,12 @@ bool Recordset::commitHeld()
 
 bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
 {
+    return commitHeld(recordsets, error, {}, {});
+}
+
+bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error, const TransactionStep &before,
+                           const TransactionStep &after)
+{
     if (recordsets.isEmpty())
         return true;
     for (Recordset *set : recordsets)
@@ -715,16 +731,21 @@ bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
     for (Recordset *set : recordsets)
         savedRows.append(set->d->rows);
 
-    Transaction transaction(recordsets.first()->database());
+    const Database database = recordsets.first()->database();
+    Transaction transaction(database);
     QString message;
     bool ok = transaction.isActive();
     if (!ok)
         message = transaction.error();
+    if (ok && before)
+        ok = before(database, &message);
     for (Recordset *set : recordsets) {
         if (!ok)
             break;
         ok = set->writeRowsInTransaction(&message);
     }
+    if (ok && after)
+        ok = after(database, &message);
     if (ok)
         ok = transaction.commit();
     if (!ok) {
