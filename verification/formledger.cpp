@@ -74,6 +74,11 @@ bool FormLedger::recount(const Database &database, const QStringList &prefixes, 
     const QString counted = FormNumber::prefixExpression(u"cy_hxd_wgj_ld.endh"_s) + u" = "_s + batchPrefix + u" and "_s
         + batchStart + u" is not null and "_s + batchEnd + u" > "_s + batchStart;
 
+    // Text bounds that an index can use: a number of one prefix with 6-digit serials sorts as its
+    // serial does, and after the prefix alone. The serial conditions stay the exact test.
+    auto textWindow = [&batchPrefix](const QString &column) {
+        return u" and "_s + column + u" >= "_s + batchPrefix + u" and "_s + column + u" <= cy_hxd_wgj_ld.endh"_s;
+    };
     const QString rangeStart = FormNumber::serialExpression(database, u"r.hxdh_st"_s);
     const QString rangeEnd = FormNumber::serialExpression(database, u"r.hxdh_en"_s);
     const QString issued = u"(select coalesce(sum("_s + smaller(rangeEnd, batchEnd) + u" - "_s
@@ -81,12 +86,12 @@ bool FormLedger::recount(const Database &database, const QStringList &prefixes, 
         + FormNumber::prefixExpression(u"r.hxdh_st"_s) + u" = "_s + batchPrefix + u" and "_s
         + FormNumber::prefixExpression(u"r.hxdh_en"_s) + u" = "_s + batchPrefix + u" and "_s + rangeStart
         + u" <= "_s + rangeEnd + u" and "_s + rangeStart + u" <= "_s + batchEnd + u" and "_s + rangeEnd + u" >= "_s
-        + batchStart + u')';
+        + batchStart + textWindow(u"r.hxdh_st"_s) + u')';
 
     const QString returnedSerial = FormNumber::serialExpression(database, u"g.hxdh"_s);
     const QString returned = u"(select count(*) from cy_hxd_gsly g where "_s + FormNumber::prefixExpression(u"g.hxdh"_s)
         + u" = "_s + batchPrefix + u" and "_s + returnedSerial + u" between "_s + batchStart + u" and "_s + batchEnd
-        + u')';
+        + u" and g.hxdh <> '' and g.hxdh >= cy_hxd_wgj_ld.start and g.hxdh <= cy_hxd_wgj_ld.endh)"_s;
 
     const QString where = u" where "_s + batchPrefix + u" in ("_s + marks.join(u", "_s) + u')';
     const QString counts = u"update cy_hxd_wgj_ld set gl_fenshu = case when "_s + counted + u" then "_s + batchEnd
@@ -126,6 +131,8 @@ int FormLedger::returnsHolding(const Database &database, const QString &number, 
                                QString *error)
 {
     QVariantList values{number};
-    return count(database, u"select count(*) from cy_hxd_gsly where hxdh = ?"_s + exceptCondition(exceptKey, &values),
+    // "hxdh <> ''" lets the partial unique index of the numbers answer.
+    return count(database, u"select count(*) from cy_hxd_gsly where hxdh = ? and hxdh <> ''"_s
+                               + exceptCondition(exceptKey, &values),
                  values, error);
 }

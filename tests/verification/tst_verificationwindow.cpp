@@ -479,6 +479,22 @@ private Q_SLOTS:
         QCOMPARE(Sql::scalar(db(), u"select count(*) from cy_hxd_gsly where fpbh = ''"_s).toInt(), 1);
     }
 
+    // Closing while a tab edits asks nothing and stores nothing; Delete with no rows does nothing.
+    void closingWhileEditingStoresNothing()
+    {
+        openWindow();
+        showTab(2);
+        click(b(u"Cmddelete"_s, 2));
+        click(b(u"Cmdadd"_s, 2));
+        QVERIFY(WindowDriver::type(m_window, t(15), u"ABC000001"_s));
+        typeAndLeave(2, t(16), u"ABC000003"_s);
+        QVERIFY(!WindowDriver::isEnabled(m_window, b(u"Cmdreturn"_s, 2)));
+        QVERIFY(m_window->close());
+        QTRY_VERIFY(!m_window);
+        QCOMPARE(m_prompter->messages().size(), 0);
+        QCOMPARE(rows(u"cy_hxd_gshs"_s), 0);
+    }
+
     void returnNumberReturnedBeforeIsEmptied()
     {
         insertReturn(u"ABC000007"_s, u"F009"_s);
