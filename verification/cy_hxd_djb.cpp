@@ -187,8 +187,7 @@ CY_HXD_Djb::CY_HXD_Djb(QWidget *parent)
         auto *tab = new VerificationTab(def, m_sstab);
         m_sstab->addTab(tab, def.caption);
         m_tabs.append(tab);
-        const int index = def.index;
-        connect(tab, &VerificationTab::saved, this, [this, index] { tabSaved(index); });
+        connect(tab, &VerificationTab::saved, this, &CY_HXD_Djb::tabSaved);
         connect(tab, &VerificationTab::cancelled, this, &CY_HXD_Djb::Re_Cload);
         connect(tab, &VerificationTab::returnClicked, this, &QWidget::close);
         for (const VerificationField &field : def.fields) {
@@ -319,10 +318,9 @@ void CY_HXD_Djb::Re_Cload()
     fill(list(combo1(2)), invoices);
 }
 
-void CY_HXD_Djb::tabSaved(int index)
+void CY_HXD_Djb::tabSaved()
 {
-    if (index != 0)
-        m_tabs.at(0)->refresh(); // the counts changed; a batch being edited is kept
+    m_tabs.at(0)->refresh(); // the counts changed; a batch being edited is kept
     Re_Cload();
 }
 

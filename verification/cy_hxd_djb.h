@@ -47,7 +47,7 @@ private:
     void Combo_load();
     void Re_Cload();
     void pickInvoice(const QString &invoice);
-    void tabSaved(int index);
+    void tabSaved();
     bool checkPasses(VerificationTab *tab, const FieldCheck &check, QWidget *box);
     QComboBox *list(const QString &name) const;
     VerificationTab *tabOf(const QString &field) const;

@@ -302,11 +302,10 @@ void VerificationTab::confirm()
             Prompt::message(error, 0, Prompt::applicationTitle());
         return;
     }
+    // The written row was read back in the transaction; the batch counts are shown by the
+    // refresh of the batches that follows saved().
     m_adding = false;
     setEditing(false);
-    m_refreshPending = false;
-    if (!m_recordset.requery())
-        Prompt::message(m_recordset.lastError(), 0, Prompt::applicationTitle());
     Q_EMIT saved();
 }
 
