@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSqlQuery>
@@ -376,8 +377,12 @@ void CY_HXD_Djb::pickInvoice(const QString &invoice)
 
 bool CY_HXD_Djb::eventFilter(QObject *watched, QEvent *event)
 {
+    // Leaving a field runs its checks; the window losing the focus to another window (a message
+    // box among them) or a popup is no leaving.
     if (event->type() == QEvent::FocusOut && !m_checking) {
-        if (auto *box = qobject_cast<QWidget *>(watched))
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        auto *box = qobject_cast<QWidget *>(watched);
+        if (box && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             checkField(box->objectName());
     }
     return QWidget::eventFilter(watched, event);

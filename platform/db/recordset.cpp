@@ -726,10 +726,19 @@ bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error,
             return false;
         }
     }
-    // Keep copies so that a failed transaction leaves every recordset's pending changes intact.
-    QList<QList<Row>> savedRows;
-    for (Recordset *set : recordsets)
-        savedRows.append(set->d->rows);
+    // Keep copies of the rows to be written, so that a failed transaction leaves every recordset's
+    // pending changes intact. Only those: a copy of every row would cost a large recordset a deep
+    // copy on each commit.
+    QList<QList<QPair<int, Row>>> savedRows;
+    for (Recordset *set : recordsets) {
+        QList<QPair<int, Row>> pending;
+        const QList<Row> &rows = set->d->rows;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).state != RowState::Unchanged)
+                pending.append({i, rows.at(i)});
+        }
+        savedRows.append(pending);
+    }
 
     const Database database = recordsets.first()->database();
     Transaction transaction(database);
@@ -752,8 +761,10 @@ bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error,
         if (message.isEmpty())
             message = transaction.error();
         transaction.rollback();
-        for (int i = 0; i < recordsets.size(); ++i)
-            recordsets.at(i)->d->rows = savedRows.at(i);
+        for (int i = 0; i < recordsets.size(); ++i) {
+            for (const auto &[index, row] : std::as_const(savedRows.at(i)))
+                recordsets.at(i)->d->rows[index] = row;
+        }
         if (error)
             *error = message;
         return false;
