@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -109,6 +111,38 @@ bool fill(const Database &db, const Size &size, QString *error)
     return FormLedger::recount(db, all, error);
 }
 
+// The recount of one prefix timed by the database's own client (sqlite3 or psql), the prefix
+// written into the statements (our own generated data); the sum of the client's times, or -1.
+double recountInClient(const Database &db, const QString &prefix)
+{
+    QStringList statements = FormLedger::recountStatements(db, 1);
+    for (QString &statement : statements)
+        statement.replace(u'?', u"'"_s + prefix + u"'"_s);
+    QProcess process;
+    QRegularExpression time;
+    if (db.kind() == Database::Kind::Postgres) {
+        QStringList arguments{u"-X"_s, u"-q"_s,
+                              qEnvironmentVariable("CORVANE_TEST_PG") + u" dbname="_s + db.sql().databaseName(),
+                              u"-c"_s, u"\\timing on"_s};
+        for (const QString &statement : std::as_const(statements))
+            arguments << u"-c"_s << statement;
+        process.start(u"psql"_s, arguments);
+        time.setPattern(u"Time: ([0-9.]+) ms"_s);
+    } else {
+        process.start(u"sqlite3"_s, {db.sql().databaseName()});
+        process.write(QStringLiteral(".timer on\n%1;\n").arg(statements.join(u";\n"_s)).toUtf8());
+        process.closeWriteChannel();
+        time.setPattern(u"Run Time: real ([0-9.]+)"_s);
+    }
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return -1;
+    double total = 0;
+    auto it = time.globalMatch(QString::fromUtf8(process.readAllStandardOutput()));
+    while (it.hasNext())
+        total += it.next().captured(1).toDouble();
+    return db.kind() == Database::Kind::Postgres ? total : total * 1000;
+}
+
 void run(TestDatabase::Backend backend, const Size &size, int runs)
 {
     const char *name = backend == TestDatabase::Backend::Postgres ? "PostgreSQL" : "SQLite";
@@ -135,7 +169,8 @@ void run(TestDatabase::Backend backend, const Size &size, int runs)
     std::printf("  recount of every batch (%lld prefixes): %.1f ms\n", qlonglong(all.size()), ms(timer));
     timer.restart();
     FormLedger::recount(db, {all.first()}, &error);
-    std::printf("  recount of one prefix: %.2f ms\n", ms(timer));
+    std::printf("  recount of one prefix: %.2f ms (%s: %.2f ms)\n", ms(timer),
+                backend == TestDatabase::Backend::Postgres ? "psql" : "sqlite3", recountInClient(db, all.first()));
 
     QuietPrompter prompter;
     Prompt::setResponder(&prompter);

@@ -63,11 +63,21 @@ bool FormLedger::recount(const Database &database, const QStringList &prefixes, 
     if (wanted.isEmpty())
         return true;
     QVariantList values;
-    QStringList marks;
-    for (const QString &prefix : std::as_const(wanted)) {
-        marks.append(u"?"_s);
+    for (const QString &prefix : std::as_const(wanted))
         values.append(prefix);
+    const QStringList statements = recountStatements(database, int(wanted.size()));
+    for (const QString &statement : statements) {
+        if (!Sql::execute(database, statement, values, error))
+            return false;
     }
+    return true;
+}
+
+QStringList FormLedger::recountStatements(const Database &database, int prefixCount)
+{
+    QStringList marks;
+    for (int i = 0; i < prefixCount; ++i)
+        marks.append(u"?"_s);
     const QString batchStart = FormNumber::serialExpression(database, u"cy_hxd_wgj_ld.start"_s);
     const QString batchEnd = FormNumber::serialExpression(database, u"cy_hxd_wgj_ld.endh"_s);
     const QString batchPrefix = FormNumber::prefixExpression(u"cy_hxd_wgj_ld.start"_s);
@@ -97,10 +107,7 @@ bool FormLedger::recount(const Database &database, const QStringList &prefixes, 
     const QString counts = u"update cy_hxd_wgj_ld set gl_fenshu = case when "_s + counted + u" then "_s + batchEnd
         + u" - "_s + batchStart + u" + 1 else 0 end, yy_fenshu = case when "_s + counted + u" then "_s + issued
         + u" else 0 end, hs_fenshu = case when "_s + counted + u" then "_s + returned + u" else 0 end"_s + where;
-    if (!Sql::execute(database, counts, values, error))
-        return false;
-    return Sql::execute(database, u"update cy_hxd_wgj_ld set sy_fenshu = gl_fenshu - yy_fenshu"_s + where, values,
-                        error);
+    return {counts, u"update cy_hxd_wgj_ld set sy_fenshu = gl_fenshu - yy_fenshu"_s + where};
 }
 
 int FormLedger::overlappingRanges(const Database &database, const QString &start, const QString &end,

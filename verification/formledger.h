@@ -23,6 +23,9 @@ public:
     // that lie inside it, sy_fenshu = gl_fenshu - yy_fenshu and hs_fenshu = the returned forms
     // inside it; any other batch counts 0 throughout.
     static bool recount(const Database &database, const QStringList &prefixes, QString *error);
+    // The two statements of recount() for prefixCount prefixes, each with prefixCount placeholders
+    // (to time them in the database's own client).
+    static QStringList recountStatements(const Database &database, int prefixCount);
 
     // Issued ranges other than the row exceptKey that lie inside start..end, hold start or start
     // inside start..end, comparing whole numbers as text.
