@@ -169,8 +169,10 @@ void run(TestDatabase::Backend backend, const Size &size, int runs)
     std::printf("  recount of every batch (%lld prefixes): %.1f ms\n", qlonglong(all.size()), ms(timer));
     timer.restart();
     FormLedger::recount(db, {all.first()}, &error);
-    std::printf("  recount of one prefix: %.2f ms (%s: %.2f ms)\n", ms(timer),
-                backend == TestDatabase::Backend::Postgres ? "psql" : "sqlite3", recountInClient(db, all.first()));
+    const double oneInProgram = ms(timer);
+    const double oneInClient = recountInClient(db, all.first());
+    std::printf("  recount of one prefix: %.2f ms (%s: %.2f ms)\n", oneInProgram,
+                backend == TestDatabase::Backend::Postgres ? "psql" : "sqlite3", oneInClient);
 
     QuietPrompter prompter;
     Prompt::setResponder(&prompter);
