@@ -26,7 +26,16 @@ public:
 
     // The checks on leaving a field, as data: a field's rows run in order while its tab edits; the
     // first that fails shows its message and moves the focus; the count rows compute.
-    enum class Rule { Date, Number, NumberOrEmpty, EndAfterStart, RangeFree, ReturnFree, BatchCount, RangeCount };
+    enum class Rule {
+        Date,
+        Number,
+        NumberOrEmpty,
+        EndAfterStart,
+        RangeFree,
+        ReturnFree,
+        BatchCount,
+        RangeCount
+    };
     struct FieldCheck
     {
         QString field;

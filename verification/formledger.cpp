@@ -43,10 +43,9 @@ bool FormLedger::lock(const Database &database, QString *error)
 {
     if (database.kind() == Database::Kind::Postgres) {
         QSqlQuery query(database.sql());
-        if (!Sql::exec(query, u"select pg_advisory_xact_lock(?)"_s, {VerificationLockKey}, error))
+        if (!Sql::exec(query, u"select pg_advisory_xact_lock(?)"_s, { VerificationLockKey }, error))
             return false;
-        while (query.next()) {
-        }
+        while (query.next()) { }
         return Sql::readToEnd(query, error);
     }
     // A write statement takes SQLite's write lock even when it changes no row.
@@ -81,13 +80,14 @@ QStringList FormLedger::recountStatements(const Database &database, int prefixCo
     const QString batchStart = FormNumber::serialExpression(database, u"cy_hxd_wgj_ld.start"_s);
     const QString batchEnd = FormNumber::serialExpression(database, u"cy_hxd_wgj_ld.endh"_s);
     const QString batchPrefix = FormNumber::prefixExpression(u"cy_hxd_wgj_ld.start"_s);
-    const QString counted = FormNumber::prefixExpression(u"cy_hxd_wgj_ld.endh"_s) + u" = "_s + batchPrefix + u" and "_s
-        + batchStart + u" is not null and "_s + batchEnd + u" > "_s + batchStart;
+    const QString counted = FormNumber::prefixExpression(u"cy_hxd_wgj_ld.endh"_s) + u" = "_s + batchPrefix
+        + u" and "_s + batchStart + u" is not null and "_s + batchEnd + u" > "_s + batchStart;
 
     // Text bounds that an index can use: a number of one prefix with 6-digit serials sorts as its
     // serial does, and after the prefix alone. The serial conditions stay the exact test.
     auto textWindow = [&batchPrefix](const QString &column) {
-        return u" and "_s + column + u" >= "_s + batchPrefix + u" and "_s + column + u" <= cy_hxd_wgj_ld.endh"_s;
+        return u" and "_s + column + u" >= "_s + batchPrefix + u" and "_s + column
+            + u" <= cy_hxd_wgj_ld.endh"_s;
     };
     const QString rangeStart = FormNumber::serialExpression(database, u"r.hxdh_st"_s);
     const QString rangeEnd = FormNumber::serialExpression(database, u"r.hxdh_en"_s);
@@ -95,25 +95,27 @@ QStringList FormLedger::recountStatements(const Database &database, int prefixCo
         + larger(rangeStart, batchStart) + u" + 1), 0) from cy_hxd_gshs r where "_s
         + FormNumber::prefixExpression(u"r.hxdh_st"_s) + u" = "_s + batchPrefix + u" and "_s
         + FormNumber::prefixExpression(u"r.hxdh_en"_s) + u" = "_s + batchPrefix + u" and "_s + rangeStart
-        + u" <= "_s + rangeEnd + u" and "_s + rangeStart + u" <= "_s + batchEnd + u" and "_s + rangeEnd + u" >= "_s
-        + batchStart + textWindow(u"r.hxdh_st"_s) + u')';
+        + u" <= "_s + rangeEnd + u" and "_s + rangeStart + u" <= "_s + batchEnd + u" and "_s + rangeEnd
+        + u" >= "_s + batchStart + textWindow(u"r.hxdh_st"_s) + u')';
 
     const QString returnedSerial = FormNumber::serialExpression(database, u"g.hxdh"_s);
-    const QString returned = u"(select count(*) from cy_hxd_gsly g where "_s + FormNumber::prefixExpression(u"g.hxdh"_s)
-        + u" = "_s + batchPrefix + u" and "_s + returnedSerial + u" between "_s + batchStart + u" and "_s + batchEnd
+    const QString returned = u"(select count(*) from cy_hxd_gsly g where "_s
+        + FormNumber::prefixExpression(u"g.hxdh"_s) + u" = "_s + batchPrefix + u" and "_s + returnedSerial
+        + u" between "_s + batchStart + u" and "_s + batchEnd
         + u" and g.hxdh <> '' and g.hxdh >= cy_hxd_wgj_ld.start and g.hxdh <= cy_hxd_wgj_ld.endh)"_s;
 
     const QString where = u" where "_s + batchPrefix + u" in ("_s + marks.join(u", "_s) + u')';
-    const QString counts = u"update cy_hxd_wgj_ld set gl_fenshu = case when "_s + counted + u" then "_s + batchEnd
-        + u" - "_s + batchStart + u" + 1 else 0 end, yy_fenshu = case when "_s + counted + u" then "_s + issued
-        + u" else 0 end, hs_fenshu = case when "_s + counted + u" then "_s + returned + u" else 0 end"_s + where;
-    return {counts, u"update cy_hxd_wgj_ld set sy_fenshu = gl_fenshu - yy_fenshu"_s + where};
+    const QString counts = u"update cy_hxd_wgj_ld set gl_fenshu = case when "_s + counted + u" then "_s
+        + batchEnd + u" - "_s + batchStart + u" + 1 else 0 end, yy_fenshu = case when "_s + counted
+        + u" then "_s + issued + u" else 0 end, hs_fenshu = case when "_s + counted + u" then "_s + returned
+        + u" else 0 end"_s + where;
+    return { counts, u"update cy_hxd_wgj_ld set sy_fenshu = gl_fenshu - yy_fenshu"_s + where };
 }
 
 int FormLedger::overlappingRanges(const Database &database, const QString &start, const QString &end,
-                                  const QVariant &exceptKey, QString *error)
+    const QVariant &exceptKey, QString *error)
 {
-    QVariantList values{start, end, start, start, start, end};
+    QVariantList values { start, end, start, start, start, end };
     const QString statement = u"select count(*) from cy_hxd_gshs where ((hxdh_st >= ? and hxdh_en <= ?)"
                               " or (hxdh_st <= ? and hxdh_en >= ?) or (hxdh_st >= ? and hxdh_st <= ?))"_s
         + exceptCondition(exceptKey, &values);
@@ -121,25 +123,27 @@ int FormLedger::overlappingRanges(const Database &database, const QString &start
 }
 
 int FormLedger::overlappingBatches(const Database &database, const FormNumber &start, const FormNumber &end,
-                                   const QVariant &exceptKey, QString *error)
+    const QVariant &exceptKey, QString *error)
 {
     if (!start.sameSeries(end) || end.serial <= start.serial)
         return 0;
     const QString batchStart = FormNumber::serialExpression(database, u"start"_s);
     const QString batchEnd = FormNumber::serialExpression(database, u"endh"_s);
-    QVariantList values{start.prefix, start.prefix, end.serial, start.serial};
-    const QString statement = u"select count(*) from cy_hxd_wgj_ld where "_s + FormNumber::prefixExpression(u"start"_s)
-        + u" = ? and "_s + FormNumber::prefixExpression(u"endh"_s) + u" = ? and "_s + batchEnd + u" > "_s + batchStart
-        + u" and "_s + batchStart + u" <= ? and "_s + batchEnd + u" >= ?"_s + exceptCondition(exceptKey, &values);
+    QVariantList values { start.prefix, start.prefix, end.serial, start.serial };
+    const QString statement = u"select count(*) from cy_hxd_wgj_ld where "_s
+        + FormNumber::prefixExpression(u"start"_s) + u" = ? and "_s + FormNumber::prefixExpression(u"endh"_s)
+        + u" = ? and "_s + batchEnd + u" > "_s + batchStart + u" and "_s + batchStart + u" <= ? and "_s
+        + batchEnd + u" >= ?"_s + exceptCondition(exceptKey, &values);
     return count(database, statement, values, error);
 }
 
-int FormLedger::returnsHolding(const Database &database, const QString &number, const QVariant &exceptKey,
-                               QString *error)
+int FormLedger::returnsHolding(
+    const Database &database, const QString &number, const QVariant &exceptKey, QString *error)
 {
-    QVariantList values{number};
+    QVariantList values { number };
     // "hxdh <> ''" lets the partial unique index of the numbers answer.
-    return count(database, u"select count(*) from cy_hxd_gsly where hxdh = ? and hxdh <> ''"_s
-                               + exceptCondition(exceptKey, &values),
-                 values, error);
+    return count(database,
+        u"select count(*) from cy_hxd_gsly where hxdh = ? and hxdh <> ''"_s
+            + exceptCondition(exceptKey, &values),
+        values, error);
 }

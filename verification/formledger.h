@@ -30,14 +30,14 @@ public:
     // Issued ranges other than the row exceptKey that lie inside start..end, hold start or start
     // inside start..end, comparing whole numbers as text.
     static int overlappingRanges(const Database &database, const QString &start, const QString &end,
-                                 const QVariant &exceptKey, QString *error);
+        const QVariant &exceptKey, QString *error);
 
     // Batches of the same series, other than exceptKey, whose counted range shares a serial with
     // start..end.
     static int overlappingBatches(const Database &database, const FormNumber &start, const FormNumber &end,
-                                  const QVariant &exceptKey, QString *error);
+        const QVariant &exceptKey, QString *error);
 
     // Returns other than exceptKey that hold the number.
-    static int returnsHolding(const Database &database, const QString &number, const QVariant &exceptKey,
-                              QString *error);
+    static int returnsHolding(
+        const Database &database, const QString &number, const QVariant &exceptKey, QString *error);
 };

@@ -8,8 +8,8 @@ class Database;
 // as text), the last 6 the serial (compared as a number; leading zeros carry no value).
 struct FormNumber
 {
-    QString text;    // trimmed
-    QString prefix;  // first 3 characters
+    QString text; // trimmed
+    QString prefix; // first 3 characters
     int serial = -1; // the last 6 characters as a number; -1 when they are not 6 digits
 
     static FormNumber parse(const QString &typed);

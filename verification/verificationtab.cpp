@@ -32,9 +32,9 @@ struct ButtonSpec
 
 const QList<ButtonSpec> &buttonSpecs()
 {
-    static const QList<ButtonSpec> specs{{u"Cmdadd"_s, u"添加"_s},  {u"Cmddelete"_s, u"删除"_s},
-                                         {u"Cmdedit"_s, u"编辑"_s}, {u"CmdOK"_s, u"确认"_s},
-                                         {u"Cmdcancel"_s, u"取消"_s}, {u"Cmdreturn"_s, u"返回"_s}};
+    static const QList<ButtonSpec> specs { { u"Cmdadd"_s, u"添加"_s }, { u"Cmddelete"_s, u"删除"_s },
+        { u"Cmdedit"_s, u"编辑"_s }, { u"CmdOK"_s, u"确认"_s }, { u"Cmdcancel"_s, u"取消"_s },
+        { u"Cmdreturn"_s, u"返回"_s } };
     return specs;
 }
 
@@ -97,7 +97,7 @@ VerificationTab::VerificationTab(const VerificationTabDefinition &definition, QW
         if (spec.kind == VerificationField::Kind::Count)
             widget->setEnabled(false); // shown, never typed
         m_fields.insert(spec.name, widget);
-        (spec.secondFrame ? secondFields : firstFields).append({spec.label, widget});
+        (spec.secondFrame ? secondFields : firstFields).append({ spec.label, widget });
     }
     auto *frameLayout = new QVBoxLayout(frame);
     auto *fieldGrid = new QGridLayout;
@@ -193,7 +193,7 @@ void VerificationTab::setEditing(bool editing)
         else
             widget->setEnabled(editing);
     }
-    for (const QString &name : {u"Cmdadd"_s, u"Cmddelete"_s, u"Cmdedit"_s, u"Cmdreturn"_s})
+    for (const QString &name : { u"Cmdadd"_s, u"Cmddelete"_s, u"Cmdedit"_s, u"Cmdreturn"_s })
         button(name)->setEnabled(!editing);
     button(u"CmdOK"_s)->setEnabled(editing);
     button(u"Cmdcancel"_s)->setEnabled(editing);
@@ -274,7 +274,7 @@ bool VerificationTab::commit(const QStringList &prefixes, bool withChecks, QStri
     auto after = [this, prefixes](const Database &database, QString *message) {
         return FormLedger::recount(database, prefixes + prefixesOfCurrent(), message);
     };
-    return Recordset::commitHeld({&m_recordset}, error, before, after);
+    return Recordset::commitHeld({ &m_recordset }, error, before, after);
 }
 
 void VerificationTab::confirm()

@@ -37,10 +37,10 @@ struct VerificationTabDefinition
     QString secondFrameName;
     QString secondFrameCaption;
     QList<VerificationField> fields;
-    QString dateColumn;             // today's date on Add
-    QStringList zeroOnAdd;          // columns set to 0 on Add
-    QStringList countColumns;       // kept by the recount alone: shown, never written
-    QStringList numberColumns;      // form numbers whose prefixes a save touches
+    QString dateColumn; // today's date on Add
+    QStringList zeroOnAdd; // columns set to 0 on Add
+    QStringList countColumns; // kept by the recount alone: shown, never written
+    QStringList numberColumns; // form numbers whose prefixes a save touches
 };
 
 // A small record editor on one table: a read-only list, a frame of bound fields and the six
@@ -84,7 +84,7 @@ public:
 
 Q_SIGNALS:
     void editingStarted(); // by Add or Edit
-    void saved();     // a row was written or deleted and the batches recounted
+    void saved(); // a row was written or deleted and the batches recounted
     void cancelled();
     void returnClicked();
 

@@ -17,8 +17,8 @@ namespace {
 // Saves one row the way the verification window does: held, in one transaction that takes the
 // verification lock, runs the check, writes and recounts the prefixes of the row.
 bool saveLikeTheWindow(const Database &database, const QString &table, const QVariantHash &values,
-                       const std::function<bool(const Database &, QString *)> &check, const QStringList &prefixes,
-                       QString *error, const std::function<void()> &whileHolding = {})
+    const std::function<bool(const Database &, QString *)> &check, const QStringList &prefixes,
+    QString *error, const std::function<void()> &whileHolding = {})
 {
     Recordset rs;
     rs.setDatabase(database);
@@ -39,7 +39,7 @@ bool saveLikeTheWindow(const Database &database, const QString &table, const QVa
             whileHolding();
         return FormLedger::recount(db, prefixes, message);
     };
-    return Recordset::commitHeld({&rs}, error, before, after);
+    return Recordset::commitHeld({ &rs }, error, before, after);
 }
 
 bool noCheck(const Database &, QString *)
@@ -60,11 +60,12 @@ private:
     QString counts() const
     {
         QSqlQuery query(m_db->database().sql());
-        Sql::exec(query, u"select gl_fenshu, yy_fenshu, sy_fenshu, hs_fenshu from cy_hxd_wgj_ld order by row_id"_s);
+        Sql::exec(
+            query, u"select gl_fenshu, yy_fenshu, sy_fenshu, hs_fenshu from cy_hxd_wgj_ld order by row_id"_s);
         QStringList result;
         while (query.next())
             result.append(query.value(0).toString() + u'/' + query.value(1).toString() + u'/'
-                          + query.value(2).toString() + u'/' + query.value(3).toString());
+                + query.value(2).toString() + u'/' + query.value(3).toString());
         return result.join(u' ');
     }
 
@@ -89,27 +90,28 @@ private Q_SLOTS:
 
     void recount_data()
     {
-        QTest::addColumn<QStringList>("batches");  // "start end"
-        QTest::addColumn<QStringList>("ranges");   // "start end"
+        QTest::addColumn<QStringList>("batches"); // "start end"
+        QTest::addColumn<QStringList>("ranges"); // "start end"
         QTest::addColumn<QStringList>("returns");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing issued") << QStringList{u"ABC000001 ABC000010"_s} << QStringList{} << QStringList{} << u"10/0/10/0"_s;
+        QTest::newRow("nothing issued")
+            << QStringList { u"ABC000001 ABC000010"_s } << QStringList {} << QStringList {} << u"10/0/10/0"_s;
         QTest::newRow("ranges across two batches")
-            << QStringList{u"ABC000001 ABC000010"_s, u"ABC000011 ABC000020"_s}
-            << QStringList{u"ABC000009 ABC000012"_s, u"ABC000001 ABC000001"_s} << QStringList{}
+            << QStringList { u"ABC000001 ABC000010"_s, u"ABC000011 ABC000020"_s }
+            << QStringList { u"ABC000009 ABC000012"_s, u"ABC000001 ABC000001"_s } << QStringList {}
             << u"10/3/7/0 10/2/8/0"_s;
         QTest::newRow("leading zeros carry no value")
-            << QStringList{u"ABC000099 ABC000101"_s} << QStringList{u"ABC000100 ABC000100"_s}
-            << QStringList{u"ABC000101"_s} << u"3/1/2/1"_s;
+            << QStringList { u"ABC000099 ABC000101"_s } << QStringList { u"ABC000100 ABC000100"_s }
+            << QStringList { u"ABC000101"_s } << u"3/1/2/1"_s;
         QTest::newRow("two prefixes count nothing")
-            << QStringList{u"ABC000001 ABD000010"_s} << QStringList{u"ABC000001 ABC000003"_s}
-            << QStringList{u"ABC000002"_s} << u"0/0/0/0"_s;
+            << QStringList { u"ABC000001 ABD000010"_s } << QStringList { u"ABC000001 ABC000003"_s }
+            << QStringList { u"ABC000002"_s } << u"0/0/0/0"_s;
         QTest::newRow("range with two prefixes, number in no batch")
-            << QStringList{u"ABC000001 ABC000010"_s} << QStringList{u"ABC000001 ABD000003"_s}
-            << QStringList{u"XYZ000002"_s, u""_s} << u"10/0/10/0"_s;
+            << QStringList { u"ABC000001 ABC000010"_s } << QStringList { u"ABC000001 ABD000003"_s }
+            << QStringList { u"XYZ000002"_s, u""_s } << u"10/0/10/0"_s;
         QTest::newRow("serial that is not a number")
-            << QStringList{u"ABC000001 ABC000010"_s} << QStringList{u"ABC00000X ABC000003"_s}
-            << QStringList{u"ABC00000Y"_s} << u"10/0/10/0"_s;
+            << QStringList { u"ABC000001 ABC000010"_s } << QStringList { u"ABC00000X ABC000003"_s }
+            << QStringList { u"ABC00000Y"_s } << u"10/0/10/0"_s;
     }
     void recount()
     {
@@ -118,15 +120,16 @@ private Q_SLOTS:
         QFETCH(QStringList, returns);
         QFETCH(QString, expected);
         for (const QString &batch : batches)
-            QVERIFY(m_db->exec(u"insert into cy_hxd_wgj_ld (start, endh, gl_fenshu, yy_fenshu) values (?, ?, 99, 99)"_s,
-                               {batch.section(u' ', 0, 0), batch.section(u' ', 1, 1)}));
+            QVERIFY(m_db->exec(
+                u"insert into cy_hxd_wgj_ld (start, endh, gl_fenshu, yy_fenshu) values (?, ?, 99, 99)"_s,
+                { batch.section(u' ', 0, 0), batch.section(u' ', 1, 1) }));
         for (const QString &range : ranges)
             QVERIFY(m_db->exec(u"insert into cy_hxd_gshs (hxdh_st, hxdh_en) values (?, ?)"_s,
-                               {range.section(u' ', 0, 0), range.section(u' ', 1, 1)}));
+                { range.section(u' ', 0, 0), range.section(u' ', 1, 1) }));
         for (const QString &number : returns)
-            QVERIFY(m_db->exec(u"insert into cy_hxd_gsly (hxdh, fpbh) values (?, ?)"_s, {number, number}));
+            QVERIFY(m_db->exec(u"insert into cy_hxd_gsly (hxdh, fpbh) values (?, ?)"_s, { number, number }));
         QString error;
-        QVERIFY2(FormLedger::recount(m_db->database(), {u"ABC"_s, u"XYZ"_s}, &error), qPrintable(error));
+        QVERIFY2(FormLedger::recount(m_db->database(), { u"ABC"_s, u"XYZ"_s }, &error), qPrintable(error));
         QCOMPARE(counts(), expected);
     }
 
@@ -150,7 +153,8 @@ private Q_SLOTS:
         const QString prefix = scenario == u"ranges elsewhere"_s ? u"QQQ"_s : u"ABC"_s;
 
         auto rangeCheck = [prefix](const Database &db, QString *message) {
-            const int found = FormLedger::overlappingRanges(db, prefix + u"000002"_s, prefix + u"000004"_s, {}, message);
+            const int found
+                = FormLedger::overlappingRanges(db, prefix + u"000002"_s, prefix + u"000004"_s, {}, message);
             if (found > 0)
                 *message = u"refused"_s;
             return found == 0;
@@ -163,10 +167,12 @@ private Q_SLOTS:
         };
         const bool returnsFirst = scenario == u"returns"_s;
         const bool returnsSecond = scenario != u"ranges"_s && scenario != u"ranges elsewhere"_s;
-        const QVariantHash range{{u"hxdh_st"_s, prefix + u"000001"_s}, {u"hxdh_en"_s, prefix + u"000003"_s}};
-        const QVariantHash secondRange{{u"hxdh_st"_s, prefix + u"000002"_s}, {u"hxdh_en"_s, prefix + u"000004"_s}};
-        const QVariantHash firstReturn{{u"hxdh"_s, u"ABC000005"_s}, {u"fpbh"_s, u"F1"_s}};
-        const QVariantHash secondReturn{{u"hxdh"_s, u"ABC000005"_s}, {u"fpbh"_s, u"F2"_s}};
+        const QVariantHash range { { u"hxdh_st"_s, prefix + u"000001"_s },
+            { u"hxdh_en"_s, prefix + u"000003"_s } };
+        const QVariantHash secondRange { { u"hxdh_st"_s, prefix + u"000002"_s },
+            { u"hxdh_en"_s, prefix + u"000004"_s } };
+        const QVariantHash firstReturn { { u"hxdh"_s, u"ABC000005"_s }, { u"fpbh"_s, u"F1"_s } };
+        const QVariantHash secondReturn { { u"hxdh"_s, u"ABC000005"_s }, { u"fpbh"_s, u"F2"_s } };
 
         const QString name = m_db->database().sql().databaseName();
         QString secondError;
@@ -179,9 +185,11 @@ private Q_SLOTS:
                 return;
             }
             if (returnsSecond)
-                secondSaved = saveLikeTheWindow(other, u"cy_hxd_gsly"_s, secondReturn, returnCheck, {u"ABC"_s}, &secondError);
+                secondSaved = saveLikeTheWindow(
+                    other, u"cy_hxd_gsly"_s, secondReturn, returnCheck, { u"ABC"_s }, &secondError);
             else
-                secondSaved = saveLikeTheWindow(other, u"cy_hxd_gshs"_s, secondRange, rangeCheck, {prefix}, &secondError);
+                secondSaved = saveLikeTheWindow(
+                    other, u"cy_hxd_gshs"_s, secondRange, rangeCheck, { prefix }, &secondError);
             other.close();
         });
         // The first save starts the second one while it holds the lock and lets go only once the
@@ -192,7 +200,7 @@ private Q_SLOTS:
             QDeadlineTimer deadline(20000);
             while (!deadline.hasExpired()) {
                 const int waiting = Sql::scalar(m_db->database(),
-                                                u"select count(*) from pg_locks where locktype = 'advisory' and not granted"_s)
+                    u"select count(*) from pg_locks where locktype = 'advisory' and not granted"_s)
                                         .toInt();
                 if (waiting > 0) {
                     waited = true;
@@ -204,11 +212,11 @@ private Q_SLOTS:
         QString error;
         bool firstSaved = false;
         if (returnsFirst)
-            firstSaved = saveLikeTheWindow(m_db->database(), u"cy_hxd_gsly"_s, firstReturn, noCheck, {u"ABC"_s}, &error,
-                                           whileHolding);
+            firstSaved = saveLikeTheWindow(
+                m_db->database(), u"cy_hxd_gsly"_s, firstReturn, noCheck, { u"ABC"_s }, &error, whileHolding);
         else
-            firstSaved = saveLikeTheWindow(m_db->database(), u"cy_hxd_gshs"_s, range, noCheck, {prefix}, &error,
-                                           whileHolding);
+            firstSaved = saveLikeTheWindow(
+                m_db->database(), u"cy_hxd_gshs"_s, range, noCheck, { prefix }, &error, whileHolding);
         QVERIFY2(firstSaved, qPrintable(error));
         QVERIFY(second->wait(30000));
         delete second;

@@ -13,10 +13,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
-#include <QSqlQuery>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 
@@ -64,10 +64,7 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
 
-    void showTab(int index)
-    {
-        WindowDriver::get<QTabWidget>(m_window, u"SSTab1"_s)->setCurrentIndex(index);
-    }
+    void showTab(int index) { WindowDriver::get<QTabWidget>(m_window, u"SSTab1"_s)->setCurrentIndex(index); }
 
     // Types into a box and leaves it, as the operator tabbing on would.
     void typeAndLeave(int tab, const QString &box, const QString &text)
@@ -83,33 +80,34 @@ private:
     void insertBatch(const QString &start, const QString &end)
     {
         QVERIFY(m_db->exec(u"insert into cy_hxd_wgj_ld (djrq, start, endh, gsmc) values (?, ?, ?, ?)"_s,
-                           {QDate(2026, 1, 5), start, end, u"东方公司"_s}));
+            { QDate(2026, 1, 5), start, end, u"东方公司"_s }));
     }
     void insertRange(const QString &start, const QString &end)
     {
         QVERIFY(m_db->exec(u"insert into cy_hxd_gshs (djrq, hxdh_st, hxdh_en) values (?, ?, ?)"_s,
-                           {QDate(2026, 1, 6), start, end}));
+            { QDate(2026, 1, 6), start, end }));
     }
     void insertReturn(const QString &number, const QString &invoice)
     {
         QVERIFY(m_db->exec(u"insert into cy_hxd_gsly (djrq, hxdh, fpbh) values (?, ?, ?)"_s,
-                           {QDate(2026, 1, 7), number, invoice}));
+            { QDate(2026, 1, 7), number, invoice }));
     }
     void recountAll()
     {
         QString error;
-        QVERIFY2(FormLedger::recount(db(), {u"ABC"_s, u"XYZ"_s, u"QQQ"_s}, &error), qPrintable(error));
+        QVERIFY2(FormLedger::recount(db(), { u"ABC"_s, u"XYZ"_s, u"QQQ"_s }, &error), qPrintable(error));
     }
 
     // The counts of every batch, "gl/yy/sy/hs" in start order.
     QString batchCounts() const
     {
         QSqlQuery query(db().sql());
-        Sql::exec(query, u"select gl_fenshu, yy_fenshu, sy_fenshu, hs_fenshu from cy_hxd_wgj_ld order by start"_s);
+        Sql::exec(
+            query, u"select gl_fenshu, yy_fenshu, sy_fenshu, hs_fenshu from cy_hxd_wgj_ld order by start"_s);
         QStringList result;
         while (query.next())
             result.append(query.value(0).toString() + u'/' + query.value(1).toString() + u'/'
-                          + query.value(2).toString() + u'/' + query.value(3).toString());
+                + query.value(2).toString() + u'/' + query.value(3).toString());
         return result.join(u' ');
     }
     int rows(const QString &table) const
@@ -118,7 +116,11 @@ private:
     }
     void selectRow(int tab, int row)
     {
-        auto *grid = WindowDriver::get<QAbstractItemView>(m_window, u"TDBGrid"_s + QString::number(tab == 0 ? 1 : tab == 1 ? 2 : 3));
+        auto *grid = WindowDriver::get<QAbstractItemView>(m_window,
+            u"TDBGrid"_s
+                + QString::number(tab == 0 ? 1
+                        : tab == 1         ? 2
+                                           : 3));
         grid->setCurrentIndex(grid->model()->index(row, 0));
     }
 
@@ -132,7 +134,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        WorkArea::setCurrent(WorkArea{});
+        WorkArea::setCurrent(WorkArea {});
         m_prompter = std::make_unique<ScriptedPrompter>();
         QFETCH_GLOBAL(TestDatabase::Backend, backend);
         m_db = std::make_unique<TestDatabase>(backend);
@@ -151,7 +153,8 @@ private Q_SLOTS:
     void toolOpensTheWindowUnderItsPermission()
     {
         const QList<ToolEntry> &tools = mainWindowTools();
-        const auto tool = std::find_if(tools.begin(), tools.end(), [](const ToolEntry &e) { return e.tool == u"Tool107"_s; });
+        const auto tool = std::find_if(
+            tools.begin(), tools.end(), [](const ToolEntry &e) { return e.tool == u"Tool107"_s; });
         QVERIFY(tool != tools.end());
         QCOMPARE(tool->window, u"CY_HXD_Djb"_s);
         QCOMPARE(tool->permission, 8);
@@ -178,17 +181,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("countBox");
         QTest::addColumn<QString>("count");
-        QTest::newRow("empty start") << 0 << QString() << QString() << QString() << NineMessage << t(1) << u"T_Zj"_s << u"0"_s;
-        QTest::newRow("8-character end") << 0 << QString() << u"ABC000001"_s << u"ABC00001"_s << NineMessage << t(1) << u"T_Zj"_s << u"0"_s;
-        QTest::newRow("end = start") << 0 << QString() << u"ABC000005"_s << u"ABC000005"_s << OrderMessage << t(1) << u"T_Zj"_s << u"0"_s;
-        QTest::newRow("two prefixes") << 0 << QString() << u"ABC000001"_s << u"ABD000009"_s << QString() << QString() << u"T_Zj"_s << u"0"_s;
-        QTest::newRow("one above") << 0 << QString() << u"ABC000001"_s << u"ABC000002"_s << QString() << QString() << u"T_Sy"_s << u"2"_s;
-        QTest::newRow("month 13") << 0 << u"2026.13.01"_s << QString() << QString() << DateMessage << t(0) << u"T_Zj"_s << u"0"_s;
-        QTest::newRow("range: empty start") << 2 << QString() << QString() << QString() << NineMessage << t(15) << t(18) << QString();
-        QTest::newRow("range: end = start") << 2 << QString() << u"ABC000003"_s << u"ABC000003"_s << OrderMessage << t(15) << t(18) << QString();
-        QTest::newRow("range: two prefixes") << 2 << QString() << u"ABC000001"_s << u"XYZ000003"_s << QString() << QString() << t(18) << QString();
-        QTest::newRow("range: 1 to 3") << 2 << QString() << u"ABC000001"_s << u"ABC000003"_s << QString() << QString() << t(18) << u"3"_s;
-        QTest::newRow("return: 8 characters") << 1 << QString() << u"ABC00001"_s << QString() << NineMessage << t(4) << t(12) << QString();
+        QTest::newRow("empty start") << 0 << QString() << QString() << QString() << NineMessage << t(1)
+                                     << u"T_Zj"_s << u"0"_s;
+        QTest::newRow("8-character end") << 0 << QString() << u"ABC000001"_s << u"ABC00001"_s << NineMessage
+                                         << t(1) << u"T_Zj"_s << u"0"_s;
+        QTest::newRow("end = start") << 0 << QString() << u"ABC000005"_s << u"ABC000005"_s << OrderMessage
+                                     << t(1) << u"T_Zj"_s << u"0"_s;
+        QTest::newRow("two prefixes") << 0 << QString() << u"ABC000001"_s << u"ABD000009"_s << QString()
+                                      << QString() << u"T_Zj"_s << u"0"_s;
+        QTest::newRow("one above") << 0 << QString() << u"ABC000001"_s << u"ABC000002"_s << QString()
+                                   << QString() << u"T_Sy"_s << u"2"_s;
+        QTest::newRow("month 13") << 0 << u"2026.13.01"_s << QString() << QString() << DateMessage << t(0)
+                                  << u"T_Zj"_s << u"0"_s;
+        QTest::newRow("range: empty start")
+            << 2 << QString() << QString() << QString() << NineMessage << t(15) << t(18) << QString();
+        QTest::newRow("range: end = start") << 2 << QString() << u"ABC000003"_s << u"ABC000003"_s
+                                            << OrderMessage << t(15) << t(18) << QString();
+        QTest::newRow("range: two prefixes") << 2 << QString() << u"ABC000001"_s << u"XYZ000003"_s
+                                             << QString() << QString() << t(18) << QString();
+        QTest::newRow("range: 1 to 3") << 2 << QString() << u"ABC000001"_s << u"ABC000003"_s << QString()
+                                       << QString() << t(18) << u"3"_s;
+        QTest::newRow("return: 8 characters")
+            << 1 << QString() << u"ABC00001"_s << QString() << NineMessage << t(4) << t(12) << QString();
     }
     void fieldChecks()
     {
@@ -232,12 +246,15 @@ private Q_SLOTS:
         // Batches ABC 1-10, ABC 11-20, XYZ 1-10, in start order.
         QTest::newRow("issue 1-3") << u"issue ABC000001 ABC000003"_s << u"10/3/7/0 10/0/10/0 10/0/10/0"_s;
         QTest::newRow("issue 9-12") << u"issue ABC000009 ABC000012"_s << u"10/2/8/0 10/2/8/0 10/0/10/0"_s;
-        QTest::newRow("range in no batch") << u"issue QQQ000001 QQQ000005"_s << u"10/0/10/0 10/0/10/0 10/0/10/0"_s;
+        QTest::newRow("range in no batch")
+            << u"issue QQQ000001 QQQ000005"_s << u"10/0/10/0 10/0/10/0 10/0/10/0"_s;
         QTest::newRow("return") << u"return ABC000015"_s << u"10/0/10/0 10/0/10/1 10/0/10/0"_s;
         QTest::newRow("delete range") << u"delete range"_s << u"10/0/10/1 10/0/10/0 10/0/10/0"_s;
         QTest::newRow("delete return") << u"delete return"_s << u"10/3/7/0 10/0/10/0 10/0/10/0"_s;
-        QTest::newRow("batch end edited after an issue") << u"edit batch end ABC000008"_s << u"8/3/5/1 10/0/10/0 10/0/10/0"_s;
-        QTest::newRow("range end edited") << u"edit range end ABC000005"_s << u"10/5/5/1 10/0/10/0 10/0/10/0"_s;
+        QTest::newRow("batch end edited after an issue")
+            << u"edit batch end ABC000008"_s << u"8/3/5/1 10/0/10/0 10/0/10/0"_s;
+        QTest::newRow("range end edited")
+            << u"edit range end ABC000005"_s << u"10/5/5/1 10/0/10/0 10/0/10/0"_s;
     }
     void counts()
     {
@@ -293,7 +310,7 @@ private Q_SLOTS:
 
     void overlaps_data()
     {
-        QTest::addColumn<QString>("edit");  // empty: a new range
+        QTest::addColumn<QString>("edit"); // empty: a new range
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<bool>("refused");
@@ -382,7 +399,8 @@ private Q_SLOTS:
         showTab(0);
         click(b(u"CmdOK"_s, 0));
         QCOMPARE(m_prompter->lastMessage(), QString());
-        QCOMPARE(Sql::scalar(db(), u"select lqr from cy_hxd_wgj_ld where start = 'ABC000001'"_s).toString(), u"王文员"_s);
+        QCOMPARE(Sql::scalar(db(), u"select lqr from cy_hxd_wgj_ld where start = 'ABC000001'"_s).toString(),
+            u"王文员"_s);
         QCOMPARE(batchCounts(), u"10/3/7/0 10/0/10/0"_s);
         QCOMPARE(WindowDriver::text(m_window, u"T_Yy"_s), u"3"_s);
     }
@@ -412,7 +430,8 @@ private Q_SLOTS:
         QCOMPARE(batchCounts(), u"10/0/10/0"_s);
         QVERIFY(WindowDriver::isEnabled(m_window, b(u"CmdOK"_s, 2))); // still editing, as typed
         QCOMPARE(WindowDriver::text(m_window, t(16)), u"ABC000003"_s);
-        QVERIFY(m_db->exec(u"drop trigger refuse_counts"_s + (m_db->backend() == TestDatabase::Backend::Postgres ? u" on cy_hxd_wgj_ld"_s : QString())));
+        QVERIFY(m_db->exec(u"drop trigger refuse_counts"_s
+            + (m_db->backend() == TestDatabase::Backend::Postgres ? u" on cy_hxd_wgj_ld"_s : QString())));
         m_prompter->clear();
         click(b(u"CmdOK"_s, 2));
         QCOMPARE(m_prompter->lastMessage(), QString());
@@ -422,9 +441,11 @@ private Q_SLOTS:
     void invoicePick()
     {
         QVERIFY(m_db->exec(u"insert into yy_mxb_h (fpbh, htbh, gsmc, bizh, hxdh, hgbm) values "
-                           "('F001', 'HT1', '东方公司', 'USD', 'ABC000007', 'BG1'), ('F002', 'HT2', null, 'EUR', null, null), "
+                           "('F001', 'HT1', '东方公司', 'USD', 'ABC000007', 'BG1'), ('F002', 'HT2', null, "
+                           "'EUR', null, null), "
                            "('F003', 'HT3', null, null, null, null)"_s));
-        QVERIFY(m_db->exec(u"insert into yy_mxb_b (fpbh, jianshu, je) values ('F001', 10, 100), ('F001', 5, 50.5)"_s));
+        QVERIFY(m_db->exec(
+            u"insert into yy_mxb_b (fpbh, jianshu, je) values ('F001', 10, 100), ('F001', 5, 50.5)"_s));
         insertReturn(u"ABC000007"_s, u"F009"_s);
         openWindow();
         showTab(1);
