@@ -405,9 +405,12 @@ private Q_SLOTS:
         QCOMPARE(WindowDriver::text(m_window, u"T_Yy"_s), u"3"_s);
     }
 
+    // A save or delete whose recount fails changes nothing, is reported and leaves the tab as it
+    // was.
     void failedRecountChangesNothing()
     {
         insertBatch(u"ABC000001"_s, u"ABC000010"_s);
+        insertReturn(u"ABC000009"_s, u"F1"_s);
         recountAll();
         if (m_db->backend() == TestDatabase::Backend::Postgres) {
             QVERIFY(m_db->exec(u"create function refuse_counts() returns trigger language plpgsql as "
@@ -419,6 +422,14 @@ private Q_SLOTS:
                                "begin select raise(abort, 'counts refused'); end"_s));
         }
         openWindow();
+        showTab(1);
+        m_prompter->answer(PromptAnswer::Yes);
+        click(b(u"Cmddelete"_s, 1));
+        QVERIFY(m_prompter->lastMessage().contains(u"counts refused"_s));
+        QCOMPARE(rows(u"cy_hxd_gsly"_s), 1);
+        QCOMPARE(WindowDriver::text(m_window, t(4)), u"ABC000009"_s); // the row is back in the tab
+        QCOMPARE(batchCounts(), u"10/0/10/1"_s);
+
         showTab(2);
         click(b(u"Cmdadd"_s, 2));
         QVERIFY(WindowDriver::type(m_window, t(15), u"ABC000001"_s));
@@ -427,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(m_prompter->lastMessage().contains(u"counts refused"_s));
         QCOMPARE(m_prompter->last()->style, 0);
         QCOMPARE(rows(u"cy_hxd_gshs"_s), 0);
-        QCOMPARE(batchCounts(), u"10/0/10/0"_s);
+        QCOMPARE(batchCounts(), u"10/0/10/1"_s);
         QVERIFY(WindowDriver::isEnabled(m_window, b(u"CmdOK"_s, 2))); // still editing, as typed
         QCOMPARE(WindowDriver::text(m_window, t(16)), u"ABC000003"_s);
         QVERIFY(m_db->exec(u"drop trigger refuse_counts"_s
@@ -435,7 +446,7 @@ private Q_SLOTS:
         m_prompter->clear();
         click(b(u"CmdOK"_s, 2));
         QCOMPARE(m_prompter->lastMessage(), QString());
-        QCOMPARE(batchCounts(), u"10/3/7/0"_s);
+        QCOMPARE(batchCounts(), u"10/3/7/1"_s);
     }
 
     void invoicePick()
