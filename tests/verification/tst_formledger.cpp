@@ -1,6 +1,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "tests/support/testdatabase.h"
+#include "tests/verification/batchcounts.h"
 #include "verification/formledger.h"
 #include "verification/formnumber.h"
 
@@ -56,18 +57,6 @@ class tst_FormLedger : public QObject
 
 private:
     std::unique_ptr<TestDatabase> m_db;
-
-    QString counts() const
-    {
-        QSqlQuery query(m_db->database().sql());
-        Sql::exec(
-            query, u"select gl_fenshu, yy_fenshu, sy_fenshu, hs_fenshu from cy_hxd_wgj_ld order by row_id"_s);
-        QStringList result;
-        while (query.next())
-            result.append(query.value(0).toString() + u'/' + query.value(1).toString() + u'/'
-                + query.value(2).toString() + u'/' + query.value(3).toString());
-        return result.join(u' ');
-    }
 
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
@@ -130,7 +119,7 @@ private Q_SLOTS:
             QVERIFY(m_db->exec(u"insert into cy_hxd_gsly (hxdh, fpbh) values (?, ?)"_s, { number, number }));
         QString error;
         QVERIFY2(FormLedger::recount(m_db->database(), { u"ABC"_s, u"XYZ"_s }, &error), qPrintable(error));
-        QCOMPARE(counts(), expected);
+        QCOMPARE(batchCounts(m_db->database()), expected);
     }
 
     // Two operators at once: the second save waits for the first one's lock and then sees its row.
@@ -226,7 +215,7 @@ private Q_SLOTS:
             QCOMPARE(secondError, u"refused"_s);
         } else {
             QVERIFY2(secondSaved, qPrintable(secondError));
-            QCOMPARE(counts(), expected);
+            QCOMPARE(batchCounts(m_db->database()), expected);
         }
     }
 };

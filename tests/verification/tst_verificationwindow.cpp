@@ -6,6 +6,7 @@
 #include "tests/support/scriptedprompter.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/windowdriver.h"
+#include "tests/verification/batchcounts.h"
 #include "verification/cy_hxd_djb.h"
 #include "verification/formledger.h"
 #include "verification/verificationwindows.h"
@@ -98,18 +99,6 @@ private:
         QVERIFY2(FormLedger::recount(db(), { u"ABC"_s, u"XYZ"_s, u"QQQ"_s }, &error), qPrintable(error));
     }
 
-    // The counts of every batch, "gl/yy/sy/hs" in start order.
-    QString batchCounts() const
-    {
-        QSqlQuery query(db().sql());
-        Sql::exec(
-            query, u"select gl_fenshu, yy_fenshu, sy_fenshu, hs_fenshu from cy_hxd_wgj_ld order by start"_s);
-        QStringList result;
-        while (query.next())
-            result.append(query.value(0).toString() + u'/' + query.value(1).toString() + u'/'
-                + query.value(2).toString() + u'/' + query.value(3).toString());
-        return result.join(u' ');
-    }
     int rows(const QString &table) const
     {
         return Sql::scalar(db(), u"select count(*) from "_s + table).toInt();
@@ -303,7 +292,7 @@ private Q_SLOTS:
             click(b(u"CmdOK"_s, 2));
         }
         QCOMPARE(m_prompter->lastMessage(), QString());
-        QCOMPARE(batchCounts(), expected);
+        QCOMPARE(batchCounts(db()), expected);
         // Tab 0 shows what was stored.
         QCOMPARE(WindowDriver::text(m_window, u"T_Zj"_s), expected.section(u'/', 0, 0));
     }
@@ -365,7 +354,7 @@ private Q_SLOTS:
         m_prompter->clear();
         click(b(u"CmdOK"_s, 0));
         QCOMPARE(m_prompter->lastMessage(), QString());
-        QCOMPARE(batchCounts(), u"10/0/10/0 20/0/20/0"_s);
+        QCOMPARE(batchCounts(db()), u"10/0/10/0 20/0/20/0"_s);
     }
 
     // Each tab keeps its own adding flag: a range added on tab 2 is booked on its own OK although
@@ -392,7 +381,7 @@ private Q_SLOTS:
         showTab(2);
         click(b(u"CmdOK"_s, 2));
         QCOMPARE(m_prompter->lastMessage(), QString());
-        QCOMPARE(batchCounts(), u"10/3/7/0 10/0/10/0"_s);
+        QCOMPARE(batchCounts(db()), u"10/3/7/0 10/0/10/0"_s);
         // The batch being edited kept its typing; its OK saves it with the counts of the recount.
         QVERIFY(!WindowDriver::isEnabled(m_window, b(u"Cmdadd"_s, 0)));
         QCOMPARE(WindowDriver::text(m_window, u"Combo1(1)"_s), u"王文员"_s);
@@ -401,7 +390,7 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->lastMessage(), QString());
         QCOMPARE(Sql::scalar(db(), u"select lqr from cy_hxd_wgj_ld where start = 'ABC000001'"_s).toString(),
             u"王文员"_s);
-        QCOMPARE(batchCounts(), u"10/3/7/0 10/0/10/0"_s);
+        QCOMPARE(batchCounts(db()), u"10/3/7/0 10/0/10/0"_s);
         QCOMPARE(WindowDriver::text(m_window, u"T_Yy"_s), u"3"_s);
     }
 
@@ -428,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(m_prompter->lastMessage().contains(u"counts refused"_s));
         QCOMPARE(rows(u"cy_hxd_gsly"_s), 1);
         QCOMPARE(WindowDriver::text(m_window, t(4)), u"ABC000009"_s); // the row is back in the tab
-        QCOMPARE(batchCounts(), u"10/0/10/1"_s);
+        QCOMPARE(batchCounts(db()), u"10/0/10/1"_s);
 
         showTab(2);
         click(b(u"Cmdadd"_s, 2));
@@ -438,7 +427,7 @@ private Q_SLOTS:
         QVERIFY(m_prompter->lastMessage().contains(u"counts refused"_s));
         QCOMPARE(m_prompter->last()->style, 0);
         QCOMPARE(rows(u"cy_hxd_gshs"_s), 0);
-        QCOMPARE(batchCounts(), u"10/0/10/1"_s);
+        QCOMPARE(batchCounts(db()), u"10/0/10/1"_s);
         QVERIFY(WindowDriver::isEnabled(m_window, b(u"CmdOK"_s, 2))); // still editing, as typed
         QCOMPARE(WindowDriver::text(m_window, t(16)), u"ABC000003"_s);
         QVERIFY(m_db->exec(u"drop trigger refuse_counts"_s
@@ -446,7 +435,7 @@ private Q_SLOTS:
         m_prompter->clear();
         click(b(u"CmdOK"_s, 2));
         QCOMPARE(m_prompter->lastMessage(), QString());
-        QCOMPARE(batchCounts(), u"10/3/7/1"_s);
+        QCOMPARE(batchCounts(db()), u"10/3/7/1"_s);
     }
 
     void invoicePick()
