@@ -1,9 +1,12 @@
 #include "frame/appglobals.h"
 #include "frame/mainwindow.h"
 #include "frame/startup.h"
+#include "contracts/contractwindows.h"
 #include "masterdata/masterdatawindows.h"
+#include "platform/report/reportheap.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/qttranslations.h"
 #include "settings/settingswindows.h"
 #include "verification/verificationwindows.h"
 
@@ -14,15 +17,21 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    // Before anything is allocated in earnest: every PDF and print of the session as fast as the first.
+    ReportHeap::fixThresholds();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Corvane"_s);
     QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));
     Prompt::setApplicationTitle(u"Corvane"_s);
+    // Without them the standard buttons read "OK", "Yes", "No" in a Chinese program; the program
+    // still works, so a missing file is no reason to stop.
+    QtTranslations::installChinese();
     ReportSettings::setProgramFolder(programFolder());
 
     Startup::registerFrameWindows();
     registerSettingsWindows();
     registerMasterdataWindows();
+    registerContractWindows();
     registerVerificationWindows();
 
     main_FRM *mainWindow = Startup::Main();

@@ -1,5 +1,6 @@
 #include "backup/formmain.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/qttranslations.h"
 
 #include <QApplication>
 #include <QFont>
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Tallisk"_s);
     QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));
     Prompt::setApplicationTitle(u"Tallisk"_s);
+    // The standard buttons of its boxes in Chinese, as in the main program.
+    QtTranslations::installChinese();
 
     auto *mainWindow = new Formmain;
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);

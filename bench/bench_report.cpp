@@ -1,13 +1,14 @@
 // Times a long report end to end: laying it out, writing it as PDF and as an .xls workbook.
 //
-//   bench_report [--rows N] [--runs N] [--keep FOLDER] [--write-fixture FOLDER]
+//   bench_report [--rows N] [--runs N] [--keep FOLDER] [--write-fixture FOLDER] [--default-heap]
 //
-// Prints the median of each step over the runs and the process's peak memory. --keep leaves the
-// last run's PDF and .xls in FOLDER; --write-fixture writes the layout and its rows as a case
-// folder and exits.
+// Prints the median of each step over the runs with its first and last run, and the process's
+// peak memory. --keep leaves the last run's PDF and .xls in FOLDER; --write-fixture writes the
+// layout and its rows as a case folder and exits.
 
 #include "bench/reportbenchfixture.h"
 #include "platform/report/reportengine.h"
+#include "platform/report/reportheap.h"
 #include "platform/report/reportlayoutloader.h"
 #include "platform/report/reportpdfwriter.h"
 #include "platform/report/reportxlsexporter.h"
@@ -35,11 +36,14 @@ double median(QList<double> values)
     return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
 }
 
+// The median, spread and the first and last runs apart: a step that slows down within one
+// process (something kept from one run to the next) shows as a last run well above the first.
 void print(const char *what, const QList<double> &milliseconds)
 {
-    std::printf("%-22s median %9.1f ms   (min %.1f, max %.1f)\n", what, median(milliseconds),
-        *std::min_element(milliseconds.cbegin(), milliseconds.cend()),
-        *std::max_element(milliseconds.cbegin(), milliseconds.cend()));
+    std::printf("%-22s median %9.1f ms   (min %.1f, max %.1f; first %.1f, last %.1f)\n", what,
+        median(milliseconds), *std::min_element(milliseconds.cbegin(), milliseconds.cend()),
+        *std::max_element(milliseconds.cbegin(), milliseconds.cend()), milliseconds.first(),
+        milliseconds.last());
 }
 
 } // namespace
@@ -56,7 +60,12 @@ int main(int argc, char *argv[])
     parser.addOption({ u"keep"_s, u"leave the last run's PDF and .xls in FOLDER"_s, u"FOLDER"_s });
     parser.addOption(
         { u"write-fixture"_s, u"write the layout and its rows to FOLDER and exit"_s, u"FOLDER"_s });
+    parser.addOption({ u"default-heap"_s,
+        u"leave the C library's heap thresholds as they are, instead of fixing them as the program does"_s });
     parser.process(app);
+    // As the program does at its start, so that the runs measure what an operator's session sees.
+    if (!parser.isSet(u"default-heap"_s))
+        ReportHeap::fixThresholds();
     const int rowCount = std::max(1, parser.value(u"rows"_s).toInt());
     const int runs = std::max(1, parser.value(u"runs"_s).toInt());
 

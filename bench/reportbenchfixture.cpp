@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QLocale>
 #include <QSaveFile>
 
 #include <cmath>
@@ -134,12 +135,17 @@ bool write(const QString &folder, int count, QString *error)
     source.open();
     QString csv = u"khmc,htbh,qyrq:date,cpbh,cpmc,sl:number,dj:number,je:number\n"_s;
     auto quoted = [](QString text) { return u'"' + text.replace(u"\""_s, u"\"\""_s) + u'"'; };
+    // The shortest text that reads back as the same double: QString::number's default of six
+    // significant digits would write 10199.5 for 10,199.51.
+    auto number = [](const QVariant &value) {
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    };
     QVariantList row;
     while (source.next(&row)) {
         csv += quoted(row.at(0).toString()) + u',' + row.at(1).toString() + u','
             + row.at(2).toDate().toString(Qt::ISODate) + u',' + row.at(3).toString() + u','
-            + quoted(row.at(4).toString()) + u',' + QString::number(row.at(5).toDouble()) + u','
-            + QString::number(row.at(6).toDouble()) + u',' + QString::number(row.at(7).toDouble()) + u'\n';
+            + quoted(row.at(4).toString()) + u',' + number(row.at(5)) + u',' + number(row.at(6)) + u','
+            + number(row.at(7)) + u'\n';
     }
     return save(dir.filePath(u"data.csv"_s), csv.toUtf8());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/windowborder.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,7 +14,7 @@
 using namespace Qt::StringLiterals;
 
 frmAbout::frmAbout(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, WindowBorder::fixedDialog().flags(Qt::Dialog))
 {
     setObjectName(u"frmAbout"_s);
     setWindowTitle(u"关于.... "_s);

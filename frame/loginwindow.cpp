@@ -7,6 +7,7 @@
 #include "platform/db/sql.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/windowborder.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -37,10 +38,19 @@ void place(QWidget *widget, int left, int top, int width, int height)
     widget->setGeometry(Twips::toPixels(left, top, width, height));
 }
 
+// A fixed dialog border with a bare caption bar: no minimise, maximise or close box, since Cancel
+// is the only way out of the login.
+WindowBorder loginBorder()
+{
+    WindowBorder border = WindowBorder::fixedDialog();
+    border.closeBox = false;
+    return border;
+}
+
 } // namespace
 
 frmLogin::frmLogin(main_FRM *mainWindow, QWidget *parent)
-    : QDialog(parent ? parent : mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint)
+    : QDialog(parent ? parent : mainWindow, loginBorder().flags(Qt::Dialog))
     , m_main(mainWindow)
 {
     setObjectName(u"frmLogin"_s);

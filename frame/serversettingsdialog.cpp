@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/windowborder.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -16,7 +17,7 @@
 using namespace Qt::StringLiterals;
 
 frmODBCLogon::frmODBCLogon(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, WindowBorder::fixedSingle().flags(Qt::Dialog))
 {
     setObjectName(u"frmODBCLogon"_s);
     setWindowTitle(u"服务器连接设置"_s);

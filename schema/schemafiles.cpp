@@ -4,6 +4,6 @@ using namespace Qt::StringLiterals;
 
 QStringList corvaneSchemaFiles()
 {
-    return {u":/schema/settings.sql"_s, u":/schema/masterdata.sql"_s, u":/schema/docsheet.sql"_s,
-            u":/schema/verification.sql"_s};
+    return {u":/schema/settings.sql"_s, u":/schema/masterdata.sql"_s, u":/schema/contracts.sql"_s,
+            u":/schema/docsheet.sql"_s, u":/schema/verification.sql"_s};
 }

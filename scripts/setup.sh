@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-image-formats-plugins
+    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-image-formats-plugins qt6-translations-l10n
     libsodium-dev
     fonts-noto-cjk
     libfreexl-dev poppler-utils

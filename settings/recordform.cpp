@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -200,6 +201,17 @@ QWidget *RecordForm::Private::build(const Control &control)
     case Control::Kind::Custom:
         widget = control.create ? control.create(parent) : new QWidget(parent);
         break;
+    case Control::Kind::TabControl: {
+        auto *tabs = new QTabWidget(parent);
+        for (int i = 0; i < control.pages.size(); ++i) {
+            auto *page = new QWidget;
+            page->setObjectName(control.pages.at(i));
+            tabs->addTab(page, control.items.value(i));
+            controls.insert(control.pages.at(i), page);
+        }
+        widget = tabs;
+        break;
+    }
     case Control::Kind::DatePicker:
         widget = new DatePicker(control.format.pattern().isEmpty() ? u"yyyy-MM-dd"_s : control.format.pattern(), parent);
         break;
@@ -307,9 +319,7 @@ RecordForm::RecordForm(const Definition &definition, QWidget *parent)
     d->binder = new FieldBinder(d->recordset, this);
 
     setWindowTitle(definition.caption);
-    // A fixed single border without minimise or maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-        | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(definition.border.flags(Qt::Window));
     const QSize design(
         Twips::toPixels(definition.designSize.width()), Twips::toPixels(definition.designSize.height()));
     resize(design);
@@ -433,7 +443,7 @@ bool RecordForm::load()
     d->applyState(State::Browsing);
 
     d->recordset->setSource(d->def.recordSource);
-    d->recordset->setUpdateTable(d->def.table);
+    d->recordset->setUpdateTable(d->def.table, d->def.keyColumn);
     bool ok = d->recordset->open();
     if (!ok)
         Prompt::message(d->recordset->lastError(), 0, Prompt::applicationTitle());
@@ -630,8 +640,9 @@ bool RecordForm::saveRecord()
     // stays on screen, as typed, to be corrected or cancelled.
     d->checkRefused = false;
     d->refusal.clear();
-    if (!d->recordset->update()) {
-        d->reportMoveFailure(d->recordset->lastError());
+    if (QString error; !writeRecord(&error)) {
+        if (!error.isEmpty() || d->checkRefused || !d->refusal.isEmpty())
+            d->reportMoveFailure(error);
         return false;
     }
     d->applyState(State::Browsing);
@@ -649,6 +660,7 @@ void RecordForm::cancelEdit()
     d->recordset->cancelUpdate();
     if (d->recordset->recordCount() > 0)
         d->recordset->moveFirst();
+    editCancelled();
 }
 
 void RecordForm::deleteRecord()
@@ -663,13 +675,29 @@ void RecordForm::deleteRecord()
     }
     if (d->def.confirmDelete && !Prompt::ask(d->def.deleteQuestion, d->def.deleteStyle, d->def.deleteTitle))
         return;
-    if (!rs->deleteCurrent()) {
-        Prompt::message(rs->lastError(), 0, Prompt::applicationTitle());
+    if (QString error; !removeRecord(&error)) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
         return;
     }
     if (rs->isEof() && rs->recordCount() > 0)
         rs->moveFirst();
     recordDeleted();
+}
+
+bool RecordForm::writeRecord(QString *error)
+{
+    if (d->recordset->update())
+        return true;
+    *error = d->recordset->lastError();
+    return false;
+}
+
+bool RecordForm::removeRecord(QString *error)
+{
+    if (d->recordset->deleteCurrent())
+        return true;
+    *error = d->recordset->lastError();
+    return false;
 }
 
 bool RecordForm::writePendingRecord()
@@ -780,6 +808,15 @@ RecordForm::Control RecordForm::Control::datePicker(
 RecordForm::Control RecordForm::Control::grid(const QString &name, const QRect &twips)
 {
     return makeControl(name, Kind::Grid, twips);
+}
+
+RecordForm::Control RecordForm::Control::tabControl(
+    const QString &name, const QRect &twips, const QStringList &pages, const QStringList &captions)
+{
+    Control control = makeControl(name, Kind::TabControl, twips);
+    control.pages = pages;
+    control.items = captions;
+    return control;
 }
 
 RecordForm::Control RecordForm::Control::custom(

@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/recordsetmodel.h"
 #include "platform/ui/fieldformat.h"
+#include "platform/ui/windowborder.h"
 
 #include <QColor>
 #include <QPoint>
@@ -60,7 +61,8 @@ public:
             Button, // a picture button with its caption under the picture
             Grid, // the read-only record list on the window's recordset
             Custom, // made by create
-            DatePicker // a date box with a drop-down calendar, shown in format's pattern
+            DatePicker, // a date box with a drop-down calendar, shown in format's pattern
+            TabControl // tab pages named by pages, captioned by items; controls go into a page by its name
         };
 
         QString name; // objectName, exactly as the window's design names it: "Text(0)", "Cmdadd"
@@ -73,7 +75,8 @@ public:
         QColor foreground; // invalid: the default
         QColor background; // invalid: the default
         bool lockable = true; // a bound control that Browsing locks (read-only or disabled)
-        QStringList items; // combo box entries
+        QStringList items; // combo box entries; tab captions
+        QStringList pages; // TabControl: the objectNames of its pages, which hold controls as frames do
         std::function<QWidget *(QWidget *parent)> create; // Custom only
         // How a bound box shows its column and reads the typed text back (dates, numbers);
         // a text the format refuses keeps the record from being written.
@@ -88,6 +91,8 @@ public:
         static Control checkBox(
             const QString &name, const QRect &twips, const QString &caption, const QString &column);
         static Control grid(const QString &name, const QRect &twips);
+        static Control tabControl(
+            const QString &name, const QRect &twips, const QStringList &pages, const QStringList &captions);
         static Control custom(
             const QString &name, const QRect &twips, std::function<QWidget *(QWidget *parent)> create);
         // pattern: QDate's format letters, such as "yyyy-MM-dd".
@@ -137,11 +142,15 @@ public:
         QString caption;
         QSize designSize; // twips
         bool movable = false; // whether the operator may move the window
+        WindowBorder border; // a fixed single border without minimise or maximise box
         Placement placement = Placement::SettingsArea;
         int fullWidthTopOffset = 300; // twips below the work area's top, FullWidth only
         Font font { QStringLiteral("Arial"), 9 }; // the default font of the controls
 
         QString table; // the table the recordset writes
+        // The table's key column that records are written by; a record source that joins other
+        // tables names it, so that no other table's key is taken for it.
+        QString keyColumn = QStringLiteral("row_id");
         QString recordSource; // the statement that reads the window's records (no values)
 
         // The field array: the controls named "<fieldArray>(<index>)", such as Text(0) or Text1(0).
@@ -274,6 +283,16 @@ protected:
         Q_UNUSED(message);
         return false;
     }
+    // Writes the added or edited record for OK, once every check has passed; false with *error
+    // (reported as a failed write, the record staying on screen in Editing; an empty *error when
+    // the operator has been told already). The default writes the
+    // current record of recordset(); a window with lines writes them with it in one transaction.
+    virtual bool writeRecord(QString *error);
+    // Removes the current record for a confirmed Delete; false with *error (shown under the
+    // program's title), the record then kept. The default deletes the current record of recordset().
+    virtual bool removeRecord(QString *error);
+    // After Cancel has dropped the pending change and moved to the first record.
+    virtual void editCancelled() { }
     // Before Delete asks or deletes: false with a reason (shown as above) keeps the record.
     virtual bool mayDeleteRecord(QString *refusal)
     {

@@ -8,6 +8,7 @@
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/windowborder.h"
 #include "verification/formledger.h"
 #include "verification/formnumber.h"
 #include "verification/verificationtab.h"
@@ -167,7 +168,7 @@ const QList<CY_HXD_Djb::FieldCheck> &CY_HXD_Djb::fieldChecks()
 }
 
 CY_HXD_Djb::CY_HXD_Djb(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, WindowBorder::fixedSingle().flags(Qt::Window))
 {
     setObjectName(u"CY_HXD_Djb"_s);
     setWindowTitle(u"核销单管理"_s);

@@ -13,35 +13,41 @@ namespace {
 PromptResponder *s_responder = nullptr;
 QPointer<QWidget> s_parent;
 QString s_applicationTitle = u"Corvane"_s;
+Prompt::DialogObserver s_observer;
 
-QWidget *dialogParent()
+// Runs a dialog built on the heap modally and deletes it; its owner may close (and delete it)
+// while it is up, which counts as rejected.
+int runModal(QDialog *dialog)
 {
-    if (s_parent)
-        return s_parent;
-    return QApplication::activeWindow();
+    const QPointer<QDialog> guard(dialog);
+    if (s_observer)
+        s_observer(dialog);
+    const int result = dialog->exec();
+    delete guard.data();
+    return result;
 }
 
 PromptReply showMessage(const PromptRequest &request)
 {
-    QMessageBox box(dialogParent());
-    box.setWindowTitle(request.title);
-    box.setText(request.text);
+    auto *box = new QMessageBox(Prompt::dialogOwner());
+    box->setWindowTitle(request.title);
+    box->setText(request.text);
     switch (request.style & 0x70) {
-    case 16: box.setIcon(QMessageBox::Critical); break;
-    case 32: box.setIcon(QMessageBox::Question); break;
-    case 48: box.setIcon(QMessageBox::Warning); break;
-    case 64: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case 16: box->setIcon(QMessageBox::Critical); break;
+    case 32: box->setIcon(QMessageBox::Question); break;
+    case 48: box->setIcon(QMessageBox::Warning); break;
+    case 64: box->setIcon(QMessageBox::Information); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
     }
     switch (request.style & 0x7) {
-    case 1: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case 3: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case 4: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case 5: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
+    case 1: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case 3: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case 4: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case 5: box->setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
+    default: box->setStandardButtons(QMessageBox::Ok); break;
     }
     PromptReply reply;
-    switch (box.exec()) {
+    switch (runModal(box)) {
     case QMessageBox::Yes: reply.answer = PromptAnswer::Yes; break;
     case QMessageBox::No: reply.answer = PromptAnswer::No; break;
     case QMessageBox::Cancel: reply.answer = PromptAnswer::Cancel; break;
@@ -59,24 +65,34 @@ PromptReply showDialog(const PromptRequest &request)
     switch (request.kind) {
     case PromptRequest::Kind::Message:
         return showMessage(request);
-    case PromptRequest::Kind::Input:
-        chosen = QInputDialog::getText(dialogParent(), request.title, request.text,
-                                       request.masked ? QLineEdit::Password : QLineEdit::Normal, request.defaultText,
-                                       &ok);
+    case PromptRequest::Kind::Input: {
+        auto *dialog = new QInputDialog(Prompt::dialogOwner());
+        dialog->setWindowTitle(request.title);
+        dialog->setLabelText(request.text);
+        dialog->setInputMode(QInputDialog::TextInput);
+        dialog->setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
+        dialog->setTextValue(request.defaultText);
+        // The text is taken when OK accepts it, before the dialog goes; a dialog that went with
+        // its owner reads as cancelled.
+        QObject::connect(dialog, &QInputDialog::textValueSelected, dialog,
+            [&chosen](const QString &text) { chosen = text; });
+        ok = runModal(dialog) == QDialog::Accepted;
         break;
+    }
     case PromptRequest::Kind::OpenFile: {
         QString selected = request.selectedFilter;
-        chosen = QFileDialog::getOpenFileName(dialogParent(), request.title, request.defaultText, request.filter,
-                                              &selected);
+        chosen = QFileDialog::getOpenFileName(
+            Prompt::dialogOwner(), request.title, request.defaultText, request.filter, &selected);
         ok = !chosen.isEmpty();
         break;
     }
     case PromptRequest::Kind::SaveFile:
-        chosen = QFileDialog::getSaveFileName(dialogParent(), request.title, request.defaultText, request.filter);
+        chosen = QFileDialog::getSaveFileName(
+            Prompt::dialogOwner(), request.title, request.defaultText, request.filter);
         ok = !chosen.isEmpty();
         break;
     case PromptRequest::Kind::Folder:
-        chosen = QFileDialog::getExistingDirectory(dialogParent(), request.title, request.defaultText);
+        chosen = QFileDialog::getExistingDirectory(Prompt::dialogOwner(), request.title, request.defaultText);
         ok = !chosen.isEmpty();
         break;
     case PromptRequest::Kind::Beep:
@@ -199,6 +215,23 @@ QString Prompt::applicationTitle()
 void Prompt::setDialogParent(QWidget *parent)
 {
     s_parent = parent;
+}
+
+QWidget *Prompt::dialogOwner()
+{
+    // The asking window is the one the operator is working in: a modal dialog while one is up,
+    // otherwise the active window. The fallback only serves when the program has no active window
+    // (at start, or while another program has the focus).
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return s_parent;
+}
+
+void Prompt::setDialogObserver(DialogObserver observer)
+{
+    s_observer = std::move(observer);
 }
 
 void Prompt::setResponder(PromptResponder *responder)

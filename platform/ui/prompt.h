@@ -3,13 +3,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class QDialog;
 class QWidget;
 
 // The one place that talks to the operator in boxes: message boxes, input boxes, file and folder
 // dialogs, and the warning beep. Production shows Qt dialogs; tests install a PromptResponder that
 // answers from a script and records what was asked.
+//
+// A production dialog belongs to the window that asks: the active modal dialog, else the active
+// window (the one the operator just clicked in), else the fallback set with setDialogParent().
+// The window manager keeps a dialog above its owner and returns to that owner when it closes.
 //
 // Message styles are the classic message-box style numbers the windows use:
 //   0 plain OK, 16 critical OK, 20 critical Yes/No, 36 question Yes/No, 48 exclamation OK,
@@ -74,8 +80,17 @@ public:
     static void setApplicationTitle(const QString &title);
     static QString applicationTitle();
 
-    // Parent widget for the production dialogs (usually the active window when not set).
+    // The owner of the production dialogs when no window of the program is active (the main
+    // window, once it is up); not owned. A window that is active always owns the dialogs it asks.
     static void setDialogParent(QWidget *parent);
+    // The owner a production dialog raised now would get, or nullptr for none.
+    static QWidget *dialogOwner();
+
+    // Called with every message box and input box of the production path when it is built,
+    // just before it runs modally: its parent, texts and buttons can be read there, and a queued
+    // call can answer it. For tests of what the operator is shown; an empty function removes it.
+    using DialogObserver = std::function<void(QDialog *dialog)>;
+    static void setDialogObserver(DialogObserver observer);
 
     // Installs a responder (not owned); nullptr restores the production dialogs.
     static void setResponder(PromptResponder *responder);

@@ -1,11 +1,15 @@
 #include "platform/ui/proportionalresizer.h"
 
+#include "platform/ui/scaledindicatorstyle.h"
+
+#include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QRadioButton>
+#include <QWidget>
 
 #include <functional>
-#include <QWidget>
 
 ProportionalResizer::ProportionalResizer(QWidget *window, bool scaleFonts)
     : QObject(window)
@@ -27,6 +31,8 @@ void ProportionalResizer::capture()
             if (child->isWindow() || child->objectName().startsWith(u"qt_"))
                 continue;
             m_design.insert(child, {child->geometry(), child->font().pointSizeF()});
+            if (m_scaleFonts && (qobject_cast<QCheckBox *>(child) || qobject_cast<QRadioButton *>(child)))
+                child->setStyle(ScaledIndicatorStyle::shared());
             const QMetaObject *meta = child->metaObject();
             if (meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject
                 || qobject_cast<QGroupBox *>(child))

@@ -9,7 +9,8 @@ class QWidget;
 
 // Scales the positions and sizes of a window's child widgets in proportion to the window's size,
 // from the design size the window had when capture() was called. Fonts are scaled as well when
-// scaleFonts is set.
+// scaleFonts is set, and with them the squares of check boxes and the circles of option buttons
+// (ScaledIndicatorStyle).
 class ProportionalResizer : public QObject
 {
     Q_OBJECT

@@ -4,7 +4,10 @@
 #include "platform/db/recordsetmodel.h"
 #include "platform/ui/twips.h"
 
+#include <QEvent>
 #include <QHeaderView>
+
+#include <algorithm>
 
 RecordsetGrid::RecordsetGrid(QWidget *parent)
     : QTableView(parent)
@@ -40,8 +43,25 @@ void RecordsetGrid::setRecordset(Recordset *recordset, RecordsetModel *model)
 
 void RecordsetGrid::setColumnWidthsTwips(const QList<int> &widths)
 {
-    for (int i = 0; i < widths.size(); ++i)
-        setColumnWidth(i, Twips::toPixels(widths.at(i)));
+    m_designWidths.clear();
+    for (const int width : widths)
+        m_designWidths.append(Twips::toPixels(width));
+    fitColumns();
+}
+
+void RecordsetGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // The header has its new font by now: children take a font before their parent hears of it.
+    if (event->type() == QEvent::FontChange)
+        fitColumns();
+}
+
+void RecordsetGrid::fitColumns()
+{
+    const QHeaderView *header = horizontalHeader();
+    for (int i = 0; i < m_designWidths.size() && i < header->count(); ++i)
+        setColumnWidth(i, std::max(m_designWidths.at(i), header->sectionSizeHint(i)));
 }
 
 void RecordsetGrid::followRecordset()

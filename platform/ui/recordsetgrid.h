@@ -18,16 +18,23 @@ public:
 
     void setRecordset(Recordset *recordset, RecordsetModel *model);
     RecordsetModel *recordsetModel() const { return m_model; }
-    // Column widths in twips, one per model column.
+    // Column widths in twips, one per model column. A column is never narrower than its heading
+    // needs: when the font grows (a window scaled to the screen), so do the columns whose
+    // headings would otherwise be cut.
     void setColumnWidthsTwips(const QList<int> &widths);
 
 Q_SIGNALS:
     void moveFailed(const QString &error);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void followRecordset();
+    void fitColumns();
 
     Recordset *m_recordset = nullptr;
     RecordsetModel *m_model = nullptr;
     bool m_syncing = false;
+    QList<int> m_designWidths; // pixels
 };

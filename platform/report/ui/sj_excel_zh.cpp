@@ -5,6 +5,7 @@
 #include "platform/ui/folderlist.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/windowborder.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -29,9 +30,7 @@ const QString &promptTitle()
 } // namespace
 
 SJ_EXCEL_ZH::SJ_EXCEL_ZH(const QString &startFolder, QWidget *parent)
-    : QDialog(parent,
-        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::WindowCloseButtonHint)
+    : QDialog(parent, WindowBorder::fixedSingle().flags(Qt::Dialog))
     , m_drives(new DriveList(this))
     , m_folders(new FolderList(this))
     , m_files(new FileList(this))

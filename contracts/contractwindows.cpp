@@ -1,0 +1,11 @@
+#include "contracts/contractwindows.h"
+
+#include "contracts/yy_wxht.h"
+#include "platform/ui/windowregistry.h"
+
+using namespace Qt::StringLiterals;
+
+void registerContractWindows()
+{
+    WindowRegistry::instance().registerWindow(u"YY_WXHT"_s, [] { return new YY_WXHT; });
+}

@@ -1,0 +1,397 @@
+#include "contracts/yy_wxht.h"
+
+#include "platform/db/money.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sql.h"
+#include "platform/grid/linegrid.h"
+#include "platform/ui/prompt.h"
+
+#include <QComboBox>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString s_general = u"Frame1"_s;
+const QString s_terms = u"Frame3"_s;
+const QString s_supplement = u"Frame4"_s;
+const QString s_dateFormat = u"yyyy.MM.dd"_s;
+constexpr int s_customerCombo = 0;
+constexpr int s_companyCombo = 1;
+constexpr int s_numberField = 0;
+
+// Rows of the header pages (twips inside a page).
+constexpr int rowTop(int row)
+{
+    return 120 + row * 380;
+}
+
+using Control = RecordForm::Control;
+
+void addBox(QList<Control> &list, int &label, const QString &page, const QString &name, const QString &column,
+    const QString &caption, int row, int left, int width, const FieldFormat &format = {})
+{
+    list.append(
+        Control::label(u"Label1(%1)"_s.arg(label++), QRect(left, rowTop(row) + 60, 0, 0), caption).in(page));
+    const QRect box(left + 1100, rowTop(row), width, 340);
+    if (name.startsWith(u"Combo1"))
+        list.append(Control::comboBox(name, box, column).in(page));
+    else
+        list.append(Control::textBox(name, box, column).in(page).withFormat(format));
+}
+
+QList<Control> controls()
+{
+    QList<Control> list {
+        Control::label(u"Label3"_s, QRect(60, 90, 0, 0), u"日期查询"_s),
+        Control::datePicker(u"DTPicker3"_s, QRect(900, 30, 1600, 330), QString(), s_dateFormat).neverLocked(),
+        Control::grid(u"TDBGrid3"_s, QRect(0, 420, 2565, 6585)),
+        Control::tabControl(u"SSTab1"_s, QRect(2625, 0, 9195, 3800), { s_general, s_terms, s_supplement },
+            { u"合同概况"_s, u"合同条款"_s, u"附属条款"_s }),
+    };
+    const FieldFormat date = FieldFormat::date(s_dateFormat);
+    int label = 0;
+    // The general page: the customer at the left, the company and the validity at the right.
+    const QList<std::tuple<QString, QString, QString>> left {
+        { u"Text1(0)"_s, u"HTBH"_s, u"合同编号："_s },
+        { u"Text1(1)"_s, u"gb"_s, u"客户国别："_s },
+        { u"Text1(2)"_s, u"djrq"_s, u"签订日期："_s },
+        { u"Combo1(0)"_s, u"khbh"_s, u"客户编号："_s },
+        { u"Text1(3)"_s, u"khmc"_s, u"客户名称："_s },
+        { u"Text1(4)"_s, u"phone"_s, u"电话号码："_s },
+        { u"Text1(5)"_s, u"dizh"_s, u"客户地址："_s },
+        { u"Text1(6)"_s, u"fax"_s, u"传真号码："_s },
+    };
+    const QList<std::tuple<QString, QString, QString>> right {
+        { u"Text1(7)"_s, u"E_mail"_s, u"E_Mail："_s },
+        { u"Combo1(1)"_s, u"GSMC"_s, u"签约公司："_s },
+        { u"Text1(8)"_s, u"BIZH"_s, u"客户币制："_s },
+        { u"Combo1(2)"_s, u"BMMC"_s, u"签约部门："_s },
+        { u"Combo1(3)"_s, u"QYR"_s, u"签 约 人："_s },
+        { u"Text1(9)"_s, u"HL"_s, u"汇    率："_s },
+        { u"Text1(10)"_s, u"QYDZ"_s, u"签约地点："_s },
+        { u"Text1(11)"_s, u"yxqsrq"_s, u"有效期：自"_s },
+        { u"Text1(12)"_s, u"yxjzrq"_s, u"至："_s },
+    };
+    auto formatOf = [&](const QString &name) {
+        if (name == u"Text1(2)" || name == u"Text1(11)" || name == u"Text1(12)")
+            return date;
+        if (name == u"Text1(9)")
+            return FieldFormat::generalNumber();
+        return FieldFormat();
+    };
+    for (int i = 0; i < left.size(); ++i) {
+        const auto &[name, column, caption] = left.at(i);
+        addBox(list, label, s_general, name, column, caption, i, 60, 3200, formatOf(name));
+    }
+    for (int i = 0; i < right.size(); ++i) {
+        const auto &[name, column, caption] = right.at(i);
+        addBox(list, label, s_general, name, column, caption, i, 4500, 3400, formatOf(name));
+    }
+    const QList<std::tuple<QString, QString, QString>> terms {
+        { u"Text1(13)"_s, u"YSBZ"_s, u"验收标准："_s },
+        { u"Text1(14)"_s, u"YDZ"_s, u"溢短装："_s },
+        { u"Text1(15)"_s, u"YYQX"_s, u"提出异议期限："_s },
+        { u"Text1(16)"_s, u"jgtk"_s, u"价格条款："_s },
+        { u"Text1(17)"_s, u"WYJ"_s, u"违约金：按合约总价的"_s },
+        { u"Text1(18)"_s, u"QTTK"_s, u"其它条款："_s },
+        { u"Combo1(4)"_s, u"ZYGK"_s, u"装运港口："_s },
+        { u"Combo1(5)"_s, u"MDGK"_s, u"目的港口："_s },
+        { u"Text1(20)"_s, u"jSFS"_s, u"结算方式："_s },
+        { u"Text1(21)"_s, u"bzyq"_s, u"包装要求："_s },
+    };
+    for (int i = 0; i < terms.size(); ++i) {
+        const auto &[name, column, caption] = terms.at(i);
+        addBox(list, label, s_terms, name, column, caption, i % 5, i < 5 ? 60 : 4500, 3000);
+    }
+    list.append(Control::label(u"Label4(0)"_s, QRect(4160, rowTop(1) + 60, 0, 0), u"%"_s).in(s_terms));
+    list.append(Control::label(u"Label4(1)"_s, QRect(4160, rowTop(2) + 60, 0, 0), u"月"_s).in(s_terms));
+    list.append(Control::label(u"Label4(2)"_s, QRect(4160, rowTop(4) + 60, 0, 0), u"%计算"_s).in(s_terms));
+    list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(60, rowTop(5) + 60, 0, 0), u"唛头："_s)
+                    .in(s_terms));
+    list.append(Control::multiLineTextBox(u"Text1(19)"_s, QRect(1160, rowTop(5), 3300, 1100), u"MADOL"_s)
+                    .in(s_terms));
+    list.append(Control::label(
+        u"Label1(%1)"_s.arg(label++), QRect(4500, rowTop(5) + 60, 0, 0), u"装运期限及交货地点："_s)
+                    .in(s_terms));
+    list.append(
+        Control::multiLineTextBox(u"Text1(22)"_s, QRect(6300, rowTop(5), 2700, 1100), u"JHDZ"_s).in(s_terms));
+    list.append(
+        Control::multiLineTextBox(u"Text1(23)"_s, QRect(60, 60, 8950, 3250), u"fstk"_s).in(s_supplement));
+
+    list.append(Control::frame(u"Frame2"_s, QRect(2625, 6300, 9195, 705)));
+    QList<QPoint> corners;
+    for (int i = 0; i < 10; ++i)
+        corners.append(QPoint(120 + i * 700, 60));
+    list += RecordForm::buttonBar(u"Frame2"_s, corners,
+        { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"添加"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s,
+            u"返回"_s });
+    return list;
+}
+
+QStringList tabOrder()
+{
+    QStringList order { u"Text1(0)"_s, u"Text1(1)"_s, u"Text1(2)"_s, u"Combo1(0)"_s };
+    for (int i = 3; i <= 8; ++i) {
+        order << u"Text1(%1)"_s.arg(i);
+        if (i == 7)
+            order << u"Combo1(1)"_s;
+    }
+    order << u"Combo1(2)"_s << u"Combo1(3)"_s;
+    for (int i = 9; i <= 18; ++i)
+        order << u"Text1(%1)"_s.arg(i);
+    order << u"Combo1(4)"_s << u"Combo1(5)"_s << u"Text1(20)"_s << u"Text1(21)"_s << u"Text1(19)"_s
+          << u"Text1(22)"_s << u"DTPicker3"_s;
+    for (int i = 0; i < 10; ++i)
+        order << RecordForm::commandName(RecordForm::Command(i));
+    order << u"Text1(23)"_s;
+    return order;
+}
+
+RecordForm::Definition formDefinition()
+{
+    RecordForm::Definition def;
+    def.caption = u"外销合同录入窗口"_s;
+    def.designSize = QSize(11880, 7005);
+    def.placement = RecordForm::Placement::FullWidth;
+    def.table = u"yy_gw_wxht_h"_s;
+    def.recordSource = u"select * from yy_gw_wxht_h"_s;
+    def.fieldArray = u"Text1"_s;
+    def.requiredFields = { s_numberField };
+    def.requiredMessage = u"所有名称不能为空"_s;
+    def.controls = controls();
+    def.gridColumns = { { u"htbh"_s, u"合同编号"_s, 1200 }, { u"khmc"_s, u"客户名称"_s, 1300 } };
+    def.tabOrder = tabOrder();
+    def.initialFocus = u"Text1(0)"_s;
+    return def;
+}
+
+QList<LineGridColumn> lineColumns()
+{
+    using C = LineGridColumn;
+    return {
+        C::text(u"cpbh"_s, u"商品编号"_s, 1200),
+        C::text(u"cpmc"_s, u"商品名称"_s, 1800),
+        C::text(u"gg"_s, u"规格"_s, 1500),
+        C::text(u"yanse"_s, u"颜色"_s, 800).hide(),
+        C::text(u"dw"_s, u"单位"_s, 600),
+        C::number(u"sl"_s, u"数量"_s, 900),
+        C::number(u"jkdj"_s, u"画框单价"_s, 1000),
+        C::number(u"jmdj"_s, u"镜/画单价"_s, 1000),
+        C::number(u"dj"_s, u"单价"_s, 900).hide(),
+        C::text(u"jhrq"_s, u"交货日期"_s, 1000).hide(),
+        C::text(u"khlh"_s, u"客户件号"_s, 1000).hide(),
+        C::text(u"beizhu"_s, u"备注"_s, 1000).hide(),
+        C::number(u"je"_s, u"金额"_s, 1200, u"#,##0.00"_s),
+        C::text(u"htbh"_s, u"合同编号"_s).hide(),
+        C::text(u"khbh"_s, u"客户编号"_s).hide(),
+        C::text(u"gsmc"_s, u"公司名称"_s).hide(),
+        C::text(u"cplb"_s, u"商品类别"_s).hide(),
+        C::text(u"bacp"_s, u"H.S编码"_s).hide(),
+        C::text(u"yw_cpmc"_s, u"英文名称"_s).hide(),
+        C::number(u"zzs"_s, u"增值税"_s).hide(),
+        C::number(u"zsl"_s, u"征税率"_s).hide(),
+    };
+}
+
+HeaderLinesForm::Document document()
+{
+    HeaderLinesForm::Document doc;
+    doc.keyColumn = u"htbh"_s;
+    doc.numberField = s_numberField;
+    doc.numbering = DocumentNumbering { u"X"_s, u"yy_gw_wxht_h"_s, u"htbh"_s, {} };
+    doc.addDates = { { 2, 0 }, { 11, 0 }, { 12, 90 } };
+    doc.dateFields = { 2, 11, 12 };
+    doc.renumberedMessage = u"合同编号 %1 已被他人使用，本合同已保存为 %2。"_s;
+    doc.dateFilter = u"DTPicker3"_s;
+    doc.dateColumn = u"djrq"_s;
+
+    HeaderLinesForm::Lines &lines = doc.lines;
+    lines.twips = QRect(2625, 3850, 9195, 2400);
+    lines.table = u"yy_gw_wxht_b"_s;
+    lines.linkColumn = u"htbh"_s;
+    lines.columns = lineColumns();
+    lines.newLineFields = { { YY_WXHT::Htbh, u"Text1(0)"_s }, { YY_WXHT::Gsmc, u"Combo1(1)"_s },
+        { YY_WXHT::Khbh, u"Combo1(0)"_s } };
+    lines.newLineZeros = { YY_WXHT::Jkdj, YY_WXHT::Je, YY_WXHT::Sl, YY_WXHT::Jmdj, YY_WXHT::Dj };
+    lines.lineCountColumn = u"sxh"_s;
+
+    HeaderLinesForm::LookUp &lookUp = doc.lookUp;
+    lookUp.grid = u"TDBGrid2"_s;
+    lookUp.twips = QRect(2625, 1450, 9195, 2350);
+    using C = LineGridColumn;
+    lookUp.columns = { C::text(u"cpbh"_s, u"商品编号"_s, 1200), C::text(u"cpmc"_s, u"商品名称"_s, 1800),
+        C::text(u"cpgg"_s, u"规格"_s, 1500), C::text(u"yanse"_s, u"颜色"_s).hide(),
+        C::text(u"dw"_s, u"单位"_s, 600), C::number(u"jkdj"_s, u"画框单价"_s, 1000),
+        C::number(u"jmdj"_s, u"镜/画单价"_s, 1000), C::number(u"gys_dj"_s, u"采购价"_s).hide(),
+        C::text(u"bacp"_s, u"H.S.编码"_s).hide(), C::text(u"cplb"_s, u"商品类别"_s).hide(),
+        C::text(u"yw_cpmc"_s, u"英文名称"_s).hide(), C::text(QString(), QString()).hide(),
+        C::number(u"zzs"_s, u"增值税"_s).hide(), C::number(u"zsl"_s, u"征税率"_s).hide() };
+    lookUp.copies = { { u"cpbh"_s, YY_WXHT::Cpbh }, { u"cpmc"_s, YY_WXHT::Cpmc }, { u"cpgg"_s, YY_WXHT::Gg },
+        { u"yanse"_s, YY_WXHT::Yanse }, { u"bacp"_s, YY_WXHT::Bacp }, { u"dw"_s, YY_WXHT::Dw },
+        { u"jkdj"_s, YY_WXHT::Jkdj }, { u"jmdj"_s, YY_WXHT::Jmdj }, { u"gys_dj"_s, YY_WXHT::Dj },
+        { u"cplb"_s, YY_WXHT::Cplb }, { u"zzs"_s, YY_WXHT::Zzs }, { u"yw_cpmc"_s, YY_WXHT::YwCpmc },
+        { u"zsl"_s, YY_WXHT::Zsl } };
+    lookUp.fieldCopies = { { YY_WXHT::Htbh, u"Text1(0)"_s }, { YY_WXHT::Gsmc, u"Combo1(1)"_s },
+        { YY_WXHT::Khbh, u"Combo1(0)"_s } };
+
+    doc.choiceLists = {
+        { u"select distinct bmmc from sys_bmsz where bmmc is not null order by bmmc"_s, { 2 } },
+        { u"select distinct khbh from yy_gwkh_zl where khbh is not null order by khbh"_s, { 0 } },
+        { u"select distinct name from sys_gzry where name is not null order by name"_s, { 3 } },
+        { u"select distinct gsmc from sys_gsmc where gsmc is not null order by gsmc"_s, { 1 } },
+        { u"select distinct gkmc from sys_gksz where gkmc is not null order by gkmc"_s, { 4, 5 } },
+    };
+    HeaderLinesForm::Pick customer;
+    customer.combo = s_customerCombo;
+    customer.statement
+        = u"select coalesce(bizh, '') as bizh, coalesce(zwdz, '') as zwdz, coalesce(fax, '') as fax, "
+          "coalesce(phone, '') as phone, coalesce(dzyx, '') as dzyx, coalesce(zffs, '') as zffs, "
+          "coalesce(hl, 0) as hl, coalesce(khmc, '') as khmc, coalesce(gb, '') as gb "
+          "from yy_gwkh_zl where khbh = ? and khmc is not null"_s;
+    customer.copies = { { u"khmc"_s, u"khmc"_s }, { u"zwdz"_s, u"dizh"_s }, { u"phone"_s, u"phone"_s },
+        { u"fax"_s, u"fax"_s }, { u"gb"_s, u"gb"_s }, { u"dzyx"_s, u"e_mail"_s }, { u"bizh"_s, u"bizh"_s },
+        { u"hl"_s, u"hl"_s }, { u"zffs"_s, u"jsfs"_s } };
+    HeaderLinesForm::Pick company;
+    company.combo = s_companyCombo;
+    QStringList snapshot { u"gsmc"_s, u"e_gsmc"_s, u"gsdz"_s, u"e_gsdz"_s, u"gs_phone"_s, u"gs_email"_s,
+        u"gs_fax"_s, u"fpzt"_s, u"logo"_s, u"bgbm"_s, u"sjzch"_s, u"bank_en"_s, u"bank_code"_s,
+        u"bank_name"_s, u"swdjh"_s };
+    QStringList selected;
+    for (const QString &column : std::as_const(snapshot)) {
+        selected << u"coalesce("_s + column + u", '') as "_s + column;
+        company.copies.append({ column, column });
+    }
+    company.statement
+        = u"select "_s + selected.join(u", "_s) + u" from sys_gsmc where gsmc = ? and gsmc is not null"_s;
+    doc.picks = { customer, company };
+    return doc;
+}
+
+} // namespace
+
+YY_WXHT::YY_WXHT(QWidget *parent)
+    : HeaderLinesForm(formDefinition(), document(), parent)
+{
+}
+
+QString YY_WXHT::priceQuery()
+{
+    return u"select h.cpbh, coalesce(h.zzs, 0) as zzs, coalesce(h.zsl, 0) as zsl, coalesce(h.cplb, '') as "
+           u"cplb, "
+           "coalesce(h.cpmc, '') as cpmc, coalesce(h.dw, '') as dw, coalesce(h.yw_cpmc, '') as yw_cpmc, "
+           "coalesce(h.yanse, '') as yanse, coalesce(b.gg, '') as cpgg, coalesce(h.bacp, '') as bacp, "
+           "coalesce(b.gys_dj, 0) as gys_dj, coalesce(b.gys_dizhi, '') as gys_dizhi, coalesce(b.jmdj, 0) as "
+           "jmdj, "
+           "coalesce(b.jkdj, 0) as jkdj, b.khbh "
+           "from yy_bzdj h left join yy_bzdj_b b on h.cpbh = b.cpbh "_s;
+}
+
+bool YY_WXHT::recomputeAmount()
+{
+    LineGrid *grid = lines();
+    const double amount = (grid->number(Jkdj) + grid->number(Jmdj)) * grid->number(Sl);
+    return grid->setValue(Je, Money::roundToCents(amount));
+}
+
+bool YY_WXHT::beforeLineUpdate(int column, QString *message)
+{
+    Q_UNUSED(message);
+    LineGrid *grid = lines();
+    // A refused value has been shown by the grid; the typed cell stays open.
+    if ((column == Sl || column == Jkdj || column == Jmdj || column == Je) && !recomputeAmount())
+        return false;
+    if (column == Jkdj || column == Jmdj || column == Dj)
+        return grid->setValue(Dj, grid->number(Jkdj) + grid->number(Jmdj));
+    return true;
+}
+
+void YY_WXHT::lineTextChanged(int column, const QString &text)
+{
+    const Database db = recordset()->database();
+    if (column == Cpbh) {
+        showLookUp(
+            priceQuery() + u"where "_s + db.dialect().containsCondition(u"h.cpbh"_s) + u" order by h.cpbh"_s,
+            { SqlDialect::containsPattern(text) });
+        return;
+    }
+    if (column == Gg && !lines()->text(Cpbh).trimmed().isEmpty()) {
+        if (lines()->text(Htbh).trimmed() != fieldText(0)) {
+            Prompt::message(u"请双击此行表格，再录入数据！"_s, 32, Prompt::defaultTitle());
+            return;
+        }
+        showLookUp(priceQuery() + u"where h.cpbh = ? and "_s + db.dialect().containsCondition(u"b.gg"_s)
+                + u" and b.khbh = ? order by b.gg"_s,
+            { lines()->text(Cpbh), SqlDialect::containsPattern(text),
+                combo(s_customerCombo)->currentText() });
+        return;
+    }
+    if (lookUp())
+        lookUp()->show();
+}
+
+void YY_WXHT::lookUpCopied()
+{
+    // The copied prices decide the amount at once, not only when a quantity is next typed.
+    recomputeAmount();
+}
+
+void YY_WXHT::picked(int combo, bool found)
+{
+    if (combo == s_customerCombo && found)
+        loadCustomerQuotation();
+}
+
+bool YY_WXHT::loadCustomerQuotation()
+{
+    const QString customer = combo(s_customerCombo)->currentText();
+    QSqlQuery query(recordset()->database().sql());
+    QString error;
+    if (!Sql::exec(query, priceQuery() + u"where b.khbh = ? order by b.row_id"_s, { customer }, &error)) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return false;
+    }
+    const QStringList read { u"cplb"_s, u"cpmc"_s, u"bacp"_s, u"cpgg"_s, u"yanse"_s, u"cpbh"_s, u"jkdj"_s,
+        u"jmdj"_s, u"gys_dj"_s, u"dw"_s };
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        for (const QString &column : read)
+            row.append(query.value(column));
+        rows.append(row);
+    }
+    if (!Sql::readToEnd(query, &error)) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return false;
+    }
+    if (rows.isEmpty()) {
+        Prompt::message(u"没有该客户的报价。"_s, 64, Prompt::defaultTitle());
+        return false;
+    }
+    // The quotation replaces the lines in memory; OK stores them with the contract, Cancel drops them.
+    lines()->commitEdit();
+    Recordset *set = lineRecordset();
+    set->moveFirst();
+    while (set->recordCount() > 0) {
+        if (!set->deleteCurrent()) {
+            Prompt::message(set->lastError(), 0, Prompt::applicationTitle());
+            return false;
+        }
+    }
+    const QStringList written { u"cplb"_s, u"cpmc"_s, u"bacp"_s, u"gg"_s, u"yanse"_s, u"cpbh"_s, u"jkdj"_s,
+        u"jmdj"_s, u"dj"_s, u"dw"_s };
+    const QString contract = number();
+    for (int i = 0; i < rows.size(); ++i) {
+        bool ok = set->addNew() && set->setValue(u"htbh"_s, contract) && set->setValue(u"xc"_s, i + 1)
+            && set->setValue(u"sl"_s, 0);
+        for (int c = 0; ok && c < written.size(); ++c)
+            ok = set->setValue(written.at(c), rows.at(i).at(c));
+        if (!ok) {
+            Prompt::message(set->lastError(), 0, Prompt::applicationTitle());
+            return false;
+        }
+    }
+    set->moveFirst();
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "settings/headerlinesform.h"
+
+// The export sales contract window: the contract's header on three tab pages, its goods lines
+// under them with the commodity look-up, the list of contracts at the left. A customer pick
+// copies the customer's contact data and replaces the lines by the customer's quotation (in
+// memory, saved with the contract by OK); a company pick copies the company's snapshot.
+class YY_WXHT : public HeaderLinesForm
+{
+    Q_OBJECT
+
+public:
+    // The lines grid's columns, by index.
+    enum LineColumn {
+        Cpbh,
+        Cpmc,
+        Gg,
+        Yanse,
+        Dw,
+        Sl,
+        Jkdj,
+        Jmdj,
+        Dj,
+        Jhrq,
+        Khlh,
+        Beizhu,
+        Je,
+        Htbh,
+        Khbh,
+        Gsmc,
+        Cplb,
+        Bacp,
+        YwCpmc,
+        Zzs,
+        Zsl
+    };
+
+    explicit YY_WXHT(QWidget *parent = nullptr);
+
+    // Replaces the lines in memory by the quotation of the customer in Combo1(0); false (after
+    // telling the operator) when the customer has no quotation, the lines then kept.
+    bool loadCustomerQuotation();
+
+    // The commodity price query: one row per commodity and price line, followed by a condition.
+    static QString priceQuery();
+
+protected:
+    bool beforeLineUpdate(int column, QString *message) override;
+    void lineTextChanged(int column, const QString &text) override;
+    void lookUpCopied() override;
+    void picked(int combo, bool found) override;
+
+private:
+    bool recomputeAmount();
+};

@@ -1,0 +1,469 @@
+#include "settings/headerlinesform.h"
+
+#include "platform/db/recordset.h"
+#include "platform/db/sql.h"
+#include "platform/grid/linegrid.h"
+#include "platform/ui/datepicker.h"
+#include "platform/ui/prompt.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The form's controls with the lines grid and the look-up grid added, so that the record window
+// builds, places and scales them with the rest.
+RecordForm::Definition withGrids(RecordForm::Definition form, const HeaderLinesForm::Document &doc)
+{
+    auto grid = [](const QString &name, const QRect &twips, const QString &container) {
+        return RecordForm::Control::custom(name, twips, [](QWidget *parent) {
+            return new LineGrid(parent);
+        }).in(container);
+    };
+    form.controls.append(grid(doc.lines.grid, doc.lines.twips, doc.lines.container));
+    if (!doc.lookUp.grid.isEmpty())
+        form.controls.append(grid(doc.lookUp.grid, doc.lookUp.twips, doc.lookUp.container));
+    return form;
+}
+
+} // namespace
+
+HeaderLinesForm::HeaderLinesForm(const Definition &form, const Document &document, QWidget *parent)
+    : RecordForm(withGrids(form, document), parent)
+    , m_doc(document)
+    , m_baseSource(form.recordSource)
+{
+    m_lineSet = new Recordset(this);
+    m_lineSet->setHeld(true);
+    m_lines = qobject_cast<LineGrid *>(control(m_doc.lines.grid));
+    m_lines->setRecordset(m_lineSet);
+    m_lines->setColumns(m_doc.lines.columns);
+    m_lines->setEditable(false);
+    m_lines->beforeColumnUpdate
+        = [this](int column, QString *message) { return beforeLineUpdate(column, message); };
+    m_lines->cellTextChanged = [this](int column, const QString &text) { lineTextChanged(column, text); };
+    m_lines->rowAdding = [this] { newLine(); };
+    m_lines->deleteKey = [this] {
+        if (isEditing() && m_lineSet->recordCount() > 0)
+            m_lines->deleteCurrentRow();
+    };
+
+    if (!m_doc.lookUp.grid.isEmpty()) {
+        m_lookUpSet = new Recordset(this);
+        m_lookUp = qobject_cast<LineGrid *>(control(m_doc.lookUp.grid));
+        m_lookUp->setRecordset(m_lookUpSet);
+        m_lookUp->setColumns(m_doc.lookUp.columns);
+        m_lookUp->setEditable(false);
+        m_lookUp->hide();
+        m_lookUp->doubleClicked = [this](int row, int) { copyLookUpRow(row); };
+    }
+
+    if (auto *picker = qobject_cast<DatePicker *>(control(m_doc.dateFilter))) {
+        connect(picker, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+            if (isLoaded())
+                filterByDate(date);
+        });
+    }
+
+    for (int i = 0; QComboBox *box = combo(i); ++i)
+        box->installEventFilter(this);
+    for (const Pick &pick : std::as_const(m_doc.picks)) {
+        if (QComboBox *box = combo(pick.combo))
+            connect(box, &QComboBox::activated, this, [this, index = pick.combo] { this->pick(index); });
+    }
+    for (const int index : std::as_const(m_doc.dateFields)) {
+        QWidget *box = field(index);
+        if (!box)
+            continue;
+        for (const Control &c : form.controls) {
+            if (c.name == box->objectName())
+                m_dateFormats.insert(box, c.format);
+        }
+    }
+
+    connect(recordset(), &Recordset::currentChanged, this, [this] { followCurrent(); });
+    connect(recordset(), &Recordset::reset, this, [this] { followCurrent(); });
+}
+
+HeaderLinesForm::~HeaderLinesForm() = default;
+
+LineGrid *HeaderLinesForm::lines() const
+{
+    return m_lines;
+}
+
+LineGrid *HeaderLinesForm::lookUp() const
+{
+    return m_lookUp;
+}
+
+Recordset *HeaderLinesForm::lineRecordset() const
+{
+    return m_lineSet;
+}
+
+Recordset *HeaderLinesForm::lookUpRecordset() const
+{
+    return m_lookUpSet;
+}
+
+QComboBox *HeaderLinesForm::combo(int index) const
+{
+    return qobject_cast<QComboBox *>(control(m_doc.comboArray + u'(' + QString::number(index) + u')'));
+}
+
+QString HeaderLinesForm::number() const
+{
+    return fieldText(m_doc.numberField).trimmed();
+}
+
+QString HeaderLinesForm::boxText(const QString &name) const
+{
+    QWidget *box = control(name);
+    if (auto *edit = qobject_cast<QLineEdit *>(box))
+        return edit->text().trimmed();
+    if (auto *text = qobject_cast<QPlainTextEdit *>(box))
+        return text->toPlainText().trimmed();
+    if (auto *list = qobject_cast<QComboBox *>(box))
+        return list->currentText().trimmed();
+    return {};
+}
+
+bool HeaderLinesForm::isEditing() const
+{
+    return state() == State::Editing;
+}
+
+void HeaderLinesForm::loaded()
+{
+    fillChoiceLists();
+    m_linesLoaded = false;
+    followCurrent();
+}
+
+void HeaderLinesForm::fillChoiceLists()
+{
+    for (const ChoiceList &list : std::as_const(m_doc.choiceLists)) {
+        QString error;
+        const QStringList names = Sql::column(recordset()->database(), list.statement, {}, &error);
+        if (!error.isEmpty()) {
+            Prompt::message(error, 0, Prompt::applicationTitle());
+            continue;
+        }
+        for (const int index : list.combos) {
+            QComboBox *box = combo(index);
+            if (!box)
+                continue;
+            // The box is bound: what it shows must not change, or the record would take the change.
+            const QSignalBlocker blocker(box);
+            const QString text = box->currentText();
+            box->clear();
+            box->addItems(names);
+            box->setCurrentIndex(-1);
+            box->setEditText(text);
+        }
+    }
+}
+
+void HeaderLinesForm::followCurrent()
+{
+    // While Editing the lines in memory belong to the document being edited, whatever its number
+    // box shows; they are carried over to the number written at OK.
+    if (isEditing() || !isLoaded())
+        return;
+    const QString current
+        = recordset()->hasCurrent() ? Sql::text(recordset()->value(m_doc.keyColumn)) : QString();
+    if (m_linesLoaded && current == m_loadedNumber)
+        return;
+    reloadLines(current);
+}
+
+bool HeaderLinesForm::reloadLines(const QString &number)
+{
+    const Lines &l = m_doc.lines;
+    m_lineSet->setDatabase(recordset()->database());
+    m_lineSet->setSource(
+        u"select * from "_s + l.table + u" where "_s + l.linkColumn + u" = ? order by "_s + l.orderBy,
+        { number });
+    m_lineSet->setUpdateTable(l.table, l.keyColumn);
+    m_loadedNumber = number;
+    m_linesLoaded = true;
+    if (!m_lineSet->open()) {
+        Prompt::message(m_lineSet->lastError(), 0, Prompt::applicationTitle());
+        return false;
+    }
+    return true;
+}
+
+bool HeaderLinesForm::filterByDate(const QDate &date)
+{
+    if (isEditing() || m_doc.dateColumn.isEmpty())
+        return false;
+    Recordset *rs = recordset();
+    rs->setSource(
+        m_baseSource + u" where "_s + m_doc.dateColumn + u" >= ? and "_s + m_doc.dateColumn + u" < ?"_s,
+        { date.startOfDay(), date.addDays(1).startOfDay() });
+    if (!rs->open()) {
+        Prompt::message(rs->lastError(), 0, Prompt::applicationTitle());
+        return false;
+    }
+    return true;
+}
+
+void HeaderLinesForm::pick(int index)
+{
+    QComboBox *box = combo(index);
+    if (!box || !isEditing())
+        return;
+    for (const Pick &p : std::as_const(m_doc.picks)) {
+        if (p.combo != index)
+            continue;
+        QSqlQuery query(recordset()->database().sql());
+        QString error;
+        if (!Sql::exec(query, p.statement, { box->currentText() }, &error)) {
+            Prompt::message(error, 0, Prompt::applicationTitle());
+            return;
+        }
+        const bool found = query.next();
+        if (found) {
+            for (const auto &[from, to] : p.copies)
+                recordset()->setValue(to, query.value(from));
+        }
+        Sql::readToEnd(query, &error);
+        picked(index, found);
+        return;
+    }
+}
+
+void HeaderLinesForm::stateApplied(State state)
+{
+    const bool editing = state == State::Editing;
+    for (const Command command : { Command::First, Command::Previous, Command::Next, Command::Last }) {
+        if (QAbstractButton *b = button(command))
+            b->setEnabled(!editing);
+    }
+    QStringList names = m_doc.browsingOnly;
+    names << m_doc.list << m_doc.dateFilter;
+    for (const QString &name : std::as_const(names)) {
+        if (QWidget *widget = control(name))
+            widget->setEnabled(!editing);
+    }
+    if (m_lines)
+        m_lines->setEditable(editing);
+    if (m_lookUp && !editing)
+        m_lookUp->hide();
+}
+
+void HeaderLinesForm::newRecordAdded()
+{
+    m_proposedNumber.clear();
+    m_renumberedTo.clear();
+    if (!m_doc.numbering.prefix.isEmpty()) {
+        QString error;
+        const QString proposed
+            = NextDocumentNumber(m_doc.numbering, QDate::currentDate(), recordset()->database(), &error);
+        if (proposed.isEmpty()) {
+            Prompt::message(error, 0, Prompt::applicationTitle());
+            cancelEdit();
+            return;
+        }
+        m_proposedNumber = proposed;
+        setFieldText(m_doc.numberField, proposed);
+    }
+    const QDate today = QDate::currentDate();
+    for (const auto &[index, days] : std::as_const(m_doc.addDates)) {
+        if (auto *edit = qobject_cast<QLineEdit *>(field(index)))
+            edit->setText(m_dateFormats.value(edit).display(QVariant(today.addDays(days))));
+    }
+    reloadLines(number());
+}
+
+void HeaderLinesForm::newLine()
+{
+    const Lines &l = m_doc.lines;
+    for (const auto &[column, box] : l.newLineFields)
+        m_lines->setValue(column, boxText(box));
+    for (const int column : l.newLineZeros)
+        m_lines->setValue(column, 0);
+    if (!l.lineCountColumn.isEmpty())
+        m_lineSet->setValue(l.lineCountColumn, m_lineSet->recordCount());
+}
+
+bool HeaderLinesForm::showLookUp(const QString &statement, const QVariantList &values)
+{
+    if (!m_lookUp)
+        return false;
+    m_lookUp->show();
+    m_lookUp->raise();
+    m_lookUpSet->setDatabase(recordset()->database());
+    m_lookUpSet->setSource(statement, values);
+    if (!m_lookUpSet->open()) {
+        Prompt::message(m_lookUpSet->lastError(), 0, Prompt::applicationTitle());
+        return false;
+    }
+    return true;
+}
+
+void HeaderLinesForm::copyLookUpRow(int row)
+{
+    if (!isEditing() || row < 0 || row >= m_lookUpSet->recordCount())
+        return;
+    const LookUp &l = m_doc.lookUp;
+    for (const auto &[from, to] : l.copies) {
+        if (!m_lines->setValue(to, m_lookUpSet->valueAt(row, m_lookUpSet->columnIndex(from))))
+            return;
+    }
+    for (const auto &[to, box] : l.fieldCopies) {
+        if (!m_lines->setValue(to, boxText(box)))
+            return;
+    }
+    lookUpCopied();
+}
+
+bool HeaderLinesForm::linkLines(const QString &number)
+{
+    const int link = m_lineSet->columnIndex(m_doc.lines.linkColumn);
+    const int keep = m_lineSet->position();
+    for (int row = 0; row < m_lineSet->recordCount(); ++row) {
+        if (Sql::text(m_lineSet->valueAt(row, link)) == number)
+            continue;
+        if (!m_lineSet->moveTo(row) || !m_lineSet->setValue(link, number))
+            return false;
+    }
+    if (keep >= 0 && keep < m_lineSet->recordCount())
+        m_lineSet->moveTo(keep);
+    return true;
+}
+
+bool HeaderLinesForm::saveUnder(const QString &number, QString *error)
+{
+    Recordset *header = recordset();
+    if (Sql::text(header->value(m_doc.keyColumn)) != number && !header->setValue(m_doc.keyColumn, number)) {
+        *error = header->lastError();
+        return false;
+    }
+    if (!linkLines(number)) {
+        *error = m_lineSet->lastError();
+        return false;
+    }
+    // The header is held only for the commit, so that it and its lines go in one transaction.
+    header->setHeld(true);
+    const bool ok = Recordset::commitHeld({ header, m_lineSet }, error);
+    header->setHeld(false);
+    return ok;
+}
+
+bool HeaderLinesForm::writeRecord(QString *error)
+{
+    if (!m_lines->commitEdit())
+        return false; // the grid has told the operator
+    const QString typed = number();
+    m_renumberedTo.clear();
+    if (!m_proposedNumber.isEmpty() && typed == m_proposedNumber) {
+        const NumberedSave saved = saveWithDocumentNumber(
+            m_doc.numbering, typed, [this](const QString &n, QString *e) { return saveUnder(n, e); },
+            recordset()->database());
+        if (!saved.saved) {
+            *error = saved.error;
+            return false;
+        }
+        if (saved.renumbered)
+            m_renumberedTo = saved.number;
+    } else if (!saveUnder(typed, error)) {
+        return false;
+    }
+    return true;
+}
+
+void HeaderLinesForm::recordSaved()
+{
+    const QString proposed = std::exchange(m_proposedNumber, QString());
+    reloadLines(Sql::text(recordset()->value(m_doc.keyColumn)));
+    if (!m_renumberedTo.isEmpty())
+        Prompt::message(m_doc.renumberedMessage.arg(proposed, std::exchange(m_renumberedTo, QString())), 64,
+            Prompt::defaultTitle());
+}
+
+void HeaderLinesForm::editCancelled()
+{
+    m_proposedNumber.clear();
+    // A commit that failed leaves the header's change marked in memory: drop it with the lines.
+    if (recordset()->hasHeldChanges() && recordset()->editMode() == Recordset::EditMode::None)
+        recordset()->discardHeld();
+    m_linesLoaded = false;
+    followCurrent();
+}
+
+bool HeaderLinesForm::removeRecord(QString *error)
+{
+    Recordset *header = recordset();
+    const Database db = header->database();
+    const QString key = Sql::text(header->value(m_doc.keyColumn));
+    Transaction transaction(db);
+    if (!transaction.isActive()) {
+        *error = transaction.error();
+        return false;
+    }
+    if (!Sql::execute(db,
+            u"delete from "_s + m_doc.lines.table + u" where "_s + m_doc.lines.linkColumn + u" = ?"_s,
+            { key }, error))
+        return false;
+    if (!header->deleteCurrent()) {
+        *error = header->lastError();
+        return false;
+    }
+    if (!transaction.commit()) {
+        *error = transaction.error();
+        header->requery(); // the header row left the list in memory only
+        return false;
+    }
+    return true;
+}
+
+void HeaderLinesForm::recordDeleted()
+{
+    if (recordset()->recordCount() > 0)
+        recordset()->moveFirst();
+    m_linesLoaded = false;
+    followCurrent();
+}
+
+bool HeaderLinesForm::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::FocusOut && m_dateFormats.contains(widget) && isEditing()) {
+        // An empty date passes; anything else must be a date before the operator goes on.
+        auto *edit = qobject_cast<QLineEdit *>(widget);
+        QVariant value;
+        QString message;
+        if (edit && !edit->text().trimmed().isEmpty()
+            && !m_dateFormats.value(widget).read(edit->text(), &value, &message)) {
+            Prompt::message(m_doc.dateMessage, 16, Prompt::defaultTitle());
+            QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
+        }
+    }
+    if (auto *box = qobject_cast<QComboBox *>(watched); box && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            focusNextInTabOrder(box);
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            // A closed list does not step through its entries: each step would be a pick.
+            return !box->view()->isVisible();
+        default:
+            break;
+        }
+    }
+    return RecordForm::eventFilter(watched, event);
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "platform/db/documentnumber.h"
+#include "platform/grid/linegridcolumn.h"
+#include "settings/recordform.h"
+
+#include <QDate>
+#include <QPair>
+
+class LineGrid;
+class QComboBox;
+
+// The header-and-lines window: a RecordForm on a header table (the list of documents at the left,
+// the header's fields on tab pages) with the document's lines in an editable LineGrid under them
+// and a hidden look-up grid that offers rows of another table while the operator types in a line.
+// Contracts, letters of credit, document sheets, booking notes, bills of lading and registers are
+// configurations of it: the form's Definition (controls, list, header table) plus a Document
+// (lines, look-up, numbering, choice lists, picks) and a few hooks.
+//
+// The lines are read through one link (the header's key column = the lines' link column) into a
+// held recordset: they are reloaded when the current document changes while Browsing, kept in
+// memory while Editing, written with the header in one transaction by OK (every line gets the
+// header's number then), and dropped by Cancel. Delete removes the lines and the header in one
+// transaction. While Editing the list, the navigation buttons, the date filter and the
+// browsing-only buttons are disabled, and lines may be added, changed and deleted; while Browsing
+// the lines are read-only.
+//
+// Add proposes the next document number (NextDocumentNumber) and the default dates; when the
+// proposed number has been taken by another operator meanwhile, OK saves under the next one and
+// tells the operator the new number.
+class HeaderLinesForm : public RecordForm
+{
+    Q_OBJECT
+
+public:
+    struct Lines
+    {
+        QString grid = QStringLiteral("TDBGrid1"); // objectName of the lines grid
+        QRect twips;
+        QString container;
+        QString table; // the lines table
+        QString keyColumn = QStringLiteral("row_id"); // the lines' own key
+        QString linkColumn; // the lines' column holding the header's number
+        QString orderBy = QStringLiteral("row_id");
+        QList<LineGridColumn> columns;
+        // A new line typed in the grid: line column <- trimmed text of the header box of that
+        // objectName; columns set to 0; and a column that takes the count of lines (empty: none).
+        QList<QPair<int, QString>> newLineFields;
+        QList<int> newLineZeros;
+        QString lineCountColumn;
+    };
+
+    struct LookUp
+    {
+        QString grid; // empty: no look-up
+        QRect twips;
+        QString container;
+        QList<LineGridColumn> columns;
+        // A double click copies the look-up row into the current line: look-up column (by name)
+        // -> line column (by index), then line column <- trimmed text of a header box (objectName).
+        QList<QPair<QString, int>> copies;
+        QList<QPair<int, QString>> fieldCopies;
+    };
+
+    // A list of names for combo boxes of the combo array: the first column of the statement's rows.
+    struct ChoiceList
+    {
+        QString statement;
+        QList<int> combos;
+    };
+
+    // A completed pick in a combo box of the combo array reads the row of statement (one
+    // placeholder: the picked text) and copies its columns into the header's columns.
+    struct Pick
+    {
+        int combo = -1;
+        QString statement;
+        QList<QPair<QString, QString>> copies; // statement column -> header column
+    };
+
+    struct Document
+    {
+        QString keyColumn; // the header's number column, shown in field numberField
+        int numberField = 0;
+        DocumentNumbering numbering; // no prefix: Add proposes no number
+        // Dates Add writes: field index -> days after today.
+        QList<QPair<int, int>> addDates;
+        // Date fields checked when the focus leaves them while Editing.
+        QList<int> dateFields;
+        QString dateMessage = QStringLiteral("日期输入有误，请重新核对！");
+        QString renumberedMessage = QStringLiteral("编号 %1 已被他人使用，本单据已保存为 %2。");
+        QString comboArray = QStringLiteral("Combo1");
+        QString list = QStringLiteral("TDBGrid3");
+        // The date filter: a DatePicker control narrowing the list to one date of dateColumn.
+        QString dateFilter;
+        QString dateColumn;
+        QStringList browsingOnly; // further controls usable only while Browsing
+        Lines lines;
+        LookUp lookUp;
+        QList<ChoiceList> choiceLists;
+        QList<Pick> picks;
+    };
+
+    HeaderLinesForm(const Definition &form, const Document &document, QWidget *parent = nullptr);
+    ~HeaderLinesForm() override;
+
+    LineGrid *lines() const;
+    LineGrid *lookUp() const; // nullptr without a look-up
+    Recordset *lineRecordset() const;
+    Recordset *lookUpRecordset() const;
+    QComboBox *combo(int index) const;
+    // The trimmed text of the number field.
+    QString number() const;
+    // The trimmed text of a header box (line, multi-line or combo box) by objectName.
+    QString boxText(const QString &name) const;
+    bool isEditing() const;
+
+    // Narrows the list to the documents of one date (the date filter's change runs it).
+    bool filterByDate(const QDate &date);
+    // Runs the pick of that combo for its current text, as a completed pick in its list does.
+    void pick(int combo);
+
+protected:
+    void loaded() override;
+    void stateApplied(State state) override;
+    void newRecordAdded() override;
+    void recordSaved() override;
+    void recordDeleted() override;
+    void editCancelled() override;
+    bool writeRecord(QString *error) override;
+    bool removeRecord(QString *error) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Hooks of the lines side.
+    virtual bool beforeLineUpdate(int column, QString *message)
+    {
+        Q_UNUSED(column);
+        Q_UNUSED(message);
+        return true;
+    }
+    virtual void lineTextChanged(int column, const QString &text)
+    {
+        Q_UNUSED(column);
+        Q_UNUSED(text);
+    }
+    // After a double click has copied a look-up row into the current line.
+    virtual void lookUpCopied() { }
+    // After a completed pick; found: a row was read and copied.
+    virtual void picked(int combo, bool found)
+    {
+        Q_UNUSED(combo);
+        Q_UNUSED(found);
+    }
+
+    // Shows the look-up grid with the rows of a statement; false (after telling the operator) when
+    // it cannot be read.
+    bool showLookUp(const QString &statement, const QVariantList &values);
+    // Reads the lines of the given number into the held lines recordset (pending changes dropped).
+    bool reloadLines(const QString &number);
+
+private:
+    void fillChoiceLists();
+    void newLine();
+    void copyLookUpRow(int row);
+    bool linkLines(const QString &number);
+    bool saveUnder(const QString &number, QString *error);
+    void followCurrent();
+
+    Document m_doc;
+    QString m_baseSource;
+    LineGrid *m_lines = nullptr;
+    LineGrid *m_lookUp = nullptr;
+    Recordset *m_lineSet = nullptr;
+    Recordset *m_lookUpSet = nullptr;
+    QString m_loadedNumber;
+    bool m_linesLoaded = false;
+    QString m_proposedNumber; // the number Add proposed; empty when not adding
+    QString m_renumberedTo;
+    QHash<QWidget *, FieldFormat> m_dateFormats;
+};

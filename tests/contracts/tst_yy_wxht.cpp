@@ -1,0 +1,379 @@
+#include "contracts/contractwindows.h"
+#include "contracts/yy_wxht.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sql.h"
+#include "platform/grid/linegrid.h"
+#include "tests/settings/settingstestsupport.h"
+#include "tests/support/windowdriver.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString thisMonth(int serial)
+{
+    return u"X"_s + QDate::currentDate().toString(u"yyMM"_s) + u"%1"_s.arg(serial, 5, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// The export contract window as the main window opens it, on a real database: header and lines
+// saved, cancelled and deleted together, the line arithmetic, the look-up and the quotation load.
+class tst_YY_WXHT : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    QPointer<RecordForm> m_window;
+
+    YY_WXHT *window() const { return qobject_cast<YY_WXHT *>(m_window.data()); }
+    LineGrid *lines() const { return window()->lines(); }
+    bool editing() const { return WindowDriver::isEnabled(m_window, u"CmdOK"_s); }
+
+    void open()
+    {
+        SettingsTestSupport::openDatabase(m_db);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_db->exec(u"insert into yy_gwkh_zl (khbh, khmc, zwdz, phone, fax, gb, dzyx, bizh, hl, zffs) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            { u"K01"_s, u"ACME LTD"_s, u"1 HIGH ST"_s, u"555-1"_s, u"555-2"_s, u"UK"_s, u"a@acme.uk"_s,
+                u"USD"_s, 7.1, u"T/T"_s }));
+        QVERIFY(
+            m_db->exec(u"insert into yy_gwkh_zl (khbh, khmc) values (?, ?)"_s, { u"K02"_s, u"NO QUOTE"_s }));
+        QVERIFY(m_db->exec(u"insert into yy_bzdj (cpbh, cpmc, cplb, bacp, dw, yanse, yw_cpmc, zzs, zsl) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?), (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            { u"A100"_s, u"画框"_s, u"框"_s, u"4414"_s, u"PC"_s, u"红"_s, u"FRAME"_s, 17, 13, u"B200"_s,
+                u"镜子"_s, u"镜"_s, u"7009"_s, u"PC"_s, QVariant(QMetaType(QMetaType::QString)), u"MIRROR"_s,
+                17, 9 }));
+        QVERIFY(m_db->exec(u"insert into yy_bzdj_b (cpbh, gg, jkdj, jmdj, gys_dj, khbh) values "
+                           "(?, ?, ?, ?, ?, ?), (?, ?, ?, ?, ?, ?), (?, ?, ?, ?, ?, ?)"_s,
+            { u"A100"_s, u"30x40"_s, 12.5, 7.5, 20.0, u"K01"_s, u"A100"_s, u"50x60"_s, 12.5, 0.0, 12.5,
+                u"K01"_s, u"B200"_s, u"20x20"_s, 3.0, 1.0, 4.0, u"K01"_s }));
+        QVERIFY(m_db->exec(
+            u"insert into sys_gsmc (gsmc, e_gsmc, gsdz, bank_name, swdjh) values (?, ?, ?, ?, ?)"_s,
+            { u"东方公司"_s, u"EAST CO"_s, u"上海"_s, u"中国银行"_s, u"TAX9"_s }));
+    }
+
+    void insertContract(const QString &number, int lines)
+    {
+        QVERIFY(m_db->exec(u"insert into yy_gw_wxht_h (htbh, khbh, khmc, djrq) values (?, ?, ?, ?)"_s,
+            { number, u"K01"_s, u"OLD"_s, QDateTime(QDate(2024, 3, 1), QTime(0, 0)) }));
+        for (int i = 1; i <= lines; ++i)
+            QVERIFY(m_db->exec(u"insert into yy_gw_wxht_b (htbh, cpbh, sl, je) values (?, ?, ?, ?)"_s,
+                { number, u"OLD%1"_s.arg(i), i, 10.0 * i }));
+    }
+
+    void show() { SettingsTestSupport::openWindow(m_window, u"YY_WXHT"_s); }
+
+    int count(const QString &table, const QString &number) const
+    {
+        return Sql::scalar(
+            m_db->database(), u"select count(*) from "_s + table + u" where htbh = ?"_s, { number })
+            .toInt();
+    }
+
+    // Picks an entry of a combo box of the combo array as the operator does in its list.
+    void pickCombo(int index, const QString &text)
+    {
+        QComboBox *box = window()->combo(index);
+        QVERIFY(box);
+        const int at = box->findText(text);
+        QVERIFY2(at >= 0, qPrintable(text));
+        box->setCurrentIndex(at);
+        Q_EMIT box->activated(at);
+    }
+
+    // Types a value into a cell of a line as the operator does (row -1: the new-line row).
+    bool typeCell(int row, int column, const QString &text)
+    {
+        if (row < 0)
+            row = window()->lineRecordset()->recordCount();
+        return lines()->commitText(row, column, text);
+    }
+
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void initTestCase()
+    {
+        SettingsTestSupport::initTestCase();
+        registerContractWindows();
+    }
+    void init() { SettingsTestSupport::init(m_prompter); }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
+
+    void addPickEditOkStoresHeaderAndLines()
+    {
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), thisMonth(1));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(2)"_s), QDate::currentDate().toString(u"yyyy.MM.dd"_s));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(12)"_s),
+            QDate::currentDate().addDays(90).toString(u"yyyy.MM.dd"_s));
+        // Editing: no way to another contract.
+        QVERIFY(!WindowDriver::isEnabled(m_window, u"TDBGrid3"_s));
+        QVERIFY(!WindowDriver::isEnabled(m_window, u"cmdnext"_s));
+        QVERIFY(!WindowDriver::isEnabled(m_window, u"DTPicker3"_s));
+
+        pickCombo(0, u"K01"_s);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(3)"_s), u"ACME LTD"_s);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(20)"_s), u"T/T"_s);
+        pickCombo(1, u"东方公司"_s);
+        Recordset *set = window()->lineRecordset();
+        QCOMPARE(set->recordCount(), 3);
+        QCOMPARE(set->valueAt(0, set->columnIndex(u"xc"_s)).toInt(), 1);
+        QCOMPARE(set->valueAt(0, set->columnIndex(u"dj"_s)).toDouble(), 20.0);
+        QCOMPARE(m_prompter->messages().size(), 0);
+
+        QVERIFY(typeCell(0, YY_WXHT::Sl, u"3"_s));
+        QVERIFY(typeCell(1, YY_WXHT::Sl, u"2"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+
+        const QString number = thisMonth(1);
+        QCOMPARE(count(u"yy_gw_wxht_h"_s, number), 1);
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, number), 3);
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select e_gsmc from yy_gw_wxht_h where htbh = ?"_s, { number })
+                .toString(),
+            u"EAST CO"_s);
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select sum(je) from yy_gw_wxht_b where htbh = ?"_s, { number })
+                .toDouble(),
+            85.0);
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select count(*) from yy_wxht_rpt where htbh = ?"_s, { number })
+                .toInt(),
+            3);
+    }
+
+    void cancelKeepsStoredLinesAndAddLeavesNothing()
+    {
+        open();
+        insertContract(u"X240300001"_s, 5);
+        show();
+        QCOMPARE(window()->lineRecordset()->recordCount(), 5);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        pickCombo(0, u"K01"_s);
+        QCOMPARE(window()->lineRecordset()->recordCount(), 3);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, u"X240300001"_s), 5);
+        QCOMPARE(window()->lineRecordset()->recordCount(), 5);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(3)"_s), u"OLD"_s);
+
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        pickCombo(0, u"K01"_s);
+        QVERIFY(typeCell(-1, YY_WXHT::Cpbh, u"NEW"_s));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+        QCOMPARE(count(u"yy_gw_wxht_h"_s, thisMonth(1)), 0);
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, thisMonth(1)), 0);
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from yy_gw_wxht_b"_s).toInt(), 5);
+    }
+
+    void customerWithoutQuotationKeepsContract()
+    {
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(typeCell(-1, YY_WXHT::Cpbh, u"TYPED"_s));
+        pickCombo(0, u"K02"_s);
+        QCOMPARE(m_prompter->lastMessage(), u"没有该客户的报价。"_s);
+        QVERIFY(editing());
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(3)"_s), u"NO QUOTE"_s);
+        QCOMPARE(window()->lineRecordset()->recordCount(), 1);
+    }
+
+    void arithmetic_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("typedAmount");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("price");
+        QTest::newRow("prices and quantity") << u"12.5"_s << u"7.5"_s << u"3"_s << QString() << 60.0 << 20.0;
+        QTest::newRow("amount rounded to cents") << u"1.1"_s << u"0"_s << u"3"_s << QString() << 3.3 << 1.1;
+        QTest::newRow("leading number of the quantity")
+            << u"2"_s << u"0"_s << u"12kg"_s << QString() << 24.0 << 2.0;
+        QTest::newRow("letters count as 0") << u"2"_s << u"0"_s << u"abc"_s << QString() << 0.0 << 2.0;
+        QTest::newRow("a typed amount is recomputed")
+            << u"5"_s << u"0"_s << u"10"_s << u"100"_s << 50.0 << 5.0;
+    }
+
+    void arithmetic()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, picture);
+        QFETCH(QString, quantity);
+        QFETCH(QString, typedAmount);
+        QFETCH(double, amount);
+        QFETCH(double, price);
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(typeCell(-1, YY_WXHT::Cpbh, u"A100"_s));
+        QCOMPARE(lines()->text(YY_WXHT::Htbh), thisMonth(1));
+        QCOMPARE(lines()->number(YY_WXHT::Sl), 0.0);
+        QVERIFY(typeCell(0, YY_WXHT::Jkdj, frame));
+        QVERIFY(typeCell(0, YY_WXHT::Jmdj, picture));
+        QVERIFY(typeCell(0, YY_WXHT::Sl, quantity));
+        if (!typedAmount.isEmpty())
+            QVERIFY(typeCell(0, YY_WXHT::Je, typedAmount));
+        QCOMPARE(lines()->number(YY_WXHT::Je), amount);
+        QCOMPARE(lines()->number(YY_WXHT::Dj), price);
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QCOMPARE(Sql::scalar(m_db->database(), u"select je from yy_gw_wxht_b"_s).toDouble(), amount);
+    }
+
+    void overflowRefused()
+    {
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(typeCell(-1, YY_WXHT::Jkdj, u"1e14"_s));
+        QVERIFY(!typeCell(0, YY_WXHT::Sl, u"1000"_s));
+        QVERIFY(!m_prompter->lastMessage().isEmpty());
+        QVERIFY(std::isfinite(lines()->number(YY_WXHT::Je)));
+    }
+
+    void lookUpAndCopy()
+    {
+        open();
+        show();
+        QVERIFY(!window()->lookUp()->isVisible());
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        pickCombo(0, u"K01"_s);
+        QVERIFY(typeCell(-1, YY_WXHT::Cpbh, u"X"_s));
+        const int row = window()->lineRecordset()->recordCount() - 1;
+        QVERIFY(typeCell(row, YY_WXHT::Sl, u"2"_s));
+        lines()->editorTextChanged(YY_WXHT::Cpbh, u"a1"_s);
+        QVERIFY(window()->lookUp()->isVisible());
+        QCOMPARE(window()->lookUpRecordset()->recordCount(), 2); // both price lines of A100
+        lines()->editorTextChanged(YY_WXHT::Gg, u"50"_s);
+        QCOMPARE(window()->lookUpRecordset()->recordCount(), 0); // the typed code X is no commodity
+        lines()->editorTextChanged(YY_WXHT::Cpbh, u"A100"_s);
+        QVERIFY(typeCell(row, YY_WXHT::Cpbh, u"A100"_s));
+        lines()->editorTextChanged(YY_WXHT::Gg, u"50"_s);
+        QCOMPARE(window()->lookUpRecordset()->recordCount(), 1);
+        LineGrid *lookUp = window()->lookUp();
+        QTest::mouseDClick(lookUp->viewport(), Qt::LeftButton, {},
+            lookUp->visualRect(lookUp->model()->index(0, 0)).center());
+        QCOMPARE(lines()->text(YY_WXHT::Gg), u"50x60"_s);
+        QCOMPARE(lines()->number(YY_WXHT::Dj), 12.5);
+        QCOMPARE(lines()->number(YY_WXHT::Je), 25.0); // recomputed at once
+        QCOMPARE(lines()->text(YY_WXHT::YwCpmc), u"FRAME"_s);
+        QCOMPARE(lines()->text(YY_WXHT::Khbh), u"K01"_s);
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(!window()->lookUp()->isVisible());
+    }
+
+    void deleteRemovesLinesAndHeader()
+    {
+        open();
+        insertContract(u"X240300001"_s, 2);
+        insertContract(u"X240300002"_s, 3);
+        show();
+        m_prompter->answer(PromptAnswer::Yes);
+        QVERIFY(WindowDriver::click(m_window, u"Cmddelete"_s));
+        QCOMPARE(count(u"yy_gw_wxht_h"_s, u"X240300001"_s), 0);
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, u"X240300001"_s), 0);
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, u"X240300002"_s), 3);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"X240300002"_s);
+        QCOMPARE(window()->lineRecordset()->recordCount(), 3);
+    }
+
+    void dateCheckAndFilter()
+    {
+        open();
+        insertContract(u"X240300001"_s, 1);
+        show();
+        window()->filterByDate(QDate(2024, 3, 2));
+        QCOMPARE(window()->recordset()->recordCount(), 0);
+        window()->filterByDate(QDate(2024, 3, 1));
+        QCOMPARE(window()->recordset()->recordCount(), 1);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        auto *date = WindowDriver::get<QLineEdit>(m_window, u"Text1(2)"_s);
+        date->setFocus();
+        date->setText(u"2024.02.30"_s);
+        WindowDriver::find(m_window, u"Text1(3)"_s)->setFocus();
+        QCOMPARE(m_prompter->lastMessage(), u"日期输入有误，请重新核对！"_s);
+    }
+
+    // Enter in a list moves on; an arrow key on a closed list is no pick (no copy, no quotation).
+    void listKeys()
+    {
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(WindowDriver::key(m_window, u"Combo1(0)"_s, Qt::Key_Down));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(3)"_s), QString());
+        QCOMPARE(window()->lineRecordset()->recordCount(), 0);
+        QVERIFY(WindowDriver::key(m_window, u"Combo1(0)"_s, Qt::Key_Return));
+        QCOMPARE(WindowDriver::focusName(), u"Text1(3)"_s);
+    }
+
+    void anotherOperatorTookTheNumber()
+    {
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(typeCell(-1, YY_WXHT::Cpbh, u"A100"_s));
+        // Another operator saves the proposed number first.
+        QVERIFY(m_db->exec(u"insert into yy_gw_wxht_h (htbh) values (?)"_s, { thisMonth(1) }));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(!editing());
+        QVERIFY(m_prompter->lastMessage().contains(thisMonth(2)));
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, thisMonth(2)), 1);
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, thisMonth(1)), 0);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), thisMonth(2));
+    }
+
+    // Two windows on two connections add a contract at once: two numbers, each with its lines.
+    void twoConnectionsAddAtOnce()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        open();
+        QString error;
+        const QString name = m_db->database().sql().databaseName();
+        Database second = backend == TestDatabase::Backend::Postgres
+            ? Database::open(TestDatabase::postgresSettings(name), QString(), &error)
+            : Database::openSqlite(name, &error);
+        QVERIFY2(second.isValid(), qPrintable(error));
+        auto *other = new YY_WXHT;
+        other->recordset()->setDatabase(second);
+        other->load();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        other->addRecord();
+        QCOMPARE(other->number(), window()->number());
+        QVERIFY(typeCell(-1, YY_WXHT::Cpbh, u"MINE"_s));
+        QVERIFY(other->lines()->commitText(0, YY_WXHT::Cpbh, u"THEIRS"_s));
+        QVERIFY(other->saveRecord());
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(!editing());
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select htbh from yy_gw_wxht_b where cpbh = ?"_s, { u"THEIRS"_s })
+                .toString(),
+            thisMonth(1));
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select htbh from yy_gw_wxht_b where cpbh = ?"_s, { u"MINE"_s })
+                .toString(),
+            thisMonth(2));
+        delete other;
+        second.close();
+    }
+};
+
+QTEST_MAIN(tst_YY_WXHT)
+#include "tst_yy_wxht.moc"
