@@ -9,6 +9,7 @@
 #include "platform/ui/qttranslations.h"
 #include "settings/settingswindows.h"
 #include "shipping/shippingwindows.h"
+#include "verification/verificationwindows.h"
 
 #include <QApplication>
 #include <QFont>
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     registerMasterdataWindows();
     registerShippingWindows();
     registerContractWindows();
+    registerVerificationWindows();
 
     main_FRM *mainWindow = Startup::Main();
     if (!mainWindow)

@@ -80,6 +80,11 @@ struct Recordset::Private
     QList<bool> inTable;
     bool inTableRead = false;
     bool rereadRow(Row &row, QString *message);
+    QStringList excluded;
+    bool isExcluded(int column) const
+    {
+        return excluded.contains(columns.at(column), Qt::CaseInsensitive);
+    }
 };
 
 bool Recordset::Private::insertRow(Row &row, QString *message)
@@ -89,7 +94,7 @@ bool Recordset::Private::insertRow(Row &row, QString *message)
     QStringList marks;
     QVariantList bound;
     for (int c = 0; c < columns.size(); ++c) {
-        if (row.values.at(c).isNull())
+        if (row.values.at(c).isNull() || isExcluded(c))
             continue;
         names.append(columns.at(c));
         marks.append(u"?"_s);
@@ -125,7 +130,7 @@ bool Recordset::Private::updateRow(Row &row, QString *message)
     QVariantList setValues;
     QVariantList conditionValues{row.key};
     for (int c = 0; c < columns.size(); ++c) {
-        if (sameValue(row.values.at(c), row.stored.at(c)))
+        if (sameValue(row.values.at(c), row.stored.at(c)) || isExcluded(c))
             continue;
         sets.append(columns.at(c) + u" = ?"_s);
         setValues.append(row.values.at(c));
@@ -170,7 +175,7 @@ bool Recordset::Private::deleteRow(const QVariant &key, const QVariantList &stor
     QVariantList conditionValues{key};
     const QList<bool> &known = tableColumns();
     for (int c = 0; c < columns.size() && c < stored.size(); ++c) {
-        if (!known.value(c))
+        if (!known.value(c) || isExcluded(c))
             continue;
         if (stored.at(c).isNull()) {
             conditions.append(columns.at(c) + u" is null"_s);
@@ -650,6 +655,11 @@ void Recordset::setWriteCheck(WriteCheck check)
     d->check = std::move(check);
 }
 
+void Recordset::setWriteExcludedColumns(const QStringList &columns)
+{
+    d->excluded = columns;
+}
+
 void Recordset::setHeld(bool held)
 {
     d->held = held;
@@ -703,28 +713,45 @@ bool Recordset::commitHeld()
 
 bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
 {
+    return commitHeld(recordsets, error, {}, {});
+}
+
+bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error, const TransactionStep &before,
+                           const TransactionStep &after)
+{
     if (recordsets.isEmpty())
         return true;
-    return commitTogether(recordsets.first()->database(), recordsets, {}, error);
+    return commitTogether(recordsets.first()->database(), recordsets, before, after, error);
 }
 
 bool Recordset::commitTogether(const Database &database, const QList<Recordset *> &recordsets,
-    const std::function<bool(QString *)> &also, QString *error)
+    const TransactionStep &before, const TransactionStep &after, QString *error)
 {
     for (Recordset *set : recordsets)
         set->d->error.clear();
-    // Keep copies so that a failure leaves every recordset's pending changes as they were,
-    // a pending edit of the current record included.
-    QList<QList<Row>> savedRows;
+    // Keep copies of the rows that a commit can change (the pending ones and the current one,
+    // whose pending edit joins the commit) and of the edit modes, so that a failure leaves every
+    // recordset's pending changes as they were. Only those: a copy of every row would cost a large
+    // recordset a deep copy on each commit.
+    QList<QList<QPair<int, Row>>> savedRows;
     QList<EditMode> savedModes;
     for (Recordset *set : recordsets) {
-        savedRows.append(set->d->rows);
+        QList<QPair<int, Row>> pending;
+        const QList<Row> &rows = set->d->rows;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).state != RowState::Unchanged || i == set->d->position)
+                pending.append({i, rows.at(i)});
+        }
+        savedRows.append(pending);
         savedModes.append(set->d->mode);
     }
     const auto restore = [&recordsets, &savedRows, &savedModes] {
         for (int i = 0; i < recordsets.size(); ++i) {
             Recordset *set = recordsets.at(i);
-            set->d->rows = savedRows.at(i);
+            for (const auto &[index, row] : std::as_const(savedRows.at(i))) {
+                if (index < set->d->rows.size())
+                    set->d->rows[index] = row;
+            }
             if (set->d->mode != savedModes.at(i)) {
                 set->d->mode = savedModes.at(i);
                 Q_EMIT set->editModeChanged();
@@ -740,19 +767,20 @@ bool Recordset::commitTogether(const Database &database, const QList<Recordset *
             return false;
         }
     }
-
     Transaction transaction(database);
     QString message;
     bool ok = transaction.isActive();
     if (!ok)
         message = transaction.error();
+    if (ok && before)
+        ok = before(database, &message);
     for (Recordset *set : recordsets) {
         if (!ok)
             break;
         ok = set->writeRowsInTransaction(&message);
     }
-    if (ok && also)
-        ok = also(&message);
+    if (ok && after)
+        ok = after(database, &message);
     if (ok)
         ok = transaction.commit();
     if (!ok) {
@@ -780,7 +808,7 @@ bool Recordset::updateWith(const QList<Recordset *> &held, QString *error)
     const bool wasHeld = d->held;
     d->held = true;
     QString message;
-    const bool ok = commitTogether(database(), QList<Recordset *> { this } + held, {}, &message);
+    const bool ok = commitTogether(database(), QList<Recordset *> { this } + held, {}, {}, &message);
     d->held = wasHeld;
     if (!ok) {
         d->error = message;
@@ -807,11 +835,13 @@ bool Recordset::deleteCurrentWith(const QList<Recordset *> &held, QString *error
     const int index = d->position;
     const Row row = d->rows.at(index);
     const bool neverStored = d->mode == EditMode::Adding || row.state == RowState::Added;
-    std::function<bool(QString *)> deleteRecord;
+    TransactionStep deleteRecord;
     if (!neverStored) {
-        deleteRecord = [this, &row](QString *failure) { return d->deleteRow(row.key, row.stored, failure); };
+        deleteRecord = [this, &row](const Database &, QString *failure) {
+            return d->deleteRow(row.key, row.stored, failure);
+        };
     }
-    if (!commitTogether(database(), held, deleteRecord, &message)) {
+    if (!commitTogether(database(), held, {}, deleteRecord, &message)) {
         d->error = message;
         if (error)
             *error = message;

@@ -92,11 +92,24 @@ public:
     using WriteCheck = std::function<bool(Recordset &, QString *message)>;
     void setWriteCheck(WriteCheck check);
 
+    // Columns that are read and shown but never written: an insert leaves them to their default, an
+    // update neither sets nor compares them, a delete does not compare them. For values that only
+    // statements of the database keep (running counts), so that their changes never look like a
+    // conflict and a record never writes a stale copy of them back. Names are case-insensitive.
+    void setWriteExcludedColumns(const QStringList &columns);
+
     void setHeld(bool held);
     bool isHeld() const;
     bool hasHeldChanges() const;
     bool commitHeld();
     static bool commitHeld(const QList<Recordset *> &recordsets, QString *error);
+    // A step run inside the commit's transaction on the first recordset's database; returning false
+    // with a message rolls everything back, and the recordsets keep their pending changes.
+    using TransactionStep = std::function<bool(const Database &, QString *error)>;
+    // As commitHeld() above, with before run ahead of the writes (a lock, checks) and after run
+    // once they are done (statements that follow from them); either may be empty.
+    static bool commitHeld(const QList<Recordset *> &recordsets, QString *error, const TransactionStep &before,
+                           const TransactionStep &after);
     void discardHeld();
 
     // A record with its lines, written as one: the pending change of the current record (after the
@@ -127,10 +140,10 @@ private:
     // Takes the row out of the recordset (ending any edit of it); the position keeps its index.
     void removeRow(int index);
     bool writeRowsInTransaction(QString *error);
-    // Commits the held changes of recordsets and, inside the same transaction on database after
-    // them, runs also (when set); all or nothing.
+    // Commits the held changes of recordsets in one transaction on database, with before run ahead
+    // of the writes and after run behind them (each when set); all or nothing.
     static bool commitTogether(const Database &database, const QList<Recordset *> &recordsets,
-        const std::function<bool(QString *)> &also, QString *error);
+        const TransactionStep &before, const TransactionStep &after, QString *error);
 
     struct Private;
     std::unique_ptr<Private> d;

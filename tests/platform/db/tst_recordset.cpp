@@ -317,6 +317,54 @@ private Q_SLOTS:
         QCOMPARE(Sql::text(units.value(u"jldw"_s)), u"SET"_s);
     }
 
+    // Steps run inside the commit's transaction: before the writes and after them; a failing step
+    // rolls back the writes and keeps the changes pending. A column left out of writes is never
+    // written, and a change made to it by a statement elsewhere is no conflict for an update or a
+    // delete.
+    void commitStepsAndColumnsLeftOutOfWrites()
+    {
+        QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw, beizhu) values ('J0001', 'PCS', 'kept')"_s));
+        Recordset units;
+        openSet(units);
+        units.setHeld(true);
+        units.setWriteExcludedColumns({u"BEIZHU"_s});
+        QVERIFY(units.addNew() && units.setValue(u"jlbh"_s, u"J0002"_s) && units.setValue(u"beizhu"_s, u"typed"_s));
+
+        QStringList ran;
+        auto before = [&ran](const Database &, QString *) {
+            ran.append(u"before"_s);
+            return true;
+        };
+        auto failing = [&ran](const Database &database, QString *error) {
+            ran.append(u"after:"_s + Sql::scalar(database, u"select count(*) from sys_jldw"_s).toString());
+            *error = u"step failed"_s;
+            return false;
+        };
+        QString error;
+        QVERIFY(!Recordset::commitHeld({&units}, &error, before, failing));
+        QCOMPARE(error, u"step failed"_s);
+        QCOMPARE(ran, QStringList({u"before"_s, u"after:2"_s})); // the step sees the writes
+        QCOMPARE(tableCodes(m_db->database()), u"J0001"_s);
+        QVERIFY(units.hasHeldChanges());
+
+        auto marking = [](const Database &database, QString *error) {
+            return Sql::execute(database, u"update sys_jldw set beizhu = 'counted'"_s, {}, error);
+        };
+        QVERIFY2(Recordset::commitHeld({&units}, &error, {}, marking), qPrintable(error));
+        QCOMPARE(tableCodes(m_db->database()), u"J0001,J0002"_s);
+
+        // The typed value never reached the table; the statement's value is no conflict later.
+        QVERIFY(units.requery());
+        QVERIFY(m_db->exec(u"update sys_jldw set beizhu = 'recounted'"_s));
+        QVERIFY(units.moveFirst() && units.setValue(u"jldw"_s, u"SET"_s) && units.setValue(u"beizhu"_s, u"stale"_s));
+        QVERIFY2(units.commitHeld(), qPrintable(units.lastError()));
+        QCOMPARE(Sql::column(m_db->database(), u"select beizhu from sys_jldw order by jlbh"_s),
+                 QStringList({u"recounted"_s, u"recounted"_s}));
+        QVERIFY(units.moveLast() && units.deleteCurrent());
+        QVERIFY2(units.commitHeld(), qPrintable(units.lastError()));
+        QCOMPARE(tableCodes(m_db->database()), u"J0001"_s);
+    }
+
     // A record and its held lines are written, and deleted, as one: when any part fails nothing
     // is written and the record's pending change stays as it was.
     void recordAndLinesAsOne()
