@@ -1,11 +1,15 @@
 #include "contracts/yy_wxht.h"
 
+#include "contracts/contractform.h"
+#include "frame/amountwords.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
+#include "platform/report/ui/showreport.h"
 #include "platform/ui/prompt.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QSqlQuery>
 
@@ -21,25 +25,9 @@ constexpr int s_customerCombo = 0;
 constexpr int s_companyCombo = 1;
 constexpr int s_numberField = 0;
 
-// Rows of the header pages (twips inside a page).
-constexpr int rowTop(int row)
-{
-    return 120 + row * 380;
-}
-
 using Control = RecordForm::Control;
-
-void addBox(QList<Control> &list, int &label, const QString &page, const QString &name, const QString &column,
-    const QString &caption, int row, int left, int width, const FieldFormat &format = {})
-{
-    list.append(
-        Control::label(u"Label1(%1)"_s.arg(label++), QRect(left, rowTop(row) + 60, 0, 0), caption).in(page));
-    const QRect box(left + 1100, rowTop(row), width, 340);
-    if (name.startsWith(u"Combo1"))
-        list.append(Control::comboBox(name, box, column).in(page));
-    else
-        list.append(Control::textBox(name, box, column).in(page).withFormat(format));
-}
+using ContractForm::addBox;
+using ContractForm::rowTop;
 
 QList<Control> controls()
 {
@@ -127,6 +115,9 @@ QList<Control> controls()
     list += RecordForm::buttonBar(u"Frame2"_s, corners,
         { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"添加"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s,
             u"返回"_s });
+    // The two proforma invoices: one unit price (Cmdprint(0)), frame and picture price (Cmdprint(1)).
+    list.append(ContractForm::button(u"Cmdprint(0)"_s, u"Frame2"_s, QPoint(120 + 10 * 700, 60), u"形式发票2"_s));
+    list.append(ContractForm::button(u"Cmdprint(1)"_s, u"Frame2"_s, QPoint(120 + 11 * 700, 60), u"形式发票"_s));
     return list;
 }
 
@@ -206,6 +197,7 @@ HeaderLinesForm::Document document()
     doc.renumberedMessage = u"合同编号 %1 已被他人使用，本合同已保存为 %2。"_s;
     doc.dateFilter = u"DTPicker3"_s;
     doc.dateColumn = u"djrq"_s;
+    doc.browsingOnly = { u"Cmdprint(0)"_s, u"Cmdprint(1)"_s };
 
     HeaderLinesForm::Lines &lines = doc.lines;
     lines.twips = QRect(2625, 3850, 9195, 2400);
@@ -253,18 +245,9 @@ HeaderLinesForm::Document document()
     customer.copies = { { u"khmc"_s, u"khmc"_s }, { u"zwdz"_s, u"dizh"_s }, { u"phone"_s, u"phone"_s },
         { u"fax"_s, u"fax"_s }, { u"gb"_s, u"gb"_s }, { u"dzyx"_s, u"e_mail"_s }, { u"bizh"_s, u"bizh"_s },
         { u"hl"_s, u"hl"_s }, { u"zffs"_s, u"jsfs"_s } };
-    HeaderLinesForm::Pick company;
-    company.combo = s_companyCombo;
-    QStringList snapshot { u"gsmc"_s, u"e_gsmc"_s, u"gsdz"_s, u"e_gsdz"_s, u"gs_phone"_s, u"gs_email"_s,
-        u"gs_fax"_s, u"fpzt"_s, u"logo"_s, u"bgbm"_s, u"sjzch"_s, u"bank_en"_s, u"bank_code"_s,
-        u"bank_name"_s, u"swdjh"_s };
-    QStringList selected;
-    for (const QString &column : std::as_const(snapshot)) {
-        selected << u"coalesce("_s + column + u", '') as "_s + column;
-        company.copies.append({ column, column });
-    }
-    company.statement
-        = u"select "_s + selected.join(u", "_s) + u" from sys_gsmc where gsmc = ? and gsmc is not null"_s;
+    const HeaderLinesForm::Pick company = ContractForm::companyPick(s_companyCombo,
+        { u"gsmc"_s, u"e_gsmc"_s, u"gsdz"_s, u"e_gsdz"_s, u"gs_phone"_s, u"gs_email"_s, u"gs_fax"_s, u"fpzt"_s,
+            u"logo"_s, u"bgbm"_s, u"sjzch"_s, u"bank_en"_s, u"bank_code"_s, u"bank_name"_s, u"swdjh"_s });
     doc.picks = { customer, company };
     return doc;
 }
@@ -274,6 +257,38 @@ HeaderLinesForm::Document document()
 YY_WXHT::YY_WXHT(QWidget *parent)
     : HeaderLinesForm(formDefinition(), document(), parent)
 {
+    for (int index : { 0, 1 }) {
+        if (auto *button = qobject_cast<QAbstractButton *>(control(u"Cmdprint(%1)"_s.arg(index))))
+            connect(button, &QAbstractButton::clicked, this, [this, index] { printProforma(index); });
+    }
+}
+
+QString YY_WXHT::totalInWords(const Database &db, const QString &number, const QString &currency)
+{
+    const QVariant total
+        = Sql::scalar(db, u"select sum(coalesce(je, 0)) as zjje from yy_wxht_rpt where htbh = ?"_s, { number });
+    if (total.isNull())
+        return QString();
+    QString figure = QString::number(total.toDouble(), 'g', 15);
+    return currency.trimmed() + u" "_s + AmountInEnglishWords(figure);
+}
+
+void YY_WXHT::printProforma(int index)
+{
+    const QString contract = number();
+    if (contract.isEmpty()) {
+        Prompt::message(u"没有当前记录，不能打印！"_s, 16, Prompt::defaultTitle());
+        return;
+    }
+    const Database db = recordset()->database();
+    ShowReport({ .layout = index == 1 ? u"YY_Xsfp_Rpt"_s : u"yy_XsFp_dJRPT"_s,
+        .labels = { { u"L_ZjjE"_s, totalInWords(db, contract, boxText(u"Text1(8)"_s)) },
+            { u"L_FSTK"_s, boxText(u"Text1(23)"_s) },
+            { u"Image1"_s, recordset()->value(u"logo"_s).toString().trimmed() } },
+        .statement = u"select * from yy_wxht_rpt where htbh = ?"_s,
+        .parameters = { contract },
+        .database = db,
+        .parent = this });
 }
 
 QString YY_WXHT::priceQuery()
