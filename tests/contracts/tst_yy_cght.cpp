@@ -322,6 +322,7 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(document, u"wyj"_s), QStringList { u"5"_s });
         QCOMPARE(itemTexts(document, u"wyj2"_s), QStringList { u"5"_s });
         QCOMPARE(itemTexts(document, u"csmc"_s), QStringList { u"宁波工艺厂"_s });
+        QCOMPARE(itemTexts(document, u"djrq"_s), QStringList { u"2026-03-15"_s });
 
         // The next contract: its own total (none of the first print's), one empty goods row.
         QVERIFY(WindowDriver::click(m_window, u"cmdnext"_s));
