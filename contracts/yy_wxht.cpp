@@ -273,6 +273,20 @@ QString YY_WXHT::totalInWords(const Database &db, const QString &number, const Q
     return currency.trimmed() + u" "_s + AmountInEnglishWords(figure);
 }
 
+void YY_WXHT::printSalesConfirmation(const Database &db, const QString &number, QWidget *parent)
+{
+    const QString currency = Sql::text(
+        Sql::scalar(db, u"select bizh from yy_gw_wxht_h where htbh = ?"_s, { number }));
+    const QString logo
+        = Sql::text(Sql::scalar(db, u"select logo from yy_gw_wxht_h where htbh = ?"_s, { number })).trimmed();
+    ShowReport({ .layout = u"YY_wxHt_Rpt"_s,
+        .labels = { { u"L_ZjjE"_s, totalInWords(db, number, currency) }, { u"Image1"_s, logo } },
+        .statement = u"select * from yy_wxht_rpt where htbh = ?"_s,
+        .parameters = { number },
+        .database = db,
+        .parent = parent });
+}
+
 void YY_WXHT::printProforma(int index)
 {
     const QString contract = number();

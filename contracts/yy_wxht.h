@@ -50,6 +50,10 @@ public:
     // (YY_Xsfp_Rpt), index 0 with one unit price (yy_XsFp_dJRPT).
     void printProforma(int index);
 
+    // Prints a saved contract as the bilingual sales confirmation (YY_wxHt_Rpt) with its total in
+    // English words and its company's logo; for the export contract query window.
+    static void printSalesConfirmation(const Database &db, const QString &number, QWidget *parent);
+
     // The commodity price query: one row per commodity and price line, followed by a condition.
     static QString priceQuery();
 

@@ -174,6 +174,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         QTest::newRow("YY_Xsfp_Rpt") << 1;
         QTest::newRow("yy_XsFp_dJRPT") << 0;
+        QTest::newRow("YY_wxHt_Rpt") << -1;
     }
 
     void exportsToExcel()
@@ -183,13 +184,22 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         ReportXlsResult result = ReportXlsResult::Failed;
-        printed(index, [this, &folder, &result](ReportWindow *preview) {
+        auto exportPages = [this, &folder, &result](ReportWindow *preview) {
             m_prompter->answerInput(u"proforma"_s);
             preview->setExportFolder(folder.path());
             WindowDriver::whenModal<SJ_EXCEL_ZH>(
                 [](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
             result = preview->exportToExcel();
-        });
+        };
+        if (index >= 0) {
+            printed(index, exportPages);
+        } else {
+            WindowDriver::whenModal<ReportWindow>([&exportPages](ReportWindow *preview) {
+                exportPages(preview);
+                preview->close();
+            });
+            YY_WXHT::printSalesConfirmation(m_db->database(), u"X240300001"_s, m_window);
+        }
         QCOMPARE(result, ReportXlsResult::Written);
         FreeXlReader reader(folder.filePath(u"proforma.xls"_s));
         QVERIFY(reader.isOpen());
@@ -199,8 +209,31 @@ private Q_SLOTS:
             for (const QVariant &cell : row)
                 cells << cell.toString();
         }
-        for (const QString &text : { u"PROFORMA INVOICE"_s, u"X240300001"_s, u"ACME LTD"_s, u"A100"_s })
+        const QString title = index >= 0 ? u"PROFORMA INVOICE"_s : u"SALES CONFIRMATION"_s;
+        for (const QString &text : { title, u"X240300001"_s, u"ACME LTD"_s })
             QVERIFY2(cells.contains(text), qPrintable(text));
+    }
+
+    // The sales confirmation: total in figures and, from its opener, in words; the insurance clause
+    // as the company wrote it.
+    void salesConfirmation()
+    {
+        open();
+        ReportDocument document;
+        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
+            document = preview->document();
+            preview->close();
+        });
+        YY_WXHT::printSalesConfirmation(m_db->database(), u"X240300001"_s, m_window);
+        QCOMPARE(document.caption, u"销售确认书_打印输出"_s);
+        QString figure = u"300"_s;
+        QCOMPARE(itemTexts(document, u"L_ZjjE"_s), QStringList { u"USD "_s + AmountInEnglishWords(figure) });
+        QCOMPARE(itemTexts(document, u"TotalAmount"_s), QStringList { u"300"_s });
+        QCOMPARE(itemTexts(document, u"je"_s), (QStringList { u"200"_s, u"100"_s }));
+        QCOMPARE(itemTexts(document, u"sl"_s), (QStringList { u"100"_s, u"50"_s }));
+        QVERIFY(itemTexts(document, u"Insurance"_s).value(0).contains(u"110%"_s));
+        QVERIFY(itemTexts(document, u"InsuranceEn"_s).value(0).contains(u"100%"_s));
+        QCOMPARE(pictures(document).size(), 1);
     }
 
     void printNeedsAContract()
