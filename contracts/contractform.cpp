@@ -17,7 +17,46 @@ void addBox(QList<RecordForm::Control> &list, int &label, const QString &page, c
         list.append(Control::textBox(name, box, column).in(page).withFormat(format));
 }
 
-RecordForm::Control button(const QString &name, const QString &container, const QPoint &topLeft, const QString &caption)
+QList<RecordForm::Control> listAndPages(const QStringList &pages, const QStringList &captions)
+{
+    using Control = RecordForm::Control;
+    return {
+        Control::label(u"Label3"_s, QRect(60, 90, 0, 0), u"日期查询"_s),
+        Control::datePicker(u"DTPicker3"_s, QRect(900, 30, 1600, 330), QString(), u"yyyy.MM.dd"_s)
+            .neverLocked(),
+        Control::grid(u"TDBGrid3"_s, QRect(0, 420, 2565, 6585)),
+        Control::tabControl(u"SSTab1"_s, QRect(2625, 0, 9195, 3800), pages, captions),
+    };
+}
+
+void addColumn(QList<RecordForm::Control> &list, int &label, const QString &page, const QList<Box> &boxes,
+    int left, int width, const QStringList &dateBoxes, const QString &numberBox)
+{
+    for (int i = 0; i < boxes.size(); ++i) {
+        const auto &[name, column, caption] = boxes.at(i);
+        FieldFormat format;
+        if (dateBoxes.contains(name))
+            format = FieldFormat::date(u"yyyy.MM.dd"_s);
+        else if (name == numberBox)
+            format = FieldFormat::generalNumber();
+        addBox(list, label, page, name, column, caption, i, left, width, format);
+    }
+}
+
+void addTerms(QList<RecordForm::Control> &list, int &label, const QString &page, const QList<Box> &boxes)
+{
+    using Control = RecordForm::Control;
+    for (int i = 0; i < boxes.size(); ++i) {
+        const auto &[name, column, caption] = boxes.at(i);
+        addBox(list, label, page, name, column, caption, i % 5, i < 5 ? 60 : 4500, 3000);
+    }
+    list.append(Control::label(u"Label4(0)"_s, QRect(4160, rowTop(1) + 60, 0, 0), u"%"_s).in(page));
+    list.append(Control::label(u"Label4(1)"_s, QRect(4160, rowTop(2) + 60, 0, 0), u"月"_s).in(page));
+    list.append(Control::label(u"Label4(2)"_s, QRect(4160, rowTop(4) + 60, 0, 0), u"%计算"_s).in(page));
+}
+
+RecordForm::Control button(
+    const QString &name, const QString &container, const QPoint &topLeft, const QString &caption)
 {
     RecordForm::Control control;
     control.name = name;

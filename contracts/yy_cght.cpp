@@ -25,22 +25,15 @@ constexpr int s_companyCombo = 2;
 constexpr int s_numberField = 0;
 
 using Control = RecordForm::Control;
-using ContractForm::addBox;
 using ContractForm::rowTop;
 
 QList<Control> controls()
 {
-    QList<Control> list {
-        Control::label(u"Label3"_s, QRect(60, 90, 0, 0), u"日期查询"_s),
-        Control::datePicker(u"DTPicker3"_s, QRect(900, 30, 1600, 330), QString(), s_dateFormat).neverLocked(),
-        Control::grid(u"TDBGrid3"_s, QRect(0, 420, 2565, 6585)),
-        Control::tabControl(
-            u"SSTab1"_s, QRect(2625, 0, 9195, 3800), { s_general, s_terms }, { u"合同概况"_s, u"合同条款"_s }),
-    };
-    const FieldFormat date = FieldFormat::date(s_dateFormat);
+    QList<Control> list
+        = ContractForm::listAndPages({ s_general, s_terms }, { u"合同概况"_s, u"合同条款"_s });
     int label = 0;
     // The general page: the supplier at the left, the company and the validity at the right.
-    const QList<std::tuple<QString, QString, QString>> left {
+    const QList<ContractForm::Box> left {
         { u"Text1(0)"_s, u"HTBH"_s, u"合同编号："_s },
         { u"Combo1(0)"_s, u"wxht"_s, u"外销合同："_s },
         { u"Text1(8)"_s, u"djrq"_s, u"签订日期："_s },
@@ -50,7 +43,7 @@ QList<Control> controls()
         { u"Text1(4)"_s, u"fax"_s, u"传真号码："_s },
         { u"Text1(5)"_s, u"E_mail"_s, u"E_Mail："_s },
     };
-    const QList<std::tuple<QString, QString, QString>> right {
+    const QList<ContractForm::Box> right {
         { u"Combo1(2)"_s, u"GSMC"_s, u"签约公司："_s },
         { u"Text1(10)"_s, u"BIZH"_s, u"厂商币制："_s },
         { u"Combo1(3)"_s, u"BMMC"_s, u"签约部门："_s },
@@ -60,21 +53,9 @@ QList<Control> controls()
         { u"Text1(22)"_s, u"yxqsrq"_s, u"有效期：自"_s },
         { u"Text1(23)"_s, u"yxjzrq"_s, u"至："_s },
     };
-    auto formatOf = [&](const QString &name) {
-        if (name == u"Text1(8)" || name == u"Text1(22)" || name == u"Text1(23)")
-            return date;
-        if (name == u"Text1(11)")
-            return FieldFormat::generalNumber();
-        return FieldFormat();
-    };
-    for (int i = 0; i < left.size(); ++i) {
-        const auto &[name, column, caption] = left.at(i);
-        addBox(list, label, s_general, name, column, caption, i, 60, 3200, formatOf(name));
-    }
-    for (int i = 0; i < right.size(); ++i) {
-        const auto &[name, column, caption] = right.at(i);
-        addBox(list, label, s_general, name, column, caption, i, 4500, 3400, formatOf(name));
-    }
+    const QStringList dates { u"Text1(8)"_s, u"Text1(22)"_s, u"Text1(23)"_s };
+    ContractForm::addColumn(list, label, s_general, left, 60, 3200, dates, u"Text1(11)"_s);
+    ContractForm::addColumn(list, label, s_general, right, 4500, 3400, dates, u"Text1(11)"_s);
     // The supplier's address: city, town and street in one row under the list of boxes.
     list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(60, rowTop(8) + 60, 0, 0), u"厂商地址："_s)
                     .in(s_general));
@@ -82,7 +63,7 @@ QList<Control> controls()
     list.append(Control::textBox(u"Text1(7)"_s, QRect(2520, rowTop(8), 1300, 340), u"zheng"_s).in(s_general));
     list.append(Control::textBox(u"Text1(2)"_s, QRect(3880, rowTop(8), 5100, 340), u"dizh"_s).in(s_general));
 
-    const QList<std::tuple<QString, QString, QString>> terms {
+    const QList<ContractForm::Box> terms {
         { u"Text1(16)"_s, u"YSBZ"_s, u"验收标准："_s },
         { u"Text1(15)"_s, u"YDZ"_s, u"溢短装："_s },
         { u"Text1(19)"_s, u"YYQX"_s, u"提出异议期限："_s },
@@ -94,20 +75,14 @@ QList<Control> controls()
         { u"Text1(17)"_s, u"jSFS"_s, u"结算方式："_s },
         { u"Text1(18)"_s, u"bzyq"_s, u"包装要求："_s },
     };
-    for (int i = 0; i < terms.size(); ++i) {
-        const auto &[name, column, caption] = terms.at(i);
-        addBox(list, label, s_terms, name, column, caption, i % 5, i < 5 ? 60 : 4500, 3000);
-    }
-    list.append(Control::label(u"Label4(0)"_s, QRect(4160, rowTop(1) + 60, 0, 0), u"%"_s).in(s_terms));
-    list.append(Control::label(u"Label4(1)"_s, QRect(4160, rowTop(2) + 60, 0, 0), u"月"_s).in(s_terms));
-    list.append(Control::label(u"Label4(2)"_s, QRect(4160, rowTop(4) + 60, 0, 0), u"%计算"_s).in(s_terms));
+    ContractForm::addTerms(list, label, s_terms, terms);
     list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(60, rowTop(5) + 60, 0, 0), u"唛头："_s)
                     .in(s_terms));
     list.append(Control::multiLineTextBox(u"Text1(14)"_s, QRect(1160, rowTop(5), 3300, 1100), u"MADOL"_s)
                     .in(s_terms));
-    list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(4500, rowTop(5) + 60, 0, 0),
-        u"交货时间地点："_s)
-                    .in(s_terms));
+    list.append(
+        Control::label(u"Label1(%1)"_s.arg(label++), QRect(4500, rowTop(5) + 60, 0, 0), u"交货时间地点："_s)
+            .in(s_terms));
     list.append(
         Control::multiLineTextBox(u"Text1(21)"_s, QRect(6300, rowTop(5), 2700, 1100), u"JHDZ"_s).in(s_terms));
 
@@ -131,8 +106,8 @@ QStringList tabOrder()
         u"Text1(3)"_s, u"Text1(6)"_s, u"Text1(7)"_s, u"Text1(2)"_s, u"Text1(4)"_s, u"Text1(5)"_s,
         u"Combo1(2)"_s, u"Text1(10)"_s, u"Combo1(3)"_s, u"Combo1(4)"_s, u"Text1(11)"_s, u"Text1(9)"_s };
     using C = RecordForm::Command;
-    for (const C command : { C::Return, C::Cancel, C::Edit, C::Delete, C::Ok, C::First, C::Previous, C::Next,
-             C::Last })
+    for (const C command :
+        { C::Return, C::Cancel, C::Edit, C::Delete, C::Ok, C::First, C::Previous, C::Next, C::Last })
         order << RecordForm::commandName(command);
     order << s_print << RecordForm::commandName(C::Add) << u"DTPicker3"_s << u"Text1(22)"_s << u"Text1(23)"_s
           << u"Combo1(5)"_s << u"Text1(12)"_s << u"Combo1(6)"_s;
@@ -212,10 +187,11 @@ HeaderLinesForm::Document document()
     lookUp.twips = QRect(2625, 1450, 9195, 2350);
     using C = LineGridColumn;
     lookUp.columns = { C::text(u"cpbh"_s, u"商品编号"_s, 1200), C::text(u"cpmc"_s, u"商品名称"_s, 1800),
-        C::text(u"cpgg"_s, u"规格"_s, 1500), C::text(u"yanse"_s, u"颜色"_s, 800), C::text(u"dw"_s, u"单位"_s, 600),
-        C::number(u"gys_dj"_s, u"单价"_s, 1000), C::text(u"gys_lh"_s, u"厂家件号"_s, 1200),
-        C::text(u"cplb"_s, u"商品类别"_s).hide(), C::text(u"yw_cpmc"_s, u"英文名称"_s).hide(),
-        C::number(u"zzs"_s, u"增值税"_s).hide(), C::number(u"zsl"_s, u"征税率"_s).hide() };
+        C::text(u"cpgg"_s, u"规格"_s, 1500), C::text(u"yanse"_s, u"颜色"_s, 800),
+        C::text(u"dw"_s, u"单位"_s, 600), C::number(u"gys_dj"_s, u"单价"_s, 1000),
+        C::text(u"gys_lh"_s, u"厂家件号"_s, 1200), C::text(u"cplb"_s, u"商品类别"_s).hide(),
+        C::text(u"yw_cpmc"_s, u"英文名称"_s).hide(), C::number(u"zzs"_s, u"增值税"_s).hide(),
+        C::number(u"zsl"_s, u"征税率"_s).hide() };
     lookUp.copies = { { u"cpbh"_s, YY_CGHT::Cpbh }, { u"cpmc"_s, YY_CGHT::Cpmc }, { u"cpgg"_s, YY_CGHT::Gg },
         { u"yanse"_s, YY_CGHT::Yanse }, { u"dw"_s, YY_CGHT::Dw }, { u"gys_dj"_s, YY_CGHT::Dj },
         { u"gys_lh"_s, YY_CGHT::Cslh }, { u"cplb"_s, YY_CGHT::Cplb }, { u"yw_cpmc"_s, YY_CGHT::YwCpmc },
@@ -241,9 +217,9 @@ HeaderLinesForm::Document document()
           "coalesce(hl, 0) as hl, coalesce(zwmc, '') as zwmc, coalesce(shi, '') as shi, "
           "coalesce(zheng, '') as zheng from yy_gyszl where gfbh = ? and zwmc is not null"_s;
     supplier.copies = { { u"zwmc"_s, u"csmc"_s }, { u"zwdz"_s, u"dizh"_s }, { u"phone"_s, u"phone"_s },
-        { u"fax"_s, u"fax"_s }, { u"dzyx"_s, u"e_mail"_s }, { u"shi"_s, u"shi"_s }, { u"zheng"_s, u"zheng"_s },
-        { u"bizh"_s, u"bizh"_s }, { u"hl"_s, u"hl"_s }, { u"zffs"_s, u"jsfs"_s }, { u"khh"_s, u"cs_bank"_s },
-        { u"yhzh"_s, u"cs_bcode"_s }, { u"tysh"_s, u"cs_swdjh"_s } };
+        { u"fax"_s, u"fax"_s }, { u"dzyx"_s, u"e_mail"_s }, { u"shi"_s, u"shi"_s },
+        { u"zheng"_s, u"zheng"_s }, { u"bizh"_s, u"bizh"_s }, { u"hl"_s, u"hl"_s }, { u"zffs"_s, u"jsfs"_s },
+        { u"khh"_s, u"cs_bank"_s }, { u"yhzh"_s, u"cs_bcode"_s }, { u"tysh"_s, u"cs_swdjh"_s } };
     // The purchase header keeps no company e-mail.
     const HeaderLinesForm::Pick company = ContractForm::companyPick(s_companyCombo,
         { u"gsmc"_s, u"e_gsmc"_s, u"gsdz"_s, u"e_gsdz"_s, u"gs_phone"_s, u"gs_fax"_s, u"fpzt"_s, u"logo"_s,

@@ -61,11 +61,13 @@ private:
             { u"S01"_s, u"宁波工艺厂"_s, u"中山路1号"_s, u"宁波"_s, u"鄞州"_s, u"0574-1"_s, u"0574-2"_s,
                 u"nb@x.cn"_s, u"RMB"_s, 1.0, u"月结"_s, u"工商银行"_s, u"6222"_s, u"TAX-S01"_s }));
         QVERIFY(m_db->exec(u"insert into yy_gyszl (gfbh, zwmc, bizh) values (?, ?, ?), (?, ?, ?)"_s,
-            { u"S02"_s, u"杭州厂"_s, u"USD"_s, u"S03"_s, QVariant(QMetaType(QMetaType::QString)), u"EUR"_s }));
+            { u"S02"_s, u"杭州厂"_s, u"USD"_s, u"S03"_s, QVariant(QMetaType(QMetaType::QString)),
+                u"EUR"_s }));
         QVERIFY(m_db->exec(
             u"insert into sys_gsmc (gsmc, e_gsmc, gs_phone, bank_name, bank_code, swdjh, logo) values "
             "(?, ?, ?, ?, ?, ?, ?)"_s,
-            { u"东方公司"_s, u"EAST CO"_s, u"021-9"_s, u"中国银行"_s, u"BOC-1"_s, u"TAX9"_s, u"/logo.png"_s }));
+            { u"东方公司"_s, u"EAST CO"_s, u"021-9"_s, u"中国银行"_s, u"BOC-1"_s, u"TAX9"_s,
+                u"/logo.png"_s }));
         QVERIFY(m_db->exec(u"insert into yy_bzdj (cpbh, cpmc, cpgg, cplb, dw, yanse, yw_cpmc, zzs, zsl) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
             { u"A100"_s, u"画框"_s, u"30x40"_s, u"框"_s, u"PC"_s, u"红"_s, u"FRAME"_s, 17, 13 }));
@@ -86,7 +88,8 @@ private:
             { number, u"S01"_s, u"宁波工艺厂"_s, u"东方公司"_s, u"USD"_s, wyj,
                 QDateTime(QDate(2026, 3, 15), QTime(0, 0)) }));
         for (int i = 0; i < amounts.size(); ++i)
-            QVERIFY(m_db->exec(u"insert into yy_gn_cght_b (htbh, cpbh, cpmc, sl, dj, je) values (?, ?, ?, ?, ?, ?)"_s,
+            QVERIFY(m_db->exec(
+                u"insert into yy_gn_cght_b (htbh, cpbh, cpmc, sl, dj, je) values (?, ?, ?, ?, ?, ?)"_s,
                 { number, u"P%1"_s.arg(i), u"商品%1"_s.arg(i), 1, amounts.at(i), amounts.at(i) }));
     }
 
@@ -214,11 +217,13 @@ private Q_SLOTS:
                      u"select count(*) from yy_gn_cght_b where htbh = ? and wanch = '未完成'"_s, { number })
                      .toInt(),
             2);
-        QCOMPARE(Sql::scalar(m_db->database(), u"select sum(je) from yy_cght_rpt where htbh = ?"_s, { number })
-                     .toDouble(),
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select sum(je) from yy_cght_rpt where htbh = ?"_s, { number })
+                .toDouble(),
             37.5);
-        QCOMPARE(Sql::scalar(m_db->database(), u"select jhrq from yy_gn_cght_b where cpmc = ?"_s, { u"手工"_s })
-                     .toDate(),
+        QCOMPARE(
+            Sql::scalar(m_db->database(), u"select jhrq from yy_gn_cght_b where cpmc = ?"_s, { u"手工"_s })
+                .toDate(),
             QDate(2026, 5, 1));
 
         // Reopen, edit, delete a line with the Delete key, Cancel: everything as saved.
@@ -272,7 +277,8 @@ private Q_SLOTS:
         QVERIFY(window()->lookUp()->isVisible());
         QCOMPARE(window()->lookUpRecordset()->recordCount(), 2); // once per price line
         LineGrid *lookUp = window()->lookUp();
-        const int row = window()->lookUpRecordset()->valueAt(1, window()->lookUpRecordset()->columnIndex(u"gys_lh"_s))
+        const int row
+            = window()->lookUpRecordset()->valueAt(1, window()->lookUpRecordset()->columnIndex(u"gys_lh"_s))
                 == u"LH-2"_s
             ? 1
             : 0;
@@ -315,7 +321,8 @@ private Q_SLOTS:
         QVERIFY(maximized);
         QCOMPARE(document.caption, u"采购合同_打印输出"_s);
         double total = 350.5;
-        QCOMPARE(itemTexts(document, u"L_Zjje"_s), QStringList { u"USD  350.5  "_s + AmountInChineseCapitals(total) });
+        QCOMPARE(itemTexts(document, u"L_Zjje"_s),
+            QStringList { u"USD  350.5  "_s + AmountInChineseCapitals(total) });
         QCOMPARE(itemTexts(document, u"gsmc"_s), QStringList { u"东方公司"_s });
         QCOMPARE(itemTexts(document, u"Title"_s), QStringList { u"采购合同书"_s });
         QCOMPARE(itemTexts(document, u"je"_s), (QStringList { u"100"_s, u"250.5"_s }));
@@ -329,7 +336,8 @@ private Q_SLOTS:
         QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"C260300002"_s);
         document = printed();
         double zero = 0;
-        QCOMPARE(itemTexts(document, u"L_Zjje"_s), QStringList { u"USD  0  "_s + AmountInChineseCapitals(zero) });
+        QCOMPARE(
+            itemTexts(document, u"L_Zjje"_s), QStringList { u"USD  0  "_s + AmountInChineseCapitals(zero) });
         QCOMPARE(itemTexts(document, u"je"_s).size(), 0);
         QCOMPARE(itemTexts(document, u"htbh"_s), QStringList { u"C260300002"_s });
     }
@@ -369,7 +377,8 @@ private Q_SLOTS:
             for (const QVariant &cell : row)
                 cells << cell.toString();
         }
-        for (const QString &text : { u"采购合同书"_s, u"C260300001"_s, u"宁波工艺厂"_s, u"商品1"_s, u"250.5"_s })
+        for (const QString &text :
+            { u"采购合同书"_s, u"C260300001"_s, u"宁波工艺厂"_s, u"商品1"_s, u"250.5"_s })
             QVERIFY2(cells.contains(text), qPrintable(text));
     }
 };
