@@ -150,6 +150,24 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(document, u"TotalAmount"_s), QStringList { u"7.00"_s });
     }
 
+    void longInvoiceNumbersItsPages()
+    {
+        open();
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(
+                m_db->exec(u"insert into yy_gw_wxht_b (htbh, cpbh, sl, jkdj, je) values (?, ?, ?, ?, ?)"_s,
+                    { u"X240300001"_s, u"L%1"_s.arg(i), 1, 1.0, 1.0 }));
+        const ReportDocument document = printed(1);
+        const int pages = int(document.pages.size());
+        QVERIFY(pages > 1);
+        QStringList numbers;
+        for (int i = 1; i <= pages; ++i)
+            numbers << QString::number(i);
+        QCOMPARE(itemTexts(document, u"p_number"_s), numbers);
+        QCOMPARE(itemTexts(document, u"PageCount"_s), QStringList(pages, QString::number(pages)));
+        QCOMPARE(itemTexts(document, u"TotalAmount"_s), QStringList { u"360.00"_s });
+    }
+
     void pdfReadsBack()
     {
         const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
