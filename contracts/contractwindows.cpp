@@ -1,5 +1,6 @@
 #include "contracts/contractwindows.h"
 
+#include "contracts/yy_cght.h"
 #include "contracts/yy_wxht.h"
 #include "platform/ui/windowregistry.h"
 
@@ -8,4 +9,5 @@ using namespace Qt::StringLiterals;
 void registerContractWindows()
 {
     WindowRegistry::instance().registerWindow(u"YY_WXHT"_s, [] { return new YY_WXHT; });
+    WindowRegistry::instance().registerWindow(u"YY_CGHT"_s, [] { return new YY_CGHT; });
 }

@@ -1,11 +1,15 @@
 #include "contracts/yy_wxht.h"
 
+#include "contracts/contractform.h"
+#include "frame/amountwords.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
+#include "platform/report/ui/showreport.h"
 #include "platform/ui/prompt.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QSqlQuery>
 
@@ -16,44 +20,20 @@ namespace {
 const QString s_general = u"Frame1"_s;
 const QString s_terms = u"Frame3"_s;
 const QString s_supplement = u"Frame4"_s;
-const QString s_dateFormat = u"yyyy.MM.dd"_s;
 constexpr int s_customerCombo = 0;
 constexpr int s_companyCombo = 1;
 constexpr int s_numberField = 0;
 
-// Rows of the header pages (twips inside a page).
-constexpr int rowTop(int row)
-{
-    return 120 + row * 380;
-}
-
 using Control = RecordForm::Control;
-
-void addBox(QList<Control> &list, int &label, const QString &page, const QString &name, const QString &column,
-    const QString &caption, int row, int left, int width, const FieldFormat &format = {})
-{
-    list.append(
-        Control::label(u"Label1(%1)"_s.arg(label++), QRect(left, rowTop(row) + 60, 0, 0), caption).in(page));
-    const QRect box(left + 1100, rowTop(row), width, 340);
-    if (name.startsWith(u"Combo1"))
-        list.append(Control::comboBox(name, box, column).in(page));
-    else
-        list.append(Control::textBox(name, box, column).in(page).withFormat(format));
-}
+using ContractForm::rowTop;
 
 QList<Control> controls()
 {
-    QList<Control> list {
-        Control::label(u"Label3"_s, QRect(60, 90, 0, 0), u"日期查询"_s),
-        Control::datePicker(u"DTPicker3"_s, QRect(900, 30, 1600, 330), QString(), s_dateFormat).neverLocked(),
-        Control::grid(u"TDBGrid3"_s, QRect(0, 420, 2565, 6585)),
-        Control::tabControl(u"SSTab1"_s, QRect(2625, 0, 9195, 3800), { s_general, s_terms, s_supplement },
-            { u"合同概况"_s, u"合同条款"_s, u"附属条款"_s }),
-    };
-    const FieldFormat date = FieldFormat::date(s_dateFormat);
+    QList<Control> list = ContractForm::listAndPages(
+        { s_general, s_terms, s_supplement }, { u"合同概况"_s, u"合同条款"_s, u"附属条款"_s });
     int label = 0;
     // The general page: the customer at the left, the company and the validity at the right.
-    const QList<std::tuple<QString, QString, QString>> left {
+    const QList<ContractForm::Box> left {
         { u"Text1(0)"_s, u"HTBH"_s, u"合同编号："_s },
         { u"Text1(1)"_s, u"gb"_s, u"客户国别："_s },
         { u"Text1(2)"_s, u"djrq"_s, u"签订日期："_s },
@@ -63,7 +43,7 @@ QList<Control> controls()
         { u"Text1(5)"_s, u"dizh"_s, u"客户地址："_s },
         { u"Text1(6)"_s, u"fax"_s, u"传真号码："_s },
     };
-    const QList<std::tuple<QString, QString, QString>> right {
+    const QList<ContractForm::Box> right {
         { u"Text1(7)"_s, u"E_mail"_s, u"E_Mail："_s },
         { u"Combo1(1)"_s, u"GSMC"_s, u"签约公司："_s },
         { u"Text1(8)"_s, u"BIZH"_s, u"客户币制："_s },
@@ -74,22 +54,10 @@ QList<Control> controls()
         { u"Text1(11)"_s, u"yxqsrq"_s, u"有效期：自"_s },
         { u"Text1(12)"_s, u"yxjzrq"_s, u"至："_s },
     };
-    auto formatOf = [&](const QString &name) {
-        if (name == u"Text1(2)" || name == u"Text1(11)" || name == u"Text1(12)")
-            return date;
-        if (name == u"Text1(9)")
-            return FieldFormat::generalNumber();
-        return FieldFormat();
-    };
-    for (int i = 0; i < left.size(); ++i) {
-        const auto &[name, column, caption] = left.at(i);
-        addBox(list, label, s_general, name, column, caption, i, 60, 3200, formatOf(name));
-    }
-    for (int i = 0; i < right.size(); ++i) {
-        const auto &[name, column, caption] = right.at(i);
-        addBox(list, label, s_general, name, column, caption, i, 4500, 3400, formatOf(name));
-    }
-    const QList<std::tuple<QString, QString, QString>> terms {
+    const QStringList dates { u"Text1(2)"_s, u"Text1(11)"_s, u"Text1(12)"_s };
+    ContractForm::addColumn(list, label, s_general, left, 60, 3200, dates, u"Text1(9)"_s);
+    ContractForm::addColumn(list, label, s_general, right, 4500, 3400, dates, u"Text1(9)"_s);
+    const QList<ContractForm::Box> terms {
         { u"Text1(13)"_s, u"YSBZ"_s, u"验收标准："_s },
         { u"Text1(14)"_s, u"YDZ"_s, u"溢短装："_s },
         { u"Text1(15)"_s, u"YYQX"_s, u"提出异议期限："_s },
@@ -101,13 +69,7 @@ QList<Control> controls()
         { u"Text1(20)"_s, u"jSFS"_s, u"结算方式："_s },
         { u"Text1(21)"_s, u"bzyq"_s, u"包装要求："_s },
     };
-    for (int i = 0; i < terms.size(); ++i) {
-        const auto &[name, column, caption] = terms.at(i);
-        addBox(list, label, s_terms, name, column, caption, i % 5, i < 5 ? 60 : 4500, 3000);
-    }
-    list.append(Control::label(u"Label4(0)"_s, QRect(4160, rowTop(1) + 60, 0, 0), u"%"_s).in(s_terms));
-    list.append(Control::label(u"Label4(1)"_s, QRect(4160, rowTop(2) + 60, 0, 0), u"月"_s).in(s_terms));
-    list.append(Control::label(u"Label4(2)"_s, QRect(4160, rowTop(4) + 60, 0, 0), u"%计算"_s).in(s_terms));
+    ContractForm::addTerms(list, label, s_terms, terms);
     list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(60, rowTop(5) + 60, 0, 0), u"唛头："_s)
                     .in(s_terms));
     list.append(Control::multiLineTextBox(u"Text1(19)"_s, QRect(1160, rowTop(5), 3300, 1100), u"MADOL"_s)
@@ -127,6 +89,11 @@ QList<Control> controls()
     list += RecordForm::buttonBar(u"Frame2"_s, corners,
         { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"添加"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s,
             u"返回"_s });
+    // The two proforma invoices: one unit price (Cmdprint(0)), frame and picture price (Cmdprint(1)).
+    list.append(
+        ContractForm::button(u"Cmdprint(0)"_s, u"Frame2"_s, QPoint(120 + 10 * 700, 60), u"形式发票2"_s));
+    list.append(
+        ContractForm::button(u"Cmdprint(1)"_s, u"Frame2"_s, QPoint(120 + 11 * 700, 60), u"形式发票"_s));
     return list;
 }
 
@@ -206,6 +173,7 @@ HeaderLinesForm::Document document()
     doc.renumberedMessage = u"合同编号 %1 已被他人使用，本合同已保存为 %2。"_s;
     doc.dateFilter = u"DTPicker3"_s;
     doc.dateColumn = u"djrq"_s;
+    doc.browsingOnly = { u"Cmdprint(0)"_s, u"Cmdprint(1)"_s };
 
     HeaderLinesForm::Lines &lines = doc.lines;
     lines.twips = QRect(2625, 3850, 9195, 2400);
@@ -253,18 +221,10 @@ HeaderLinesForm::Document document()
     customer.copies = { { u"khmc"_s, u"khmc"_s }, { u"zwdz"_s, u"dizh"_s }, { u"phone"_s, u"phone"_s },
         { u"fax"_s, u"fax"_s }, { u"gb"_s, u"gb"_s }, { u"dzyx"_s, u"e_mail"_s }, { u"bizh"_s, u"bizh"_s },
         { u"hl"_s, u"hl"_s }, { u"zffs"_s, u"jsfs"_s } };
-    HeaderLinesForm::Pick company;
-    company.combo = s_companyCombo;
-    QStringList snapshot { u"gsmc"_s, u"e_gsmc"_s, u"gsdz"_s, u"e_gsdz"_s, u"gs_phone"_s, u"gs_email"_s,
-        u"gs_fax"_s, u"fpzt"_s, u"logo"_s, u"bgbm"_s, u"sjzch"_s, u"bank_en"_s, u"bank_code"_s,
-        u"bank_name"_s, u"swdjh"_s };
-    QStringList selected;
-    for (const QString &column : std::as_const(snapshot)) {
-        selected << u"coalesce("_s + column + u", '') as "_s + column;
-        company.copies.append({ column, column });
-    }
-    company.statement
-        = u"select "_s + selected.join(u", "_s) + u" from sys_gsmc where gsmc = ? and gsmc is not null"_s;
+    const HeaderLinesForm::Pick company = ContractForm::companyPick(s_companyCombo,
+        { u"gsmc"_s, u"e_gsmc"_s, u"gsdz"_s, u"e_gsdz"_s, u"gs_phone"_s, u"gs_email"_s, u"gs_fax"_s,
+            u"fpzt"_s, u"logo"_s, u"bgbm"_s, u"sjzch"_s, u"bank_en"_s, u"bank_code"_s, u"bank_name"_s,
+            u"swdjh"_s });
     doc.picks = { customer, company };
     return doc;
 }
@@ -274,6 +234,52 @@ HeaderLinesForm::Document document()
 YY_WXHT::YY_WXHT(QWidget *parent)
     : HeaderLinesForm(formDefinition(), document(), parent)
 {
+    for (int index : { 0, 1 }) {
+        if (auto *button = qobject_cast<QAbstractButton *>(control(u"Cmdprint(%1)"_s.arg(index))))
+            connect(button, &QAbstractButton::clicked, this, [this, index] { printProforma(index); });
+    }
+}
+
+QString YY_WXHT::totalInWords(const Database &db, const QString &number, const QString &currency)
+{
+    const QVariant total = Sql::scalar(
+        db, u"select sum(coalesce(je, 0)) as zjje from yy_wxht_rpt where htbh = ?"_s, { number });
+    if (total.isNull())
+        return QString();
+    QString figure = QString::number(total.toDouble(), 'g', 15);
+    return currency.trimmed() + u" "_s + AmountInEnglishWords(figure);
+}
+
+void YY_WXHT::printSalesConfirmation(const Database &db, const QString &number, QWidget *parent)
+{
+    const QString currency
+        = Sql::text(Sql::scalar(db, u"select bizh from yy_gw_wxht_h where htbh = ?"_s, { number }));
+    const QString logo
+        = Sql::text(Sql::scalar(db, u"select logo from yy_gw_wxht_h where htbh = ?"_s, { number })).trimmed();
+    ShowReport({ .layout = u"YY_wxHt_Rpt"_s,
+        .labels = { { u"L_ZjjE"_s, totalInWords(db, number, currency) }, { u"Image1"_s, logo } },
+        .statement = u"select * from yy_wxht_rpt where htbh = ?"_s,
+        .parameters = { number },
+        .database = db,
+        .parent = parent });
+}
+
+void YY_WXHT::printProforma(int index)
+{
+    const QString contract = number();
+    if (contract.isEmpty()) {
+        Prompt::message(u"没有当前记录，不能打印！"_s, 16, Prompt::defaultTitle());
+        return;
+    }
+    const Database db = recordset()->database();
+    ShowReport({ .layout = index == 1 ? u"YY_Xsfp_Rpt"_s : u"yy_XsFp_dJRPT"_s,
+        .labels = { { u"L_ZjjE"_s, totalInWords(db, contract, boxText(u"Text1(8)"_s)) },
+            { u"L_FSTK"_s, boxText(u"Text1(23)"_s) },
+            { u"Image1"_s, recordset()->value(u"logo"_s).toString().trimmed() } },
+        .statement = u"select * from yy_wxht_rpt where htbh = ?"_s,
+        .parameters = { contract },
+        .database = db,
+        .parent = this });
 }
 
 QString YY_WXHT::priceQuery()

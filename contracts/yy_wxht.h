@@ -42,6 +42,18 @@ public:
     // telling the operator) when the customer has no quotation, the lines then kept.
     bool loadCustomerQuotation();
 
+    // The caption of a proforma invoice's words label: the currency and the contract's total in
+    // English words; empty when the contract is not saved.
+    static QString totalInWords(const Database &db, const QString &number, const QString &currency);
+
+    // Prints the saved contract as a proforma invoice: index 1 with the frame and the picture price
+    // (YY_Xsfp_Rpt), index 0 with one unit price (yy_XsFp_dJRPT).
+    void printProforma(int index);
+
+    // Prints a saved contract as the bilingual sales confirmation (YY_wxHt_Rpt) with its total in
+    // English words and its company's logo; for the export contract query window.
+    static void printSalesConfirmation(const Database &db, const QString &number, QWidget *parent);
+
     // The commodity price query: one row per commodity and price line, followed by a condition.
     static QString priceQuery();
 

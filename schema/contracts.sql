@@ -1,6 +1,6 @@
--- Contracts: the export sales contracts with their lines.
+-- Contracts: the export sales contracts and the domestic purchase contracts with their lines.
 -- module: contracts
--- version: 1
+-- version: 2
 
 -- Export contract headers, one per contract, keyed by the contract number htbh (X + yymm +
 -- serial). Besides the contract's own terms the header keeps a copy of the customer's contact
@@ -103,3 +103,100 @@ select h.htbh, h.djrq, h.gsmc, h.e_gsmc, h.e_gsdz, h.gs_phone, h.gs_fax, h.khmc,
        h.yxjzrq, b.cpbh, b.cpmc, b.gg, b.yanse, b.dw, b.sl, b.dj, b.jkdj, b.jmdj, b.je
 from yy_gw_wxht_h h
 left join yy_gw_wxht_b b on b.htbh = h.htbh;
+
+-- Domestic purchase contract headers, one per contract, keyed by the contract number htbh (C +
+-- yymm + serial). wxht names the export contract the purchase serves (nothing is copied from it).
+-- The header keeps a copy of the supplier's data (csmc ... cs_swdjh) and a snapshot of the buying
+-- company (gsmc ... swdjh), taken when the operator picks them. ydz, yyqx and wyj are free text.
+create table yy_gn_cght_h (
+    row_id ID,
+    htbh TEXT,
+    wxht TEXT,
+    djrq DATETIME,
+    csbh TEXT,
+    csmc TEXT,
+    shi TEXT,
+    zheng TEXT,
+    dizh TEXT,
+    phone TEXT,
+    fax TEXT,
+    e_mail TEXT,
+    bizh TEXT,
+    hl NUMBER,
+    jsfs TEXT,
+    cs_bank TEXT,
+    cs_bcode TEXT,
+    cs_swdjh TEXT,
+    gsmc TEXT,
+    e_gsmc TEXT,
+    gsdz TEXT,
+    e_gsdz TEXT,
+    gs_phone TEXT,
+    gs_fax TEXT,
+    fpzt TEXT,
+    logo TEXT,
+    bgbm TEXT,
+    sjzch TEXT,
+    bank_en TEXT,
+    bank_code TEXT,
+    bank_name TEXT,
+    swdjh TEXT,
+    bmmc TEXT,
+    qyr TEXT,
+    qydz TEXT,
+    yxqsrq DATETIME,
+    yxjzrq DATETIME,
+    jgtk TEXT,
+    qttk TEXT,
+    madol TEXT,
+    ydz TEXT,
+    ysbz TEXT,
+    bzyq TEXT,
+    yyqx TEXT,
+    wyj TEXT,
+    jhdz TEXT,
+    zygk TEXT,
+    mdgk TEXT
+);
+
+-- As for the export contracts: a number two operators proposed at once is refused the second time.
+create unique index yy_gn_cght_h_htbh on yy_gn_cght_h (htbh);
+create index yy_gn_cght_h_djrq on yy_gn_cght_h (djrq);
+
+-- Purchase contract lines, any number per contract (by htbh); row_id is the lines' own key. je is
+-- sl x dj as the window computes it. wanch is "未完成" on every new line and read by nothing.
+create table yy_gn_cght_b (
+    row_id ID,
+    htbh TEXT,
+    cpbh TEXT,
+    cpmc TEXT,
+    gg TEXT,
+    yanse TEXT,
+    dw TEXT,
+    dj NUMBER,
+    sl NUMBER,
+    jhrq DATETIME,
+    je NUMBER,
+    beizhu TEXT,
+    cslh TEXT,
+    csbh TEXT,
+    gsmc TEXT,
+    cplb TEXT,
+    yw_cpmc TEXT,
+    zzs NUMBER,
+    zsl NUMBER,
+    wanch TEXT
+);
+
+create index yy_gn_cght_b_htbh on yy_gn_cght_b (htbh);
+
+-- One row per purchase contract line with the header repeated; a contract without lines gives one
+-- row whose line columns are null. Read by the purchase contract print-out and its statistics.
+create view yy_cght_rpt as
+select h.htbh, h.wxht, h.djrq, h.csbh, h.csmc, h.dizh, h.phone, h.fax, h.bizh, h.hl, h.jsfs,
+       h.cs_bank, h.cs_bcode, h.cs_swdjh, h.gsmc, h.e_gsmc, h.gsdz, h.gs_phone, h.gs_fax, h.logo,
+       h.bank_name, h.bank_code, h.swdjh, h.bmmc, h.qyr, h.qydz, h.yxqsrq, h.yxjzrq, h.jgtk, h.qttk,
+       h.madol, h.ydz, h.ysbz, h.bzyq, h.yyqx, h.wyj, h.jhdz, h.zygk, h.mdgk, b.cpbh, b.cpmc, b.gg,
+       b.yanse, b.dw, b.dj, b.sl, b.jhrq, b.je, b.beizhu, b.cslh
+from yy_gn_cght_h h
+left join yy_gn_cght_b b on b.htbh = h.htbh;

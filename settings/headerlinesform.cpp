@@ -295,6 +295,8 @@ void HeaderLinesForm::newLine()
         m_lines->setValue(column, 0);
     if (!l.lineCountColumn.isEmpty())
         m_lineSet->setValue(l.lineCountColumn, m_lineSet->recordCount());
+    for (const auto &[column, value] : l.newLineValues)
+        m_lineSet->setValue(column, value);
 }
 
 bool HeaderLinesForm::showLookUp(const QString &statement, const QVariantList &values)

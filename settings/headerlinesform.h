@@ -48,6 +48,8 @@ public:
         QList<QPair<int, QString>> newLineFields;
         QList<int> newLineZeros;
         QString lineCountColumn;
+        // Further columns of a new line's record (shown or not) set to a fixed value.
+        QList<QPair<QString, QVariant>> newLineValues;
     };
 
     struct LookUp

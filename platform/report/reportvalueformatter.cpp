@@ -37,7 +37,7 @@ std::optional<QDateTime> toDateTime(const QVariant &value)
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString().trimmed();
         for (const QString &f : { u"yyyy-MM-dd"_s, u"yyyy-MM-dd hh:mm:ss"_s, u"yyyy-MM-ddThh:mm:ss"_s,
-                                  u"yyyy-MM-dd hh:mm:ss.zzz"_s, u"yyyy/M/d"_s, u"yyyy/M/d h:mm:ss"_s }) {
+                                  u"yyyy-MM-dd hh:mm:ss.zzz"_s, u"yyyy-MM-ddThh:mm:ss.zzz"_s, u"yyyy/M/d"_s, u"yyyy/M/d h:mm:ss"_s }) {
             QDateTime dt = QDateTime::fromString(text, f);
             if (dt.isValid())
                 return dt;
