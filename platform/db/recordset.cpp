@@ -696,7 +696,8 @@ bool Recordset::commitHeld()
     return ok;
 }
 
-bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
+bool Recordset::commitHeld(
+    const QList<Recordset *> &recordsets, QString *error, const std::function<bool(QString *error)> &beforeWrite)
 {
     if (recordsets.isEmpty())
         return true;
@@ -720,6 +721,8 @@ bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
     bool ok = transaction.isActive();
     if (!ok)
         message = transaction.error();
+    if (ok && beforeWrite)
+        ok = beforeWrite(&message);
     for (Recordset *set : recordsets) {
         if (!ok)
             break;

@@ -96,7 +96,10 @@ public:
     bool isHeld() const;
     bool hasHeldChanges() const;
     bool commitHeld();
-    static bool commitHeld(const QList<Recordset *> &recordsets, QString *error);
+    // beforeWrite, when given, runs inside the transaction before any row is written; false with
+    // its error rolls everything back.
+    static bool commitHeld(const QList<Recordset *> &recordsets, QString *error,
+        const std::function<bool(QString *error)> &beforeWrite = {});
     void discardHeld();
 
     QString lastError() const;
