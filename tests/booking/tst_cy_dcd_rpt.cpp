@@ -164,6 +164,8 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
         QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
         QCOMPARE(count(u"select count(*) from cy_dcd_djb_h where dcdh = ? and cw_dcdh = ?"_s, { expected, expected }), 1);
+        // A note without lines has no row in the print view.
+        QCOMPARE(count(u"select count(*) from cy_dcddj_rpt where dcdh = ?"_s, { expected }), 0);
     }
 
     // Company, invoices and carrier picked into a new note; OK stores header and lines together.
