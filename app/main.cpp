@@ -1,6 +1,7 @@
 #include "frame/appglobals.h"
 #include "frame/mainwindow.h"
 #include "frame/startup.h"
+#include "booking/bookingwindows.h"
 #include "contracts/contractwindows.h"
 #include "masterdata/masterdatawindows.h"
 #include "platform/report/reportheap.h"
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
     registerShippingWindows();
     registerContractWindows();
     registerVerificationWindows();
+    registerBookingWindows();
 
     main_FRM *mainWindow = Startup::Main();
     if (!mainWindow)

@@ -111,6 +111,7 @@ create table yy_mxb_h (
 create unique index yy_mxb_h_fpbh on yy_mxb_h (fpbh);
 create index yy_mxb_h_djrq on yy_mxb_h (djrq);
 create index yy_mxb_h_htbh on yy_mxb_h (htbh);
+create index yy_mxb_h_gsmc on yy_mxb_h (gsmc);
 
 -- Goods lines; a line belongs to its sheet by fpbh.
 create table yy_mxb_b (

@@ -348,9 +348,18 @@ bool HeaderLinesForm::linkLines(const QString &number)
 bool HeaderLinesForm::saveUnder(const QString &number, QString *error)
 {
     Recordset *header = recordset();
-    if (Sql::text(header->value(m_doc.keyColumn)) != number && !header->setValue(m_doc.keyColumn, number)) {
-        *error = header->lastError();
-        return false;
+    const QString given = Sql::text(header->value(m_doc.keyColumn));
+    if (given != number) {
+        for (const QString &column : std::as_const(m_doc.numberCopies)) {
+            if (Sql::text(header->value(column)) == given && !header->setValue(column, number)) {
+                *error = header->lastError();
+                return false;
+            }
+        }
+        if (!header->setValue(m_doc.keyColumn, number)) {
+            *error = header->lastError();
+            return false;
+        }
     }
     if (!linkLines(number)) {
         *error = m_lineSet->lastError();
@@ -358,7 +367,8 @@ bool HeaderLinesForm::saveUnder(const QString &number, QString *error)
     }
     // The header is held only for the commit, so that it and its lines go in one transaction.
     header->setHeld(true);
-    const bool ok = Recordset::commitHeld({ header, m_lineSet }, error);
+    const bool ok = Recordset::commitHeld({ header, m_lineSet }, error,
+        [this, number](const Database &, QString *e) { return checkBeforeWrite(number, e); }, {});
     header->setHeld(false);
     return ok;
 }

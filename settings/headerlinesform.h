@@ -85,6 +85,9 @@ public:
         QString keyColumn; // the header's number column, shown in field numberField
         int numberField = 0;
         DocumentNumbering numbering; // no prefix: Add proposes no number
+        // Header columns that follow the number when OK saves under another one than proposed,
+        // as long as they still hold the number they were given (a shown copy of the key).
+        QStringList numberCopies;
         // Dates Add writes: field index -> days after today.
         QList<QPair<int, int>> addDates;
         // Date fields checked when the focus leaves them while Editing.
@@ -152,6 +155,15 @@ protected:
     {
         Q_UNUSED(combo);
         Q_UNUSED(found);
+    }
+
+    // Runs inside OK's transaction, before the header and lines under number are written: false
+    // with *error refuses the save (nothing is written, the document stays as typed).
+    virtual bool checkBeforeWrite(const QString &number, QString *error)
+    {
+        Q_UNUSED(number);
+        Q_UNUSED(error);
+        return true;
     }
 
     // Shows the look-up grid with the rows of a statement; false (after telling the operator) when

@@ -88,6 +88,18 @@ void setLocked(QWidget *widget, bool locked)
         widget->setEnabled(!locked);
 }
 
+// Brings forward the tab pages that hold the widget, then gives it the focus.
+void focusRevealed(QWidget *widget, Qt::FocusReason reason)
+{
+    for (QWidget *child = widget; child; child = child->parentWidget()) {
+        QWidget *stack = child->parentWidget();
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(child) >= 0)
+            tabs->setCurrentWidget(child);
+    }
+    widget->setFocus(reason);
+}
+
 bool canTakeFocus(const QWidget *widget, const QWidget *window)
 {
     return widget && widget->isEnabled() && widget->isVisibleTo(window)
@@ -303,7 +315,8 @@ QWidget *RecordForm::Private::neighbourField(int index, int step) const
     const int count = int(fields.size());
     for (int i = 1; i <= count; ++i) {
         QWidget *widget = fields.at(((index + step * i) % count + count) % count);
-        if (widget)
+        // A box the window keeps hidden (an internal key under a shown one) is passed over.
+        if (widget && !widget->isHidden())
             return widget;
     }
     return nullptr;
@@ -941,11 +954,11 @@ bool RecordForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     case Qt::Key_Down:
         if (QWidget *next = d->neighbourField(index, 1))
-            next->setFocus(Qt::TabFocusReason);
+            focusRevealed(next, Qt::TabFocusReason);
         return true;
     case Qt::Key_Up:
         if (QWidget *previous = d->neighbourField(index, -1))
-            previous->setFocus(Qt::BacktabFocusReason);
+            focusRevealed(previous, Qt::BacktabFocusReason);
         return true;
     default:
         return QWidget::eventFilter(watched, event);

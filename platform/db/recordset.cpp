@@ -711,7 +711,8 @@ bool Recordset::commitHeld()
     return ok;
 }
 
-bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
+bool Recordset::commitHeld(
+    const QList<Recordset *> &recordsets, QString *error, const std::function<bool(QString *error)> &beforeWrite)
 {
     return commitHeld(recordsets, error, {}, {});
 }

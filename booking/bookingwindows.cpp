@@ -1,0 +1,11 @@
+#include "booking/bookingwindows.h"
+
+#include "booking/cy_dcd_rpt.h"
+#include "platform/ui/windowregistry.h"
+
+using namespace Qt::StringLiterals;
+
+void registerBookingWindows()
+{
+    WindowRegistry::instance().registerWindow(u"CY_Dcd_Rpt"_s, [] { return new CY_Dcd_Rpt; });
+}
