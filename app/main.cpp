@@ -2,6 +2,7 @@
 #include "frame/mainwindow.h"
 #include "frame/startup.h"
 #include "contracts/contractwindows.h"
+#include "docsheet/docsheetwindows.h"
 #include "masterdata/masterdatawindows.h"
 #include "platform/report/reportheap.h"
 #include "platform/report/ui/reportsettings.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     registerSettingsWindows();
     registerMasterdataWindows();
     registerContractWindows();
+    registerDocsheetWindows();
 
     main_FRM *mainWindow = Startup::Main();
     if (!mainWindow)
