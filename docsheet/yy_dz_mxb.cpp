@@ -511,15 +511,9 @@ bool YY_DZ_MXB::fillFromContract()
     }
 
     // The open lines replace the lines in memory; OK stores them with the sheet, Cancel drops them.
-    lines()->commitEdit();
+    if (!clearLines())
+        return false;
     Recordset *set = lineRecordset();
-    set->moveFirst();
-    while (set->recordCount() > 0) {
-        if (!set->deleteCurrent()) {
-            Prompt::message(set->lastError(), 0, Prompt::applicationTitle());
-            return false;
-        }
-    }
     const QString sheetNumber = number();
     for (int i = 0; i < open.rows.size(); ++i) {
         bool ok = set->addNew() && set->setValue(u"xh"_s, i + 1) && set->setValue(u"fpbh"_s, sheetNumber);

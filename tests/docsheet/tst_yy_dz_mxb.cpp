@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
+#include "tests/settings/headerlinestestsupport.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 
@@ -90,21 +91,15 @@ private:
             m_db->database(), u"select "_s + column + u" from yy_mxb_h where fpbh = ?"_s, { number });
     }
 
+
+
     void pickCombo(int index, const QString &text)
     {
-        QComboBox *box = window()->combo(index);
-        QVERIFY(box);
-        const int at = box->findText(text);
-        QVERIFY2(at >= 0, qPrintable(text));
-        box->setCurrentIndex(at);
-        Q_EMIT box->activated(at);
+        QVERIFY2(HeaderLinesTestSupport::pickCombo(window(), index, text), qPrintable(text));
     }
-
     bool typeCell(int row, int column, const QString &text)
     {
-        if (row < 0)
-            row = window()->lineRecordset()->recordCount();
-        return lines()->commitText(row, column, text);
+        return HeaderLinesTestSupport::typeCell(window(), row, column, text);
     }
 
 private Q_SLOTS:
@@ -381,6 +376,16 @@ private Q_SLOTS:
         QCOMPARE(WindowDriver::focusName(), u"Text1(55)"_s);
         QVERIFY(WindowDriver::key(m_window, u"Text1(55)"_s, Qt::Key_Down));
         QCOMPARE(WindowDriver::focusName(), u"Text1(0)"_s);
+        // A date box is checked when the focus leaves it; blanks pass.
+        QVERIFY(WindowDriver::type(m_window, u"Text1(37)"_s, u"2005-13-45"_s));
+        WindowDriver::get<QWidget>(m_window, u"Text1(37)"_s)->setFocus();
+        WindowDriver::get<QWidget>(m_window, u"Text1(36)"_s)->setFocus();
+        QCOMPARE(m_prompter->lastMessage(), u"日期输入有误，请重新核对！"_s);
+        const int messages = int(m_prompter->messages().size());
+        QVERIFY(WindowDriver::type(m_window, u"Text1(31)"_s, u"   "_s));
+        WindowDriver::get<QWidget>(m_window, u"Text1(31)"_s)->setFocus();
+        WindowDriver::get<QWidget>(m_window, u"Text1(36)"_s)->setFocus();
+        QCOMPARE(int(m_prompter->messages().size()), messages);
         // A close request is refused while editing.
         m_window->close();
         QVERIFY(m_window->isVisible());
