@@ -3,6 +3,7 @@
 #include "frame/startup.h"
 #include "booking/bookingwindows.h"
 #include "contracts/contractwindows.h"
+#include "docsheet/docsheetwindows.h"
 #include "masterdata/masterdatawindows.h"
 #include "platform/report/reportheap.h"
 #include "platform/report/ui/reportsettings.h"
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     registerContractWindows();
     registerVerificationWindows();
     registerBookingWindows();
+    registerDocsheetWindows();
 
     main_FRM *mainWindow = Startup::Main();
     if (!mainWindow)

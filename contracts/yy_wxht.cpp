@@ -376,15 +376,9 @@ bool YY_WXHT::loadCustomerQuotation()
         return false;
     }
     // The quotation replaces the lines in memory; OK stores them with the contract, Cancel drops them.
-    lines()->commitEdit();
+    if (!clearLines())
+        return false;
     Recordset *set = lineRecordset();
-    set->moveFirst();
-    while (set->recordCount() > 0) {
-        if (!set->deleteCurrent()) {
-            Prompt::message(set->lastError(), 0, Prompt::applicationTitle());
-            return false;
-        }
-    }
     const QStringList written { u"cplb"_s, u"cpmc"_s, u"bacp"_s, u"gg"_s, u"yanse"_s, u"cpbh"_s, u"jkdj"_s,
         u"jmdj"_s, u"dj"_s, u"dw"_s };
     const QString contract = number();

@@ -203,6 +203,19 @@ bool HeaderLinesForm::reloadLines(const QString &number)
     return true;
 }
 
+bool HeaderLinesForm::clearLines()
+{
+    m_lines->commitEdit();
+    m_lineSet->moveFirst();
+    while (m_lineSet->recordCount() > 0) {
+        if (!m_lineSet->deleteCurrent()) {
+            Prompt::message(m_lineSet->lastError(), 0, Prompt::applicationTitle());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool HeaderLinesForm::filterByDate(const QDate &date)
 {
     if (isEditing() || m_doc.dateColumn.isEmpty())

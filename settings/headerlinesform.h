@@ -171,6 +171,9 @@ protected:
     bool showLookUp(const QString &statement, const QVariantList &values);
     // Reads the lines of the given number into the held lines recordset (pending changes dropped).
     bool reloadLines(const QString &number);
+    // Removes every line from memory (the line being typed first), before a fill puts others in;
+    // OK writes the removal, Cancel brings the lines back. False after telling the operator.
+    bool clearLines();
 
 private:
     void fillChoiceLists();

@@ -711,8 +711,7 @@ bool Recordset::commitHeld()
     return ok;
 }
 
-bool Recordset::commitHeld(
-    const QList<Recordset *> &recordsets, QString *error, const std::function<bool(QString *error)> &beforeWrite)
+bool Recordset::commitHeld(const QList<Recordset *> &recordsets, QString *error)
 {
     return commitHeld(recordsets, error, {}, {});
 }

@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
+#include "tests/settings/headerlinestestsupport.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 
@@ -83,23 +84,15 @@ private:
             .toInt();
     }
 
-    // Picks an entry of a combo box of the combo array as the operator does in its list.
+
+
     void pickCombo(int index, const QString &text)
     {
-        QComboBox *box = window()->combo(index);
-        QVERIFY(box);
-        const int at = box->findText(text);
-        QVERIFY2(at >= 0, qPrintable(text));
-        box->setCurrentIndex(at);
-        Q_EMIT box->activated(at);
+        QVERIFY2(HeaderLinesTestSupport::pickCombo(window(), index, text), qPrintable(text));
     }
-
-    // Types a value into a cell of a line as the operator does (row -1: the new-line row).
     bool typeCell(int row, int column, const QString &text)
     {
-        if (row < 0)
-            row = window()->lineRecordset()->recordCount();
-        return lines()->commitText(row, column, text);
+        return HeaderLinesTestSupport::typeCell(window(), row, column, text);
     }
 
 private Q_SLOTS:

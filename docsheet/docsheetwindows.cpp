@@ -1,0 +1,11 @@
+#include "docsheet/docsheetwindows.h"
+
+#include "docsheet/yy_dz_mxb.h"
+#include "platform/ui/windowregistry.h"
+
+using namespace Qt::StringLiterals;
+
+void registerDocsheetWindows()
+{
+    WindowRegistry::instance().registerWindow(u"YY_DZ_MXB"_s, [] { return new YY_DZ_MXB; });
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "settings/headerlinesform.h"
+
+// The export document sheet window: one sheet header (yy_mxb_h) on four tab pages, its goods
+// lines (yy_mxb_b) in the grid of the goods page, the list of sheets at the left, the contract
+// filter above it. The lines are held until OK. A contract pick copies the contract's customer,
+// terms and company into the header and replaces the lines by the contract's open lines; a
+// supplier pick copies the manufacturer's data. Save-as copies the sheet on screen, header and
+// lines, under a new number dated today.
+class YY_DZ_MXB : public HeaderLinesForm
+{
+    Q_OBJECT
+
+public:
+    // The goods grid's columns, by index.
+    enum LineColumn {
+        Cpbh,
+        Cpmc,
+        Guihao,
+        Fth,
+        Gg,
+        Dw,
+        Dj,
+        Sl,
+        Fpbh,
+        Jianshu,
+        BZdw,
+        Jh,
+        Djz,
+        Dmz,
+        Zjz,
+        Zmz,
+        Je,
+        Djtj,
+        Hjtj,
+        Shuming,
+        Xh,
+        Jmdj,
+        Jkdj
+    };
+
+    // The combo boxes the window acts on.
+    enum Combo { ContractCombo = 0, LetterOfCreditCombo = 1, SupplierCombo = 16 };
+
+    explicit YY_DZ_MXB(QWidget *parent = nullptr);
+
+    // The fill from the contract whose number stands in Combo1(0): header values, the L/C amount
+    // and the open lines in place of the lines in memory. False (after telling the operator) when
+    // a read fails; nothing is changed then.
+    bool fillFromContract();
+    // Narrows the list to the sheets of one contract (Com_Find's pick runs it while Browsing).
+    bool filterByContract(const QString &contract);
+    // Copies the sheet on screen under a number asked for (Save_As runs it while Browsing).
+    void saveAs();
+    // Copies a stored sheet, header and lines, under a new number dated today in one transaction;
+    // false with *error when the number is taken or the copy fails (nothing is written then).
+    static bool copySheet(const Database &db, const QString &from, const QString &to, QString *error);
+
+protected:
+    void loaded() override;
+    void newRecordAdded() override;
+    bool beforeLineUpdate(int column, QString *message) override;
+
+private:
+    QString m_source;
+};

@@ -1,0 +1,399 @@
+#include "docsheet/docsheetwindows.h"
+#include "docsheet/yy_dz_mxb.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sql.h"
+#include "platform/grid/linegrid.h"
+#include "tests/settings/headerlinestestsupport.h"
+#include "tests/settings/settingstestsupport.h"
+#include "tests/support/windowdriver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString thisMonth(int serial)
+{
+    return u"FP"_s + QDate::currentDate().toString(u"yyMM"_s) + u"%1"_s.arg(serial, 5, 10, QLatin1Char('0'));
+}
+
+const QVariant s_null = QVariant(QMetaType(QMetaType::QString));
+
+} // namespace
+
+// The export document sheet window as the main window opens it, on a real database: numbering and
+// defaults, the contract and supplier fills, header and lines saved, cancelled and deleted
+// together, the goods arithmetic and save-as.
+class tst_YY_DZ_MXB : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    QPointer<RecordForm> m_window;
+
+    YY_DZ_MXB *window() const { return qobject_cast<YY_DZ_MXB *>(m_window.data()); }
+    LineGrid *lines() const { return window()->lines(); }
+    bool editing() const { return WindowDriver::isEnabled(m_window, u"CmdOK"_s); }
+
+    void open()
+    {
+        SettingsTestSupport::openDatabase(m_db);
+        if (QTest::currentTestFailed())
+            return;
+        // Contract H1: three open lines (one with a quote in its name and no delivery date) and one
+        // finished; its header leaves the customer's address, country and phone NULL.
+        QVERIFY(m_db->exec(u"insert into yy_gw_wxht_h (htbh, khmc, bizh, hl, gsmc, e_gsmc, madol, fstk) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            { u"H1"_s, u"ACME LTD"_s, u"USD"_s, 7.1, u"东方公司"_s, u"EAST CO"_s, u"N/M"_s, s_null }));
+        const QVariantList lines {
+            u"H1"_s, u"A100"_s, u"MAN'S FRAME"_s, u"4414"_s, 10, 2.5, 25.0, s_null, s_null,
+            u"H1"_s, u"A200"_s, u"MIRROR"_s, u"7009"_s, 4, 5.0, 20.0, QDateTime(QDate(2026, 5, 1), QTime()), u"未完成"_s,
+            u"H1"_s, u"A300"_s, u"BOX"_s, s_null, 1, 1.0, 1.0, s_null, u""_s,
+            u"H1"_s, u"A400"_s, u"DONE"_s, u"9999"_s, 1, 100.0, 100.0, s_null, u"已完成"_s,
+        };
+        for (int i = 0; i < lines.size(); i += 9)
+            QVERIFY(m_db->exec(u"insert into yy_gw_wxht_b (htbh, cpbh, cpmc, bacp, sl, dj, je, jhrq, wanch) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                lines.mid(i, 9)));
+        QVERIFY(m_db->exec(u"insert into yy_gyszl (gfbh, zwmc, zwdz, tysh, khh, yhzh, phone, fax) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            { u"S1"_s, u"宁波工厂"_s, u"宁波"_s, u"TAX1"_s, u"工行"_s, u"6222"_s, u"0574-1"_s, u"0574-2"_s }));
+        QVERIFY(m_db->exec(u"insert into sys_jldw (jldw) values (?), (?)"_s, { u"PCS"_s, u"CTNS"_s }));
+    }
+
+    void insertSheet(const QString &number, int lines, const QDate &date = QDate(2025, 3, 2))
+    {
+        QVERIFY(m_db->exec(u"insert into yy_mxb_h (fpbh, khmc, djrq, hgmc) values (?, ?, ?, ?)"_s,
+            { number, u"OLD "_s + number, date.startOfDay(), u"上海海关"_s }));
+        for (int i = 1; i <= lines; ++i)
+            QVERIFY(m_db->exec(u"insert into yy_mxb_b (fpbh, xh, cpbh, sl) values (?, ?, ?, ?)"_s,
+                { number, i, u"OLD%1"_s.arg(i), i }));
+    }
+
+    void show() { SettingsTestSupport::openWindow(m_window, u"YY_DZ_MXB"_s); }
+
+    int count(const QString &table, const QString &number) const
+    {
+        return Sql::scalar(m_db->database(), u"select count(*) from "_s + table + u" where fpbh = ?"_s, { number })
+            .toInt();
+    }
+    QVariant stored(const QString &column, const QString &number) const
+    {
+        return Sql::scalar(
+            m_db->database(), u"select "_s + column + u" from yy_mxb_h where fpbh = ?"_s, { number });
+    }
+
+
+
+    void pickCombo(int index, const QString &text)
+    {
+        QVERIFY2(HeaderLinesTestSupport::pickCombo(window(), index, text), qPrintable(text));
+    }
+    bool typeCell(int row, int column, const QString &text)
+    {
+        return HeaderLinesTestSupport::typeCell(window(), row, column, text);
+    }
+
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void initTestCase()
+    {
+        SettingsTestSupport::initTestCase();
+        registerDocsheetWindows();
+    }
+    void init() { SettingsTestSupport::init(m_prompter); }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
+
+    void addProposesNumberAndDefaults_data()
+    {
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("first of the month") << QStringList() << thisMonth(1);
+        QTest::newRow("after the twelfth") << QStringList { thisMonth(12), thisMonth(3) } << thisMonth(13);
+        QTest::newRow("a typed number never restarts it")
+            << QStringList { thisMonth(7), u"FPZZZ00001"_s, u"FP"_s + QDate::currentDate().toString(u"yyMM"_s) + u"X"_s }
+            << thisMonth(8);
+    }
+    void addProposesNumberAndDefaults()
+    {
+        QFETCH(QStringList, numbers);
+        QFETCH(QString, proposed);
+        open();
+        for (const QString &number : std::as_const(numbers))
+            insertSheet(number, 0, QDate::currentDate());
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(editing());
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), proposed);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(2)"_s), QDate::currentDate().toString(u"yyyy.MM.dd"_s));
+        QCOMPARE(window()->combo(10)->currentText(), u"一般贸易"_s);
+        QCOMPARE(window()->combo(7)->currentText(), u"PCS"_s);
+        QCOMPARE(window()->combo(8)->currentText(), u"CTNS"_s);
+        QVERIFY(!WindowDriver::isEnabled(m_window, u"TDBGrid3"_s));
+        QVERIFY(!WindowDriver::isEnabled(m_window, u"Save_As"_s));
+        QVERIFY(!WindowDriver::isEnabled(m_window, u"Cmdadd"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(count(u"yy_mxb_h"_s, proposed), 1);
+        QCOMPARE(stored(u"ysfs"_s, proposed).toString(), u"BY SEA"_s);
+        QCOMPARE(stored(u"sfts"_s, proposed).toString(), u"退税"_s);
+        QCOMPARE(stored(u"zmxz"_s, proposed).toString(), u"一般征税"_s);
+        QCOMPARE(stored(u"yfzffs"_s, proposed).toString(), u"PREPAID"_s);
+        QCOMPARE(stored(u"yjl"_s, proposed).toDouble(), 0.0);
+        QVERIFY(Sql::flag(stored(u"xsfp"_s, proposed)));
+        QVERIFY(Sql::flag(stored(u"qbgc"_s, proposed)));
+        QVERIFY(!Sql::flag(stored(u"hjkcf"_s, proposed)));
+    }
+
+    void contractFillReplacesLinesAndOkStoresAll()
+    {
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        pickCombo(YY_DZ_MXB::ContractCombo, u"H1"_s);
+        pickCombo(YY_DZ_MXB::ContractCombo, u"H1"_s); // the same contract twice: one set of lines
+        QCOMPARE(m_prompter->messages().size(), 0);
+        Recordset *set = window()->lineRecordset();
+        QCOMPARE(set->recordCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(set->valueAt(row, set->columnIndex(u"xh"_s)).toInt(), row + 1);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(16)"_s), u"ACME LTD"_s);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(30)"_s), u"4414"_s);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(32)"_s), u"MAN'S FRAME"_s);
+        QCOMPARE(window()->recordset()->value(u"kzje"_s).toDouble(), 146.0);
+
+        pickCombo(YY_DZ_MXB::SupplierCombo, u"S1"_s);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(26)"_s), u"宁波工厂"_s);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(55)"_s), u"0574-1"_s);
+
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        const QString number = thisMonth(1);
+        QCOMPARE(count(u"yy_mxb_b"_s, number), 3);
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from yy_mxb_b where cpmc = ? and jhrq is null"_s,
+                     { u"MAN'S FRAME"_s })
+                     .toInt(),
+            1);
+        // The contract header's NULLs: defaulted where the fill gives a default, else kept NULL.
+        const QList<std::pair<QString, QVariant>> expected { { u"khdz"_s, u""_s }, { u"mygb"_s, u""_s },
+            { u"phone"_s, u" "_s }, { u"jgtk"_s, u" "_s }, { u"qttk"_s, u""_s }, { u"gsmc"_s, u"东方公司"_s },
+            { u"e_gsmc"_s, u"EAST CO"_s }, { u"madol"_s, u"N/M"_s }, { u"tstk"_s, QVariant() },
+            { u"babm"_s, QVariant() }, { u"logo"_s, QVariant() }, { u"cg_csswdjh"_s, u"TAX1"_s },
+            { u"cg_csfax"_s, u"0574-2"_s }, { u"htbh"_s, u"H1"_s } };
+        for (const auto &[column, value] : expected) {
+            const QVariant got = stored(column, number);
+            if (!value.isValid())
+                QVERIFY2(got.isNull(), qPrintable(column));
+            else
+                QCOMPARE(got.toString(), value.toString());
+        }
+        QCOMPARE(stored(u"hl"_s, number).toDouble(), 7.1);
+    }
+
+    void cancelKeepsStoredSheetsAndLines()
+    {
+        open();
+        insertSheet(u"FP250300001"_s, 2);
+        show();
+        QCOMPARE(window()->lineRecordset()->recordCount(), 2);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        pickCombo(YY_DZ_MXB::ContractCombo, u"H1"_s);
+        QCOMPARE(window()->lineRecordset()->recordCount(), 3);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300001"_s), 2);
+        QCOMPARE(window()->lineRecordset()->recordCount(), 2);
+
+        // A new sheet typed with another sheet's number, then cancelled, leaves that sheet.
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u"FP250300001"_s));
+        pickCombo(YY_DZ_MXB::ContractCombo, u"H1"_s);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+        QCOMPARE(count(u"yy_mxb_h"_s, u"FP250300001"_s), 1);
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300001"_s), 2);
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from yy_mxb_b"_s).toInt(), 2);
+    }
+
+    void renumberMovesLinesAndDuplicateRefused()
+    {
+        open();
+        insertSheet(u"FP250300001"_s, 2);
+        insertSheet(u"FP250300002"_s, 1);
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u"FP250300002"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing());
+        QVERIFY(!m_prompter->lastMessage().isEmpty());
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300002"_s), 1);
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u"FP250300009"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(count(u"yy_mxb_h"_s, u"FP250300001"_s), 0);
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300001"_s), 0);
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300009"_s), 2);
+    }
+
+    void okWithoutNumberAndDelete()
+    {
+        open();
+        insertSheet(u"FP250300001"_s, 2);
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, QString()));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QCOMPARE(m_prompter->lastMessage(), u"所有名称不能为空"_s);
+        QVERIFY(editing());
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+
+        m_prompter->answer(PromptAnswer::Yes);
+        QVERIFY(WindowDriver::click(m_window, u"Cmddelete"_s));
+        QCOMPARE(m_prompter->lastMessage(), u"是否真的删除当前记录 ？"_s);
+        QCOMPARE(count(u"yy_mxb_h"_s, u"FP250300001"_s), 0);
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300001"_s), 0);
+    }
+
+    void arithmetic_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<double>>("expected"); // je, zjz, zmz, hjtj, djz, dmz, djtj
+        using M = YY_DZ_MXB;
+        // The line: dj 2.5, sl 4, jianshu 3, djz 2, dmz 3, djtj 0.5 (zjz 6, zmz 9, hjtj 1.5, je 10).
+        QTest::newRow("quantity") << int(M::Sl) << u"10"_s << QList<double> { 25, 6, 9, 1.5, 2, 3, 0.5 };
+        QTest::newRow("quantity 1,200 reads 1") << int(M::Sl) << u"1,200"_s << QList<double> { 2.5, 6, 9, 1.5, 2, 3, 0.5 };
+        QTest::newRow("typed amount follows") << int(M::Je) << u"99"_s << QList<double> { 10, 6, 9, 1.5, 2, 3, 0.5 };
+        QTest::newRow("packages") << int(M::Jianshu) << u" 12 "_s << QList<double> { 10, 24, 36, 6, 2, 3, 0.5 };
+        QTest::newRow("no packages") << int(M::Jianshu) << u"abc"_s << QList<double> { 10, 0, 0, 0, 2, 3, 0.5 };
+        QTest::newRow("unit net weight") << int(M::Djz) << u"4"_s << QList<double> { 10, 12, 9, 1.5, 4, 3, 0.5 };
+        QTest::newRow("total volume") << int(M::Hjtj) << u"1"_s << QList<double> { 10, 6, 9, 1, 2, 3, 1.0 / 3 };
+        QTest::newRow("total net weight") << int(M::Zjz) << u"9"_s << QList<double> { 10, 9, 9, 1.5, 3, 3, 0.5 };
+    }
+    void arithmetic()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QList<double>, expected);
+        open();
+        QVERIFY(m_db->exec(u"insert into yy_mxb_h (fpbh) values (?)"_s, { u"FP250300001"_s }));
+        QVERIFY(m_db->exec(u"insert into yy_mxb_b (fpbh, dj, sl, jianshu, djz, dmz, djtj, zjz, zmz, hjtj, je) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            { u"FP250300001"_s, 2.5, 4, 3, 2, 3, 0.5, 6, 9, 1.5, 10.0 }));
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(typeCell(0, column, typed));
+        const QStringList columns { u"je"_s, u"zjz"_s, u"zmz"_s, u"hjtj"_s, u"djz"_s, u"dmz"_s, u"djtj"_s };
+        Recordset *set = window()->lineRecordset();
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant value = set->valueAt(0, set->columnIndex(columns.at(i)));
+            QVERIFY2(qAbs(value.toDouble() - expected.at(i)) < 1e-9,
+                qPrintable(u"%1: %2"_s.arg(i).arg(value.toString())));
+        }
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+    }
+
+    void newLineIsPrefilledAndDeleteKeyIsHeld()
+    {
+        open();
+        insertSheet(u"FP250300001"_s, 2);
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(typeCell(-1, YY_DZ_MXB::Cpbh, u"NEW"_s));
+        Recordset *set = window()->lineRecordset();
+        QCOMPARE(set->recordCount(), 3);
+        QCOMPARE(set->valueAt(2, set->columnIndex(u"fpbh"_s)).toString(), u"FP250300001"_s);
+        QCOMPARE(set->valueAt(2, set->columnIndex(u"jianshu"_s)).toDouble(), 0.0);
+        QVERIFY(set->valueAt(2, set->columnIndex(u"xh"_s)).isNull());
+        set->moveTo(0);
+        lines()->deleteKey();
+        QCOMPARE(set->recordCount(), 2);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300001"_s), 2);
+    }
+
+    void saveAsCopiesUnderNewNumber()
+    {
+        open();
+        insertSheet(u"FP250300001"_s, 2);
+        insertSheet(u"FP250300002"_s, 0);
+        show();
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"FP250300001"_s);
+        m_prompter->answerInput(u"FP250300002"_s);
+        QVERIFY(WindowDriver::click(m_window, u"Save_As"_s));
+        QVERIFY(m_prompter->lastMessage().contains(u"FP250300002"_s));
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300002"_s), 0);
+
+        m_prompter->answerInput(u"  "_s);
+        QVERIFY(WindowDriver::click(m_window, u"Save_As"_s));
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from yy_mxb_h"_s).toInt(), 2);
+
+        m_prompter->answerInput(thisMonth(1) + u"  "_s);
+        QVERIFY(WindowDriver::click(m_window, u"Save_As"_s));
+        QCOMPARE(m_prompter->requests().last().defaultText, thisMonth(1));
+        QCOMPARE(count(u"yy_mxb_b"_s, thisMonth(1)), 2);
+        QCOMPARE(stored(u"khmc"_s, thisMonth(1)).toString(), u"OLD FP250300001"_s);
+        QCOMPARE(stored(u"djrq"_s, thisMonth(1)).toDate(), QDate::currentDate());
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), thisMonth(1));
+        QCOMPARE(window()->lineRecordset()->recordCount(), 2);
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300001"_s), 2);
+    }
+
+    void listsFilterKeysAndClosing()
+    {
+        open();
+        insertSheet(u"FP250300001"_s, 1);
+        insertSheet(u"FP250300002"_s, 0);
+        QVERIFY(m_db->exec(u"update yy_mxb_h set htbh = ? where fpbh = ?"_s, { u"H1"_s, u"FP250300002"_s }));
+        show();
+        // Lists: open contracts in both boxes, units in both unit boxes, customs offices once.
+        auto *find = WindowDriver::get<QComboBox>(m_window, u"Com_Find"_s);
+        QCOMPARE(find->count(), 1);
+        QCOMPARE(window()->combo(0)->itemText(0), u"H1"_s);
+        QCOMPARE(window()->combo(7)->count(), 2);
+        QCOMPARE(window()->combo(8)->itemText(0), u"CTNS"_s);
+        QCOMPARE(window()->combo(13)->count(), 1);
+        QCOMPARE(window()->combo(16)->itemText(0), u"S1"_s);
+        QCOMPARE(WindowDriver::get<QComboBox>(m_window, u"Com_Print"_s)->count(), 19);
+
+        // The contract filter.
+        find->setCurrentIndex(0);
+        Q_EMIT find->activated(0);
+        QCOMPARE(window()->recordset()->recordCount(), 1);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"FP250300002"_s);
+
+        // Up in Text1(0) goes to Text1(55), Down in Text1(55) back to Text1(0).
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        WindowDriver::get<QWidget>(m_window, u"Text1(0)"_s)->setFocus();
+        QVERIFY(WindowDriver::key(m_window, u"Text1(0)"_s, Qt::Key_Up));
+        QCOMPARE(WindowDriver::focusName(), u"Text1(55)"_s);
+        QVERIFY(WindowDriver::key(m_window, u"Text1(55)"_s, Qt::Key_Down));
+        QCOMPARE(WindowDriver::focusName(), u"Text1(0)"_s);
+        // A date box is checked when the focus leaves it; blanks pass.
+        QVERIFY(WindowDriver::type(m_window, u"Text1(37)"_s, u"2005-13-45"_s));
+        WindowDriver::get<QWidget>(m_window, u"Text1(37)"_s)->setFocus();
+        WindowDriver::get<QWidget>(m_window, u"Text1(36)"_s)->setFocus();
+        QCOMPARE(m_prompter->lastMessage(), u"日期输入有误，请重新核对！"_s);
+        const int messages = int(m_prompter->messages().size());
+        QVERIFY(WindowDriver::type(m_window, u"Text1(31)"_s, u"   "_s));
+        WindowDriver::get<QWidget>(m_window, u"Text1(31)"_s)->setFocus();
+        WindowDriver::get<QWidget>(m_window, u"Text1(36)"_s)->setFocus();
+        QCOMPARE(int(m_prompter->messages().size()), messages);
+        // A close request is refused while editing.
+        m_window->close();
+        QVERIFY(m_window->isVisible());
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+        m_window->close();
+        QVERIFY(!m_window->isVisible());
+    }
+};
+
+QTEST_MAIN(tst_YY_DZ_MXB)
+#include "tst_yy_dz_mxb.moc"
