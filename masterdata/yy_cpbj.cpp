@@ -312,7 +312,7 @@ bool yy_cpbj::beforeLineUpdate(int column, QString *message)
     Q_UNUSED(message);
     const bool editing = state() == State::Editing;
     switch (column) {
-    case Specification: {
+    case Gg: {
         // A new line quotes in dollars unless a currency was given; an existing line keeps its own.
         const bool newLine = m_lines->hasCurrent() && m_lines->keyAt(m_lines->position()).isNull();
         if (editing && newLine && m_grid->text(Currency).trimmed().isEmpty())

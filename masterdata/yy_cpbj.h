@@ -13,7 +13,7 @@ class QComboBox;
 // removes lines and commodity together. On OK every line takes the commodity's code, so a
 // commodity renamed while editing takes its lines with it. 另存 (CMd_LC) starts a new commodity
 // with the category, unit, H.S. code, name and remark of the current one and a copy of each of its
-// lines (specification, currency and prices; not the customer), held until OK. The goods price of
+// lines (size 规格, currency and prices; not the customer), held until OK. The goods price of
 // a line is the frame price plus the picture price; a price that is not a number is refused.
 // Picking or typing a customer code fills the customer's name. While Editing the list, the quick
 // search, 另存 and print are disabled; while Browsing the category and unit lists are locked.
@@ -26,7 +26,7 @@ class yy_cpbj : public RecordForm
 
 public:
     // The columns of the price-line grid, by index.
-    enum LineColumn { Specification, Currency, FramePrice, PicturePrice, GoodsPrice, Code, Customer, CustomerName };
+    enum LineColumn { Gg, Currency, FramePrice, PicturePrice, GoodsPrice, Code, Customer, CustomerName };
 
     explicit yy_cpbj(QWidget *parent = nullptr);
 

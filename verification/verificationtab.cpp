@@ -77,9 +77,9 @@ VerificationTab::VerificationTab(const VerificationTabDefinition &definition, QW
     }
     QList<QPair<QString, QWidget *>> firstFields;
     QList<QPair<QString, QWidget *>> secondFields;
-    for (const VerificationField &spec : std::as_const(m_def.fields)) {
+    for (const VerificationField &entry : std::as_const(m_def.fields)) {
         QWidget *widget = nullptr;
-        if (spec.kind == VerificationField::Kind::List) {
+        if (entry.kind == VerificationField::Kind::List) {
             auto *combo = new QComboBox;
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
@@ -87,17 +87,17 @@ VerificationTab::VerificationTab(const VerificationTabDefinition &definition, QW
         } else {
             widget = new QLineEdit;
         }
-        widget->setObjectName(spec.name);
-        if (spec.kind == VerificationField::Kind::Date)
-            m_binder->bind(widget, spec.column, FieldFormat::date(DatePattern));
-        else if (spec.kind == VerificationField::Kind::Number || spec.kind == VerificationField::Kind::Count)
-            m_binder->bind(widget, spec.column, FieldFormat::generalNumber());
+        widget->setObjectName(entry.name);
+        if (entry.kind == VerificationField::Kind::Date)
+            m_binder->bind(widget, entry.column, FieldFormat::date(DatePattern));
+        else if (entry.kind == VerificationField::Kind::Number || entry.kind == VerificationField::Kind::Count)
+            m_binder->bind(widget, entry.column, FieldFormat::generalNumber());
         else
-            m_binder->bind(widget, spec.column);
-        if (spec.kind == VerificationField::Kind::Count)
+            m_binder->bind(widget, entry.column);
+        if (entry.kind == VerificationField::Kind::Count)
             widget->setEnabled(false); // shown, never typed
-        m_fields.insert(spec.name, widget);
-        (spec.secondFrame ? secondFields : firstFields).append({ spec.label, widget });
+        m_fields.insert(entry.name, widget);
+        (entry.secondFrame ? secondFields : firstFields).append({ entry.label, widget });
     }
     auto *frameLayout = new QVBoxLayout(frame);
     auto *fieldGrid = new QGridLayout;
@@ -109,11 +109,11 @@ VerificationTab::VerificationTab(const VerificationTabDefinition &definition, QW
         frameLayout->addWidget(second);
     }
     auto *buttons = new QHBoxLayout;
-    for (const ButtonSpec &spec : buttonSpecs()) {
-        auto *button = new QPushButton(spec.caption, frame);
-        button->setObjectName(spec.name + index);
+    for (const ButtonSpec &entry : buttonSpecs()) {
+        auto *button = new QPushButton(entry.caption, frame);
+        button->setObjectName(entry.name + index);
         button->setAutoDefault(false);
-        m_buttons.insert(spec.name, button);
+        m_buttons.insert(entry.name, button);
         buttons->addWidget(button);
     }
     frameLayout->addLayout(buttons);
@@ -147,9 +147,9 @@ QAbstractButton *VerificationTab::button(const QString &name) const
 
 QString VerificationTab::columnOf(const QString &fieldName) const
 {
-    for (const VerificationField &spec : m_def.fields) {
-        if (spec.name == fieldName)
-            return spec.column;
+    for (const VerificationField &entry : m_def.fields) {
+        if (entry.name == fieldName)
+            return entry.column;
     }
     return {};
 }
@@ -184,9 +184,9 @@ QVariant VerificationTab::editedKey() const
 void VerificationTab::setEditing(bool editing)
 {
     m_editing = editing;
-    for (const VerificationField &spec : std::as_const(m_def.fields)) {
-        QWidget *widget = m_fields.value(spec.name);
-        if (spec.kind == VerificationField::Kind::Count)
+    for (const VerificationField &entry : std::as_const(m_def.fields)) {
+        QWidget *widget = m_fields.value(entry.name);
+        if (entry.kind == VerificationField::Kind::Count)
             continue;
         if (auto *edit = qobject_cast<QLineEdit *>(widget))
             edit->setReadOnly(!editing);
@@ -284,8 +284,8 @@ void VerificationTab::confirm()
     QString message;
     QWidget *invalid = nullptr;
     if (m_binder->hasInvalidInput(&message, &invalid)) {
-        for (const VerificationField &spec : std::as_const(m_def.fields)) {
-            if (m_fields.value(spec.name) == invalid && spec.kind == VerificationField::Kind::Date)
+        for (const VerificationField &entry : std::as_const(m_def.fields)) {
+            if (m_fields.value(entry.name) == invalid && entry.kind == VerificationField::Kind::Date)
                 message = u"日期输入有误，请重新核对！"_s;
         }
         Prompt::message(message, 16, u"系统提示"_s);

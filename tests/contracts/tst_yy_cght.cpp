@@ -285,7 +285,7 @@ private Q_SLOTS:
         QTest::mouseDClick(lookUp->viewport(), Qt::LeftButton, {},
             lookUp->visualRect(lookUp->model()->index(row, 0)).center());
         QCOMPARE(lines()->text(YY_CGHT::Cpbh), u"A100"_s);
-        QCOMPARE(lines()->text(YY_CGHT::Gg), u"30x40"_s); // the commodity's own specification
+        QCOMPARE(lines()->text(YY_CGHT::Gg), u"30x40"_s); // the commodity's own size (规格)
         QCOMPARE(lines()->text(YY_CGHT::Cslh), u"LH-2"_s);
         QCOMPARE(lines()->number(YY_CGHT::Dj), 12.5);
         QCOMPARE(lines()->number(YY_CGHT::Je), 50.0);

@@ -53,12 +53,12 @@ private:
             { code, name, category, u"PCS"_s, u"4414"_s, u"R-"_s + code }));
     }
 
-    void line(const QString &code, const QString &spec, double frame, double picture,
+    void line(const QString &code, const QString &size, double frame, double picture,
         const QString &customer = u"K001"_s, const QString &supplier = QString())
     {
         QVERIFY(m_db->exec(u"insert into yy_bzdj_b (cpbh, gg, gys_bizh, jkdj, jmdj, gys_dj, khbh, khmc, gysbh, gys_mc) "
                            u"values (?, ?, 'USD', ?, ?, ?, ?, ?, ?, ?)"_s,
-            { code, spec, frame, picture, frame + picture, customer, u"ACME LTD"_s,
+            { code, size, frame, picture, frame + picture, customer, u"ACME LTD"_s,
                 supplier.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(supplier),
                 supplier.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(u"厂"_s + supplier) }));
     }
@@ -110,7 +110,7 @@ private:
         }
     }
 
-    // The stored lines of a code: specification|currency|frame|picture|goods price|customer|name.
+    // The stored lines of a code: size|currency|frame|picture|goods price|customer|name.
     QStringList stored(const QVariant &code) const
     {
         QSqlQuery query(m_db->database().sql());
@@ -273,7 +273,7 @@ private Q_SLOTS:
         show();
         QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
         LineGrid *lines = grid();
-        lines->setCurrentIndex(lines->model()->index(0, yy_cpbj::Specification));
+        lines->setCurrentIndex(lines->model()->index(0, yy_cpbj::Gg));
         lines->setFocus();
         typeText(u"S2"_s);
         press(Qt::Key_Return);
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(window()->lines()->recordCount(), 1);
 
         QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
-        lines->setCurrentIndex(lines->model()->index(0, yy_cpbj::Specification));
+        lines->setCurrentIndex(lines->model()->index(0, yy_cpbj::Gg));
         lines->setFocus();
         typeText(u"S2"_s);
         press(Qt::Key_Return);
@@ -351,7 +351,7 @@ private Q_SLOTS:
         }
         QCOMPARE(storedName(u"C3"_s), u"甲"_s);
         QCOMPARE(Sql::text(Sql::scalar(m_db->database(), u"select beizhu from yy_bzdj where cpbh = 'C3'"_s)), u"R-C1"_s);
-        // Specification, currency and prices; not the customer.
+        // Gg, currency and prices; not the customer.
         QCOMPARE(stored(u"C3"_s), (QStringList { u"S1|USD|1|2|3||"_s, u"S2|USD|3|4|7||"_s }));
         QCOMPARE(count(u"yy_bzdj_b"_s), 6);
     }
@@ -454,7 +454,7 @@ private Q_SLOTS:
     void queryFilters_data()
     {
         QTest::addColumn<QStringList>("filters"); // Combo1..Combo5
-        QTest::addColumn<QStringList>("listed"); // code/specification
+        QTest::addColumn<QStringList>("listed"); // code/size
         QTest::newRow("no filter: every row by category, code, supplier")
             << QStringList(5) << QStringList { u"C4/"_s, u"AB-3/U1"_s, u"C1/S2"_s, u"C1/S1"_s, u"C2/T1"_s };
         QTest::newRow("blanks are no filter")
