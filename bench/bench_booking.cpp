@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/db/sql.h"
 #include "platform/report/reportengine.h"
+#include "platform/report/reportheap.h"
 #include "platform/report/reportlayoutloader.h"
 #include "platform/report/reportpdfwriter.h"
 #include "platform/report/reportxlsexporter.h"
@@ -148,6 +149,8 @@ double clientTime(const Database &db, bool postgres, const QString &statement)
 
 int main(int argc, char *argv[])
 {
+    // The heap as the program sets it (see bench_report).
+    ReportHeap::fixThresholds();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
