@@ -64,22 +64,24 @@ bool generate(const Database &db, int lines, int notes)
     if (!db.sql().transaction())
         return false;
     QSqlQuery header(db.sql());
-    header.prepare(u"insert into cy_dcd_djb_h (dcdh, cw_dcdh, djrq, tygs, tygs_emc, tygs_edz, tygs_phone, tygs_fax, "
-                   "cygs, cygs_emc, cygs_dz, cygs_phone, cygs_fax, shr, shr_dz, shr_phone, shr_fax, tzr, ship_name, "
-                   "zhgk, xhgk, mdgk, sfzt, sfzb, hyf, mtf, zgxxdd, gxgs, escg, sscg) "
-                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    header.prepare(
+        u"insert into cy_dcd_djb_h (dcdh, cw_dcdh, djrq, tygs, tygs_emc, tygs_edz, tygs_phone, tygs_fax, "
+        "cygs, cygs_emc, cygs_dz, cygs_phone, cygs_fax, shr, shr_dz, shr_phone, shr_fax, tzr, ship_name, "
+        "zhgk, xhgk, mdgk, sfzt, sfzb, hyf, mtf, zgxxdd, gxgs, escg, sscg) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     QSqlQuery line(db.sql());
-    line.prepare(u"insert into cy_dcd_djb_b (dcdh, xh, fpbh, htbh, madol, gfh, xjh, cpmc, jianshu, b_zdw, zmz, hjtj) "
-                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    line.prepare(
+        u"insert into cy_dcd_djb_b (dcdh, xh, fpbh, htbh, madol, gfh, xjh, cpmc, jianshu, b_zdw, zmz, hjtj) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     for (int note = 0; note <= notes; ++note) {
         const QString key = note == 0 ? s_key : u"DC2604%1"_s.arg(note, 5, 10, QChar(u'0'));
         const QVariantList values { key, key, QDate(2026, 3, 5).startOfDay(), u"东方进出口公司"_s,
             u"EAST IMPORT & EXPORT CO., LTD."_s, u"18 EAST ROAD, NINGBO, CHINA"_s, u"0574-8888 1234"_s,
             u"0574-8888 1235"_s, u"中远"_s, u"COSCO CONTAINER LINES"_s, u"158 HARBOUR ROAD, SHANGHAI"_s,
-            u"021-6596 6666"_s, u"021-6596 6667"_s, u"O'NEIL TRADING LTD"_s, u"1 HIGH STREET, HAMBURG, GERMANY"_s,
-            u"+49 40 123456"_s, u"+49 40 123457"_s, u"SAME AS CONSIGNEE"_s, u"MV SEA STAR V.026E"_s,
-            u"NINGBO"_s, u"HAMBURG"_s, u"HAMBURG"_s, u"是"_s, u"否"_s, u"预付"_s, u"到付"_s,
-            u"3月8日 宁波北仑仓库"_s, u"40'HQ"_s, u"2"_s, u"1"_s };
+            u"021-6596 6666"_s, u"021-6596 6667"_s, u"O'NEIL TRADING LTD"_s,
+            u"1 HIGH STREET, HAMBURG, GERMANY"_s, u"+49 40 123456"_s, u"+49 40 123457"_s,
+            u"SAME AS CONSIGNEE"_s, u"MV SEA STAR V.026E"_s, u"NINGBO"_s, u"HAMBURG"_s, u"HAMBURG"_s, u"是"_s,
+            u"否"_s, u"预付"_s, u"到付"_s, u"3月8日 宁波北仑仓库"_s, u"40'HQ"_s, u"2"_s, u"1"_s };
         for (const QVariant &value : values)
             header.addBindValue(value);
         if (!header.exec())
@@ -87,9 +89,10 @@ bool generate(const Database &db, int lines, int notes)
         const int count = note == 0 ? lines : 20;
         // Stored in the reverse of their numbers: the print orders them.
         for (int n = count; n >= 1; --n) {
-            const QVariantList lineValues { key, n, u"F%1"_s.arg(note, 6, 10, QChar(u'0')), u"X2603%1"_s.arg(n),
-                u"N/M"_s, u"CCLU%1/SEAL%2"_s.arg(1000000 + n).arg(n), u"%1-%2"_s.arg(n * 10).arg(n * 10 + 9),
-                u"PICTURE FRAMES 画框 %1"_s.arg(n % 40), 10 + n % 17, u"CTNS"_s, 120.5 + n % 13, 1.25 + (n % 7) * 0.5 };
+            const QVariantList lineValues { key, n, u"F%1"_s.arg(note, 6, 10, QChar(u'0')),
+                u"X2603%1"_s.arg(n), u"N/M"_s, u"CCLU%1/SEAL%2"_s.arg(1000000 + n).arg(n),
+                u"%1-%2"_s.arg(n * 10).arg(n * 10 + 9), u"PICTURE FRAMES 画框 %1"_s.arg(n % 40), 10 + n % 17,
+                u"CTNS"_s, 120.5 + n % 13, 1.25 + (n % 7) * 0.5 };
             for (const QVariant &value : lineValues)
                 line.addBindValue(value);
             if (!line.exec())
@@ -123,9 +126,10 @@ double clientTime(const Database &db, bool postgres, const QString &statement)
         const QString psql = QStandardPaths::findExecutable(u"psql"_s);
         if (psql.isEmpty())
             return -1;
-        const QString conninfo = qEnvironmentVariable("CORVANE_TEST_PG") + u" dbname="_s + db.sql().databaseName();
-        process.start(psql, { u"-X"_s, u"-q"_s, u"-A"_s, u"-t"_s, conninfo, u"-c"_s, u"\\timing on"_s, u"-c"_s,
-                                statement });
+        const QString conninfo
+            = qEnvironmentVariable("CORVANE_TEST_PG") + u" dbname="_s + db.sql().databaseName();
+        process.start(psql,
+            { u"-X"_s, u"-q"_s, u"-A"_s, u"-t"_s, conninfo, u"-c"_s, u"\\timing on"_s, u"-c"_s, statement });
     } else {
         const QString sqlite = QStandardPaths::findExecutable(u"sqlite3"_s);
         if (sqlite.isEmpty())
@@ -222,7 +226,8 @@ int main(int argc, char *argv[])
         }
         pdf.append(timer.nsecsElapsed() / 1e6);
         timer.start();
-        if (ReportXlsExporter::write(document, folder.filePath(u"booking.xls"_s), &error) != ReportXlsResult::Written) {
+        if (ReportXlsExporter::write(document, folder.filePath(u"booking.xls"_s), &error)
+            != ReportXlsResult::Written) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }

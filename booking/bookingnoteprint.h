@@ -19,7 +19,8 @@ namespace Booking {
 // not yet saved) opens the layout without data. A layout that is missing or does not load, or a
 // view that cannot be read, is told to the operator in a message naming the layout, and no preview
 // opens: false. The database is the shared connection unless one is given.
-bool printBookingNote(const QString &layout, const QString &dcdh, QWidget *parent, const Database &database = {});
+bool printBookingNote(
+    const QString &layout, const QString &dcdh, QWidget *parent, const Database &database = {});
 
 // The statement printBookingNote() runs, with one placeholder for the note's dcdh.
 QString bookingNoteStatement();

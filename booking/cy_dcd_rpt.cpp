@@ -163,9 +163,10 @@ QList<Control> controls()
         { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"新增"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s,
             u"返回"_s });
     list.append(Control::label(u"Label3"_s, QRect(2600, 40, 0, 0), u"订舱打印选项"_s).in(u"Frame2"_s));
-    list.append(Control::comboBox(u"Combo2"_s, QRect(2600, 300, 1600, 330), QString(), Booking::CarrierLayout::choices())
-                    .in(u"Frame2"_s)
-                    .neverLocked());
+    list.append(
+        Control::comboBox(u"Combo2"_s, QRect(2600, 300, 1600, 330), QString(), Booking::CarrierLayout::choices())
+            .in(u"Frame2"_s)
+            .neverLocked());
     list.append(Control::custom(u"Cmdprint"_s, QRect(4250, 60, 615, 610), [](QWidget *parent) {
         return new QPushButton(u"打印"_s, parent);
     }).in(u"Frame2"_s));
@@ -304,7 +305,8 @@ CY_Dcd_Rpt::CY_Dcd_Rpt(QWidget *parent)
 
 void CY_Dcd_Rpt::printNote()
 {
-    const QString layout = Booking::CarrierLayout::layoutFor(findChild<QComboBox *>(u"Combo2"_s)->currentText());
+    const QString choice = findChild<QComboBox *>(u"Combo2"_s)->currentText();
+    const QString layout = Booking::CarrierLayout::layoutFor(choice);
     // A choice that names no layout prints nothing, without a message.
     if (!layout.isEmpty())
         Booking::printBookingNote(layout, fieldText(s_numberField), this, recordset()->database());

@@ -76,16 +76,17 @@ bool storeMarkerNote(const Database &db, const QString &dcdh, int lines, QString
         || !Sql::execute(db, u"delete from cy_dcd_djb_h where dcdh = ?"_s, { dcdh }, error))
         return false;
     if (!Sql::execute(db,
-            u"insert into cy_dcd_djb_h (%1) values (%2)"_s.arg(names.join(u", "_s), marks.join(u", "_s)), values,
-            error))
+            u"insert into cy_dcd_djb_h (%1) values (%2)"_s.arg(names.join(u", "_s), marks.join(u", "_s)),
+            values, error))
         return false;
     for (int n = lines; n >= 1; --n) {
         if (!Sql::execute(db,
-                u"insert into cy_dcd_djb_b (dcdh, xh, fpbh, htbh, madol, gfh, xjh, cpmc, cpgg, jianshu, b_zdw, "
+                u"insert into cy_dcd_djb_b (dcdh, xh, fpbh, htbh, madol, gfh, xjh, cpmc, cpgg, jianshu, "
+                u"b_zdw, "
                 "zmz, hjtj, cw_dcdh) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                 { dcdh, n, u"FPBH %1"_s.arg(n), u"HTBH %1"_s.arg(n), u"MADOL %1"_s.arg(n), u"GFH %1"_s.arg(n),
-                    u"XJH %1"_s.arg(n), u"CPMC %1"_s.arg(n), u"CPGG %1"_s.arg(n), 10 + n, u"B_ZDW %1"_s.arg(n),
-                    100.5 + n, 1.25 + n, u"LINE CW_DCDH %1"_s.arg(n) },
+                    u"XJH %1"_s.arg(n), u"CPMC %1"_s.arg(n), u"CPGG %1"_s.arg(n), 10 + n,
+                    u"B_ZDW %1"_s.arg(n), 100.5 + n, 1.25 + n, u"LINE CW_DCDH %1"_s.arg(n) },
                 error))
             return false;
     }
@@ -115,7 +116,8 @@ QStringList faults(const QString &layoutName, const Database &db)
         return { error };
     for (const ReportSection &section : layout->sections) {
         if (!section.groupColumn.isEmpty() && !view.contains(section.groupColumn.toLower()))
-            found << u"[%1] groups by %2, which cy_dcddj_rpt lacks"_s.arg(section.title(), section.groupColumn);
+            found << u"[%1] groups by %2, which cy_dcddj_rpt lacks"_s.arg(
+                section.title(), section.groupColumn);
         for (const ReportControl &control : section.controls) {
             if (!control.column.isEmpty() && !view.contains(control.column.toLower()))
                 found << u"%1 names %2, which cy_dcddj_rpt lacks"_s.arg(control.name, control.column);
@@ -155,7 +157,8 @@ QStringList faults(const QString &layoutName, const Database &db)
                 found << u"page %1: %2 lies outside the printable area"_s.arg(p + 1).arg(where(*texts.at(i)));
             for (qsizetype j = i + 1; j < texts.size(); ++j) {
                 if (texts.at(i)->rect.intersects(texts.at(j)->rect))
-                    found << u"page %1: %2 overlaps %3"_s.arg(p + 1).arg(where(*texts.at(i)), where(*texts.at(j)));
+                    found << u"page %1: %2 overlaps %3"_s.arg(p + 1).arg(
+                        where(*texts.at(i)), where(*texts.at(j)));
             }
         }
     }

@@ -109,12 +109,13 @@ private:
     // zmz, hjtj) in the order given.
     void storeNote(const QString &dcdh, const QList<QVariantList> &lines, const QString &carrier = u"COSCO"_s)
     {
-        QVERIFY(m_db->exec(u"insert into cy_dcd_djb_h (dcdh, cw_dcdh, cygs, cygs_emc, cygs_dz, cygs_phone, cygs_fax, "
-                           "tygs_emc, tygs_edz, shr, shr_dz, shr_phone, shr_fax, sfzt, zjsb, zgxzf) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            { dcdh, u"SHOWN-"_s + dcdh, carrier, carrier + u" LINES"_s, u"1 HARBOUR RD"_s, u"TEL-C"_s, u"FAX-C"_s,
-                u"EAST CO"_s, u"1 EAST RD"_s, u"O'NEIL LTD"_s, u"1 HIGH ST HAMBURG"_s, u"TEL-S"_s, u"FAX-S"_s,
-                u"是"_s, u"否"_s, u"是"_s }));
+        QVERIFY(m_db->exec(
+            u"insert into cy_dcd_djb_h (dcdh, cw_dcdh, cygs, cygs_emc, cygs_dz, cygs_phone, cygs_fax, "
+            "tygs_emc, tygs_edz, shr, shr_dz, shr_phone, shr_fax, sfzt, zjsb, zgxzf) "
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            { dcdh, u"SHOWN-"_s + dcdh, carrier, carrier + u" LINES"_s, u"1 HARBOUR RD"_s, u"TEL-C"_s,
+                u"FAX-C"_s, u"EAST CO"_s, u"1 EAST RD"_s, u"O'NEIL LTD"_s, u"1 HIGH ST HAMBURG"_s, u"TEL-S"_s,
+                u"FAX-S"_s, u"是"_s, u"否"_s, u"是"_s }));
         for (const QVariantList &line : lines)
             QVERIFY(m_db->exec(u"insert into cy_dcd_djb_b (dcdh, xh, fpbh, cpmc, jianshu, b_zdw, zmz, hjtj) "
                                "values (?, ?, '', ?, ?, ?, ?, ?)"_s,
@@ -138,9 +139,10 @@ private:
         for (const Booking::CarrierLayout &row : Booking::CarrierLayout::table()) {
             QFile file(m_stubs.filePath(row.layout + u".layout"_s));
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(u"[report]\ncaption = \"%1\"\n[detail]\nheight = 300\nfield dcdh 0 0 2000 300 column=dcdh\n"_s
-                           .arg(row.layout)
-                           .toUtf8());
+            file.write(
+                u"[report]\ncaption = \"%1\"\n[detail]\nheight = 300\nfield dcdh 0 0 2000 300 column=dcdh\n"_s
+                    .arg(row.layout)
+                    .toUtf8());
         }
     }
 
@@ -185,7 +187,8 @@ private Q_SLOTS:
                 layouts << row.layout;
         }
         QCOMPARE(layouts.size(), 19);
-        QCOMPARE(Booking::CarrierLayout::layoutFor(QString()), Booking::CarrierLayout::layoutFor(u"通用订舱单"_s));
+        QCOMPARE(
+            Booking::CarrierLayout::layoutFor(QString()), Booking::CarrierLayout::layoutFor(u"通用订舱单"_s));
     }
 
     void choosesTheLayout_data()
@@ -253,14 +256,35 @@ private Q_SLOTS:
             QVERIFY(WindowDriver::click(m_window, u"Cmdprint"_s));
             QCOMPARE(recorder.documents.size(), 2);
             QCOMPARE(texts(recorder.documents.at(0), u"dcdh"_s), QStringList { u"DC26'0300001"_s });
-            QCOMPARE(
-                texts(recorder.documents.at(1), u"dcdh"_s), (QStringList { u"DC260300002"_s, u"DC260300002"_s }));
+            QCOMPARE(texts(recorder.documents.at(1), u"dcdh"_s),
+                (QStringList { u"DC260300002"_s, u"DC260300002"_s }));
             QCOMPARE(recorder.documents.at(1).layoutName.toLower(), u"cy_dcd_oocl_rpt"_s);
         }
 
         const ReportDocument none = print(u"CY_DcD_OOcL_Rpt"_s, QString());
         QCOMPARE(none.pages.size(), 1);
         QCOMPARE(texts(none, u"dcdh"_s), QStringList());
+        QCOMPARE(m_prompter->messages().size(), 0);
+    }
+
+    // The print shows what is stored: a window without notes, and a new note before OK, open the
+    // chosen layout without data, as the print routine has no current-note guard.
+    void printsWhatIsStored()
+    {
+        open();
+        ReportSettings::setLayoutFolders({ m_stubs.path() });
+        SettingsTestSupport::openWindow(m_window, u"CY_Dcd_Rpt"_s);
+        PreviewRecorder recorder;
+        QVERIFY(WindowDriver::click(m_window, u"Cmdprint"_s));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(!WindowDriver::text(m_window, u"Text(0)"_s).isEmpty());
+        QVERIFY(WindowDriver::click(m_window, u"Cmdprint"_s));
+        QCOMPARE(recorder.documents.size(), 2);
+        for (const ReportDocument &document : std::as_const(recorder.documents)) {
+            QCOMPARE(document.layoutName.toLower(), s_generic.toLower());
+            QCOMPARE(document.pages.size(), 1);
+            QCOMPARE(texts(document, u"dcdh"_s), QStringList());
+        }
         QCOMPARE(m_prompter->messages().size(), 0);
     }
 
@@ -305,7 +329,8 @@ private Q_SLOTS:
         QFETCH(QString, layout);
         open();
         storeNote(u"DC260300001"_s,
-            { { 3, 7, u"PALLETS"_s, 30.25, 0.5 }, { 1, 5, u"CTNS"_s, 10.5, 1.25 }, { 2, 6, u"BAGS"_s, 20, 2 } });
+            { { 3, 7, u"PALLETS"_s, 30.25, 0.5 }, { 1, 5, u"CTNS"_s, 10.5, 1.25 },
+                { 2, 6, u"BAGS"_s, 20, 2 } });
         const ReportDocument document = print(layout, u"DC260300001"_s);
         QCOMPARE(document.pages.size(), 1);
         QCOMPARE(document.caption, layout == s_generic ? u"通用订舱单格式"_s : u"订舱单打印"_s);
@@ -385,14 +410,15 @@ private Q_SLOTS:
         QVERIFY(!texts(empty, u"ShipperCaption"_s).isEmpty());
         QCOMPARE(texts(empty, u"cw_dcdh"_s), QStringList());
 
-        QVERIFY(m_db->exec(u"insert into cy_dcd_djb_b (dcdh, xh, fpbh) values (?, 1, '')"_s, { u"DC260300001"_s }));
+        QVERIFY(m_db->exec(
+            u"insert into cy_dcd_djb_b (dcdh, xh, fpbh) values (?, 1, '')"_s, { u"DC260300001"_s }));
         QVERIFY(m_db->exec(u"update cy_dcd_djb_h set sfzt = null, sfzb = null, zjsb = '', zgxzf = null, "
                            "sc_code = null, hyf = null, mtf = null"_s));
         const ReportDocument document = print(layout, u"DC260300001"_s);
         for (const QString &option : { u"sfzt"_s, u"sfzb"_s, u"zjsb"_s, u"zgxzf"_s, u"sc_code"_s })
             QCOMPARE(texts(document, option), QStringList());
-        for (const QString &bracket : { u"SelfHaulOpen"_s, u"SelfHaulClose"_s, u"ManifestOpen"_s, u"ScacClose"_s,
-                 u"FumigationOpen"_s })
+        for (const QString &bracket :
+            { u"SelfHaulOpen"_s, u"SelfHaulClose"_s, u"ManifestOpen"_s, u"ScacClose"_s, u"FumigationOpen"_s })
             QCOMPARE(texts(document, bracket).size(), 1);
         QCOMPARE(texts(document, u"TotalPackages"_s), QStringList { u"0"_s });
     }
