@@ -144,6 +144,9 @@ private:
                     .arg(row.layout)
                     .toUtf8());
         }
+        QFile broken(m_stubs.filePath(u"CY_Broken_Rpt.layout"_s));
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("[report]\n[detail]\nfield dcdh 0 0 2000 300 colour=dcdh\n");
     }
 
 private Q_SLOTS:
@@ -288,7 +291,8 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->messages().size(), 0);
     }
 
-    // A missing layout, or a view that cannot be read, is told with the layout's name; no preview.
+    // A missing layout, one that does not load, or a view that cannot be read, is told with the
+    // layout's name; no preview opens.
     void failuresAreTold()
     {
         open();
@@ -298,10 +302,16 @@ private Q_SLOTS:
         QVERIFY(!shown);
         QCOMPARE(m_prompter->messages().size(), 1);
         QVERIFY(m_prompter->lastMessage().contains(u"CY_No_Such_Rpt"_s));
+        ReportSettings::setLayoutFolders({ m_stubs.path() });
+        QCOMPARE(print(u"CY_Broken_Rpt"_s, u"DC260300001"_s, &shown).pages.size(), 0);
+        QVERIFY(!shown);
+        QCOMPARE(m_prompter->messages().size(), 2);
+        QVERIFY(m_prompter->lastMessage().contains(u"CY_Broken_Rpt"_s));
+        ReportSettings::setLayoutFolders({ qEnvironmentVariable("CORVANE_SOURCE_DIR") + u"/layouts"_s });
         QVERIFY(m_db->exec(u"drop view cy_dcddj_rpt"_s));
         QCOMPARE(print(s_generic, u"DC260300001"_s, &shown).pages.size(), 0);
         QVERIFY(!shown);
-        QCOMPARE(m_prompter->messages().size(), 2);
+        QCOMPARE(m_prompter->messages().size(), 3);
         QVERIFY(m_prompter->lastMessage().contains(s_generic));
     }
 
