@@ -181,12 +181,22 @@ private Q_SLOTS:
         QCOMPARE(offered(u"X"_s), QStringList());
 
         QVERIFY(WindowDriver::type(m_window, u"Text1(8)"_s, u"150.75"_s));
+        // A remark still being typed in a cell is saved by OK.
+        const QModelIndex remark = lines()->model()->index(0, YY_XyZ_New_Rpt::Beizhu);
+        lines()->setCurrentIndex(remark);
+        lines()->edit(remark);
+        auto *editor = lines()->viewport()->findChild<QLineEdit *>(u"cellEditor"_s);
+        QVERIFY(editor);
+        editor->setText(u"FIRST"_s);
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
         QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
         QVERIFY(!window()->lookUp()->isVisible());
         const QString number = thisMonth(1);
         QCOMPARE(count(u"yy_xyz_nh"_s, number), 1);
         QCOMPARE(count(u"yy_xyz_nb"_s, number), 2);
+        QCOMPARE(Sql::scalar(m_db->database(), u"select beizhu from yy_xyz_nb where htbh = ?"_s, { u"X240300001"_s })
+                     .toString(),
+            u"FIRST"_s);
         QCOMPARE(Sql::scalar(m_db->database(), u"select kzr from yy_xyz_nh where xyzh = ?"_s, { number }).toString(),
             u"ACME LTD"_s);
         QCOMPARE(Sql::scalar(m_db->database(), u"select hl from yy_xyz_nh where xyzh = ?"_s, { number }).toDouble(),
@@ -307,6 +317,14 @@ private Q_SLOTS:
         QCOMPARE(WindowDriver::text(m_window, u"Text1(9)"_s), QString());
         QCOMPARE(WindowDriver::text(m_window, u"Text1(2)"_s), u"NO CURRENCY"_s);
         QCOMPARE(window()->recordset()->value(u"hl"_s).toDouble(), 0.0);
+
+        // The arrow keys move by index with wrap-around; Enter in a list follows the tab order.
+        QVERIFY(WindowDriver::key(m_window, u"Text1(11)"_s, Qt::Key_Down));
+        QCOMPARE(WindowDriver::focusName(), u"Text1(0)"_s);
+        QVERIFY(WindowDriver::key(m_window, u"Text1(0)"_s, Qt::Key_Up));
+        QCOMPARE(WindowDriver::focusName(), u"Text1(11)"_s);
+        QVERIFY(WindowDriver::key(m_window, u"Combo1(1)"_s, Qt::Key_Return));
+        QCOMPARE(WindowDriver::focusName(), u"Text1(3)"_s);
 
         // The date check on leaving the opening date.
         auto *date = WindowDriver::get<QLineEdit>(m_window, u"Text1(1)"_s);
