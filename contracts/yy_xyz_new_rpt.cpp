@@ -85,13 +85,10 @@ QList<Control> controls()
                         .in(s_fields));
     }
 
-    list.append(Control::frame(u"Frame2"_s, QRect(2625, 6300, 9195, 705)));
     QList<QPoint> corners;
     for (int i = 0; i < 10; ++i)
         corners.append(QPoint(120 + i * 700, 60));
-    list += RecordForm::buttonBar(u"Frame2"_s, corners,
-        { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"添加"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s,
-            u"返回"_s });
+    list += ContractForm::buttonFrame(corners);
     return list;
 }
 
