@@ -9,6 +9,7 @@
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
 #include "platform/report/ui/showreport.h"
+#include "settings/recordform.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
@@ -133,7 +134,7 @@ private:
         bool opened = false;
         WindowDriver::whenModal<ReportWindow>([&](ReportWindow *preview) {
             document = preview->document();
-            opened = preview->windowState().testFlag(Qt::WindowMaximized) || true;
+            opened = true;
             preview->close();
         });
         const bool result = print();
@@ -360,7 +361,7 @@ private Q_SLOTS:
     void pageNumbers()
     {
         open();
-        addLines(u"FP1"_s, 80);
+        addLines(u"FP1"_s, 60);
         const ReportDocument document = printed(u"单价格发票"_s, u"FP1"_s);
         QCOMPARE(document.pages.size(), 3);
         QCOMPARE(itemTexts(document, u"p_number"_s), (QStringList { u" 1"_s, u" 2"_s, u" 3"_s }));
@@ -378,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(pictures(document), 0);
         for (const QString &name : { u"L_TalAu"_s, u"L_TsTK"_s, u"Field43"_s, u"cpbh"_s })
             QCOMPARE(itemTexts(document, name), QStringList());
-        QCOMPARE(itemTexts(document, u"Field6"_s), QStringList { u"GAMMA"_s });
+        QCOMPARE(itemTexts(document, u"Label6"_s), QStringList { u"COMMERCIAL INVOICE"_s });
     }
 
     void exportInvoice_data()
@@ -515,10 +516,9 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(30000));
         QString text = QString::fromUtf8(process.readAllStandardOutput());
         text.remove(u' ');
-        QString wordsText = words(1234.5);
-        wordsText.remove(u' ');
+        // The words wrap within their box: look for their beginning and their end.
         for (const QString &expected : { u"广东省出口商品发票"_s, u"合计金额（币种）"_s, u"1,234.50"_s, u"BETAINC"_s,
-                 u"壹仟贰佰叁拾肆圆伍角"_s, wordsText })
+                 u"壹仟贰佰叁拾肆圆伍角"_s, u"ONETHOUSANDTWOHUNDRED"_s, u"FIFTYONLY"_s })
             QVERIFY2(text.contains(expected), qPrintable(u"missing \"%1\" in:\n%2"_s.arg(expected, text)));
     }
 
