@@ -14,6 +14,26 @@
 struct ReportRequest;
 struct SheetDocument;
 
+// The document prints of an export document sheet.
+//
+// Adding a document: its entry in sheetDocuments() (sheetdocument.cpp) already names the common
+// steps it takes (special clause box and label, totals query, commission, logo, guard). To make it
+// print, give the entry its layout name(s), add the layout file under layouts/docprint/, and,
+// where the document writes captions of its own, a captions hook (void(SheetPrint &)) that reads
+// print.totals, print.commissionText, print.netAmountText and print.context and writes
+// print.labels. A layout's own code (format events of its bands) is a ReportFormatHandler
+// installed by layout name in ReportHandlerRegistry (see registerInvoicePrintHandlers()). A
+// document that asks something first (which layout to use) sets choose; one that opens a window
+// of its own instead of a layout sets open.
+//
+// Printing from another window: implement PrintContext on the window (the number box, the
+// clause and its boxes, the current header record, the goods line, the parent) and call
+// PrintSheetDocument(*this, comboText). A window that does not offer some documents passes
+// their names as excluded; a window that refuses to print without a sheet tests its number first.
+//
+// Openers for callers without a window (the tax-refund register) are in invoiceprints.h:
+// openExportInvoice() and openTaxRefundDeclaration() run the same steps as the entries.
+
 // One print of one sheet document in progress. Everything a print computes lives here and for
 // this print only (SheetTotals, CommissionText, NetAmountText), so no caption ever shows what an
 // earlier print computed, whichever window made it.

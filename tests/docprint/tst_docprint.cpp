@@ -128,28 +128,35 @@ private:
     }
 
     // The preview a print opens, as the operator sees it; closed at once.
-    ReportDocument captured(const std::function<bool()> &print, bool *shown = nullptr)
+    ReportDocument captured(const std::function<bool()> &print, bool *shown = nullptr, bool *maximized = nullptr)
     {
         ReportDocument document;
         bool opened = false;
+        bool wide = false;
         WindowDriver::whenModal<ReportWindow>([&](ReportWindow *preview) {
             document = preview->document();
             opened = true;
+            wide = preview->windowState().testFlag(Qt::WindowMaximized);
             preview->close();
         });
         const bool result = print();
         if (shown)
             *shown = result && opened;
+        if (maximized)
+            *maximized = wide;
         return document;
     }
 
-    ReportDocument printed(const QString &choice, const QString &number, std::optional<int> layout = std::nullopt)
+    ReportDocument printed(const QString &choice, const QString &number, std::optional<int> layout = std::nullopt,
+        bool *maximized = nullptr)
     {
         const SheetContext context(m_db->database(), number);
-        return captured([&] {
-            const SheetDocument *document = findSheetDocument(choice);
-            return document && printSheetDocument(*document, context, layout);
-        });
+        return captured(
+            [&] {
+                const SheetDocument *document = findSheetDocument(choice);
+                return document && printSheetDocument(*document, context, layout);
+            },
+            nullptr, maximized);
     }
 
     static int pictures(const ReportDocument &document)
@@ -331,8 +338,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("priceItem");
-        QTest::newRow("单价格发票") << u"单价格发票"_s << u"商业发票_打印输出"_s << u"dj"_s;
-        QTest::newRow("发票") << u"发票"_s << u"英文形式发票_打印"_s << u"JKdj"_s;
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("单价格发票") << u"单价格发票"_s << u"商业发票_打印输出"_s << u"dj"_s << false;
+        QTest::newRow("发票") << u"发票"_s << u"英文形式发票_打印"_s << u"JKdj"_s << true;
     }
 
     void invoiceGroups()
@@ -340,9 +348,12 @@ private Q_SLOTS:
         QFETCH(QString, choice);
         QFETCH(QString, caption);
         QFETCH(QString, priceItem);
+        QFETCH(bool, maximized);
         open();
-        const ReportDocument document = printed(choice, u"FP1"_s);
+        bool wide = !maximized;
+        const ReportDocument document = printed(choice, u"FP1"_s, std::nullopt, &wide);
         QCOMPARE(document.caption, caption);
+        QCOMPARE(wide, maximized);
         const QString groupField = choice == u"发票" ? u"Field43"_s : u"Field50"_s;
         QCOMPARE(itemTexts(document, groupField), (QStringList { u"A"_s, u"B"_s }));
         QCOMPARE(itemTexts(document, u"Field18"_s), (QStringList { u"900"_s, u"100"_s }));
@@ -397,9 +408,11 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         open();
         bool shown = false;
-        ReportDocument document
-            = captured([&] { return openExportInvoice(u"FP2"_s, overlay, nullptr, m_db->database()); }, &shown);
+        bool maximized = false;
+        ReportDocument document = captured(
+            [&] { return openExportInvoice(u"FP2"_s, overlay, nullptr, m_db->database()); }, &shown, &maximized);
         QVERIFY(shown);
+        QVERIFY(maximized);
         QCOMPARE(document.caption, caption);
         QCOMPARE(itemTexts(document, u"L_YwJe"_s), QStringList { words(1234.5) });
         QCOMPARE(itemTexts(document, u"L_ZwJe"_s), QStringList { capitals(1234.5) });
