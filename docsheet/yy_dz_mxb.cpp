@@ -1,5 +1,7 @@
 #include "docsheet/yy_dz_mxb.h"
 
+#include "docprint/sheetdocument.h"
+
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
@@ -7,7 +9,9 @@
 #include "platform/ui/prompt.h"
 #include "settings/presetlist.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -429,6 +433,12 @@ YY_DZ_MXB::YY_DZ_MXB(QWidget *parent)
         connect(find, &QComboBox::activated, this, [this, find] { filterByContract(find->currentText()); });
     if (auto *button = qobject_cast<QAbstractButton *>(control(u"Save_As"_s)))
         connect(button, &QAbstractButton::clicked, this, [this] { saveAs(); });
+    if (auto *button = qobject_cast<QAbstractButton *>(control(u"Cmdprint"_s))) {
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            if (auto *choice = qobject_cast<QComboBox *>(control(u"Com_Print"_s)))
+                PrintSheetDocument(*this, choice->currentText());
+        });
+    }
 }
 
 void YY_DZ_MXB::loaded()
@@ -647,4 +657,63 @@ void YY_DZ_MXB::saveAs()
         return;
     }
     rs->find(u"fpbh"_s, answer);
+}
+
+QString YY_DZ_MXB::invoiceNumber() const
+{
+    const auto *box = qobject_cast<QLineEdit *>(control(s_numberBox));
+    return box ? box->text() : QString();
+}
+
+QString YY_DZ_MXB::specialClause() const
+{
+    return boxText(u"Text1(18)"_s);
+}
+
+bool YY_DZ_MXB::isClauseTicked(ClauseBox box) const
+{
+    QString name;
+    switch (box) {
+    case ClauseBox::None:
+        return false;
+    case ClauseBox::Invoices:
+        name = u"Check1"_s;
+        break;
+    case ClauseBox::PackingLists:
+        name = u"Check2"_s;
+        break;
+    case ClauseBox::Certificates:
+        name = u"Check3"_s;
+        break;
+    }
+    const auto *check = qobject_cast<QCheckBox *>(control(name));
+    return check && check->checkState() == Qt::Checked;
+}
+
+QVariant YY_DZ_MXB::headerValue(const QString &column) const
+{
+    const Recordset *rs = recordset();
+    return rs && rs->hasCurrent() ? rs->value(column) : QVariant();
+}
+
+QString YY_DZ_MXB::currencyText() const
+{
+    const auto *box = qobject_cast<QLineEdit *>(control(u"Text1(4)"_s));
+    return box ? box->text() : QString();
+}
+
+QVariant YY_DZ_MXB::goodsLineValue(const QString &column) const
+{
+    const Recordset *rs = lineRecordset();
+    return rs && rs->hasCurrent() ? rs->value(column) : QVariant();
+}
+
+QWidget *YY_DZ_MXB::printParent() const
+{
+    return const_cast<YY_DZ_MXB *>(this);
+}
+
+Database YY_DZ_MXB::printDatabase() const
+{
+    return recordset()->database();
 }
