@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QStringList, header);
         open();
         const std::optional<ReportDocument> document = printed(choice);
-        QCOMPARE(m_prompter->messages().size(), 0);
+        QVERIFY2(m_prompter->messages().isEmpty(), qPrintable(m_prompter->lastMessage()));
         if (layout.isEmpty()) {
             QVERIFY(!document);
             QVERIFY(!BillOfLading::carrierLayoutFor(choice));
