@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <functional>
 

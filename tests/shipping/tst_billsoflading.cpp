@@ -138,6 +138,28 @@ private:
 
     void show() { SettingsTestSupport::openWindow(m_window, u"cy_HYtD_DjB"_s); }
 
+    // The database refuses every insert or delete of the table with "<event> refused", until allow().
+    void refuse(const QString &event, const QString &table)
+    {
+        const QString name = u"refuse_"_s + event;
+        if (m_db->backend() == TestDatabase::Backend::Postgres) {
+            QVERIFY(m_db->exec(u"create function "_s + name + u"() returns trigger language plpgsql as "
+                                                               "$$ begin raise exception '"_s
+                + event + u" refused'; end $$"_s));
+            QVERIFY(m_db->exec(u"create trigger "_s + name + u" before "_s + event + u" on "_s + table
+                + u" for each row execute function "_s + name + u"()"_s));
+        } else {
+            QVERIFY(m_db->exec(u"create trigger "_s + name + u" before "_s + event + u" on "_s + table
+                + u" begin select raise(abort, '"_s + event + u" refused'); end"_s));
+        }
+    }
+
+    void allow(const QString &event, const QString &table)
+    {
+        const bool postgres = m_db->backend() == TestDatabase::Backend::Postgres;
+        QVERIFY(m_db->exec(u"drop trigger refuse_"_s + event + (postgres ? u" on "_s + table : QString())));
+    }
+
     int count(const QString &statement, const QVariantList &values = {}) const
     {
         return Sql::scalar(m_db->database(), statement, values).toInt();
@@ -402,28 +424,18 @@ private Q_SLOTS:
     // meanwhile moves on, with the shown number, and says so.
     void refusedSaveAndRenumbering()
     {
-        QFETCH_GLOBAL(TestDatabase::Backend, backend);
         open();
         show();
         QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
         QVERIFY(pick(u"DCN-A"_s));
-        if (backend == TestDatabase::Backend::Postgres) {
-            QVERIFY(m_db->exec(u"create function refuse_line() returns trigger language plpgsql as "
-                               "$$ begin raise exception 'line refused'; end $$"_s));
-            QVERIFY(m_db->exec(u"create trigger refuse_line before insert on cy_hytd_djb_b "
-                               "for each row execute function refuse_line()"_s));
-        } else {
-            QVERIFY(m_db->exec(u"create trigger refuse_line before insert on cy_hytd_djb_b "
-                               "begin select raise(abort, 'line refused'); end"_s));
-        }
+        refuse(u"insert"_s, u"cy_hytd_djb_b"_s);
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
         QVERIFY(editing());
-        QVERIFY(m_prompter->lastMessage().contains(u"line refused"_s));
+        QVERIFY(m_prompter->lastMessage().contains(u"insert refused"_s));
         QCOMPARE(count(u"select count(*) from cy_hytd_djb_h where tdhm = ?"_s, { thisMonth(1) }), 0);
         QCOMPARE(lineSet()->recordCount(), 3);
         QCOMPARE(WindowDriver::text(m_window, u"Combo1(0)"_s), u"DCN-A"_s);
-        QVERIFY(m_db->exec(u"drop trigger refuse_line"_s
-            + (backend == TestDatabase::Backend::Postgres ? u" on cy_hytd_djb_b"_s : QString())));
+        allow(u"insert"_s, u"cy_hytd_djb_b"_s);
         insertBill(thisMonth(1), thisMonth(1), QDate::currentDate(), QString(u""_s), 0);
         m_prompter->clear();
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
@@ -438,26 +450,16 @@ private Q_SLOTS:
 
     void deleteRemovesBillAndLines()
     {
-        QFETCH_GLOBAL(TestDatabase::Backend, backend);
         open();
         show();
-        if (backend == TestDatabase::Backend::Postgres) {
-            QVERIFY(m_db->exec(u"create function refuse_delete() returns trigger language plpgsql as "
-                               "$$ begin raise exception 'delete refused'; end $$"_s));
-            QVERIFY(m_db->exec(u"create trigger refuse_delete before delete on cy_hytd_djb_h "
-                               "for each row execute function refuse_delete()"_s));
-        } else {
-            QVERIFY(m_db->exec(u"create trigger refuse_delete before delete on cy_hytd_djb_h "
-                               "begin select raise(abort, 'delete refused'); end"_s));
-        }
+        refuse(u"delete"_s, u"cy_hytd_djb_h"_s);
         m_prompter->answer(PromptAnswer::Yes);
         QVERIFY(WindowDriver::click(m_window, u"Cmddelete"_s));
         QCOMPARE(m_prompter->messages().first().text, u"是否删除当前记录?"_s);
         QCOMPARE(m_prompter->messages().first().style, 68);
         QVERIFY(m_prompter->lastMessage().contains(u"delete refused"_s));
         QCOMPARE(count(u"select count(*) from cy_hytd_djb_b"_s), 2);
-        QVERIFY(m_db->exec(u"drop trigger refuse_delete"_s
-            + (backend == TestDatabase::Backend::Postgres ? u" on cy_hytd_djb_h"_s : QString())));
+        allow(u"delete"_s, u"cy_hytd_djb_h"_s);
         m_prompter->answer(PromptAnswer::No);
         QVERIFY(WindowDriver::click(m_window, u"Cmddelete"_s));
         QCOMPARE(count(u"select count(*) from cy_hytd_djb_h"_s), 1);
