@@ -120,10 +120,11 @@ QueryForm::Definition YY_DcD_CxTj::definition()
     def.filters = {
         { u"Combo2"_s, u"合同编号："_s, QRect(150, 390, 1050, 300), QRect(1200, 320, 3280, 360), u"htbh"_s,
             header.arg(u"htbh"_s), Match::Equals },
-        // The header's invoice is never written: the notes that have a line of the invoice.
+        // The header's invoice is never written: the notes that have a line of the invoice (found
+        // through the lines' invoice index, not by probing every note of the period).
         { u"Combo3"_s, u"发票编号："_s, QRect(150, 840, 1050, 300), QRect(1200, 770, 3280, 360), u"fpbh"_s,
             u"select distinct fpbh from cy_dcd_djb_b where fpbh <> '' order by fpbh"_s, Match::Equals,
-            u"exists (select 1 from cy_dcd_djb_b b where b.dcdh = cy_dcd_djb_h.dcdh and b.fpbh = ?)"_s },
+            u"dcdh in (select dcdh from cy_dcd_djb_b where fpbh = ?)"_s },
         { u"Combo4"_s, u"托运公司："_s, QRect(4700, 390, 1050, 300), QRect(5750, 320, 2800, 360), u"tygs"_s,
             u"select distinct gsmc from sys_gsmc where gsmc is not null order by gsmc"_s, Match::EqualsAsTyped },
         { u"Combo5"_s, u"承运公司："_s, QRect(4700, 840, 1050, 300), QRect(5750, 770, 2800, 360), u"cygs"_s,
