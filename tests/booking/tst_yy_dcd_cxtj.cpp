@@ -11,7 +11,7 @@
 #include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
-#include "tests/support/freexlreader.h"
+#include "tests/shipping/shippingtestsupport.h"
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
@@ -592,13 +592,7 @@ private Q_SLOTS:
         if (!byShipper)
             return;
         QCOMPARE(result, ReportXlsResult::Written);
-        QStringList cells;
-        FreeXlReader reader(folder.filePath(u"booking.xls"_s));
-        QVERIFY(reader.isOpen() && reader.select(0));
-        for (const QVariantList &row : reader.rowsOfCells()) {
-            for (const QVariant &cell : row)
-                cells << cell.toString();
-        }
+        const QStringList cells = workbookCells(folder.filePath(u"booking.xls"_s));
         for (const QString &text :
             { u"订舱费用情况统计表"_s, u"托运公司本期总计"_s, u"合同小计"_s, u"O'NEIL LTD"_s, m_notes.first().number })
             QVERIFY2(cells.contains(text), qPrintable(text));
