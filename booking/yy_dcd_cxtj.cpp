@@ -22,9 +22,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString s_dateFormat = u"yyyy.MM.dd"_s;
+// Label and box widths of the two pages; the second page's captions are longer.
+constexpr int s_basicLabel = 1250;
 constexpr int s_basicWidth = 2900;
 constexpr int s_basicWideWidth = 3200;
-constexpr int s_extraWidth = 1700;
+constexpr int s_extraLabel = 1950;
+constexpr int s_extraWidth = 1050;
 
 QRect pixels(const QRect &twips)
 {
@@ -70,6 +73,13 @@ void queryFields(QList<BookingHeaderField> *basic, QList<BookingHeaderField> *ex
             continue;
         }
         extra->append(field);
+    }
+    // The right column of the second page closes up where the container counts stood.
+    int row = 0;
+    const int right = std::ranges::max(*extra, {}, &BookingHeaderField::left).left;
+    for (BookingHeaderField &field : *extra) {
+        if (field.left == right)
+            field.row = row++;
     }
 }
 
@@ -183,7 +193,8 @@ void YY_DcD_CxTj::buildHeader()
             text->adjustSize();
             text->move(pixels(QRect(field.left, bookingRowTop(field.row) + 60, 0, 0)).topLeft());
             const int width = basicPage ? (field.rows > 1 ? s_basicWideWidth : s_basicWidth) : s_extraWidth;
-            const QRect rect(field.left + 1250, bookingRowTop(field.row), width, 340 + (field.rows - 1) * 400);
+            const QRect rect(field.left + (basicPage ? s_basicLabel : s_extraLabel), bookingRowTop(field.row),
+                width, 340 + (field.rows - 1) * 400);
             QWidget *box = nullptr;
             if (field.name.startsWith(u"Combo1")) {
                 auto *combo = new QComboBox(page);
@@ -215,10 +226,13 @@ void YY_DcD_CxTj::buildHeader()
     };
     addPage(u"Frame1"_s, u"基本资料"_s, basic, true);
     addPage(u"Frame3"_s, u"附加资料"_s, extra, false);
+    // Under the charges box.
+    const BookingHeaderField &charges = *std::find_if(
+        extra.cbegin(), extra.cend(), [](const BookingHeaderField &f) { return f.column == u"fyzj"; });
     auto *currency = new QLabel(u"基准币/元"_s, m_tabs->widget(1));
     currency->setObjectName(u"Label2"_s);
     currency->adjustSize();
-    currency->move(pixels(QRect(8700, bookingRowTop(7) + 60, 0, 0)).topLeft());
+    currency->move(pixels(QRect(charges.left + s_extraLabel, bookingRowTop(charges.row + 1) + 60, 0, 0)).topLeft());
 }
 
 void YY_DcD_CxTj::loaded()
