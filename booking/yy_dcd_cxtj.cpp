@@ -1,6 +1,7 @@
 #include "booking/yy_dcd_cxtj.h"
 
 #include "booking/bookingheaderfields.h"
+#include "booking/bookingnoteprint.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -171,6 +173,20 @@ YY_DcD_CxTj::YY_DcD_CxTj(QWidget *parent)
     // Read only: no new line, no change, no deletion.
     m_lineGrid->setEditable(false);
     m_lineGrid->setFooterText(Madol, u"总计"_s);
+
+    auto *print = new QPushButton(u"打印"_s, control(u"Frame2"_s));
+    print->setObjectName(u"CmdPRINT2"_s);
+    print->setGeometry(pixels(QRect(9600, 1050, 1050, 600)));
+    print->setAutoDefault(false);
+    connect(print, &QPushButton::clicked, this, &YY_DcD_CxTj::printNote);
+}
+
+// The current note in the APL booking order whatever its carrier; without a current note the
+// layout opens without data.
+void YY_DcD_CxTj::printNote()
+{
+    const QString number = list()->hasCurrent() ? Sql::text(list()->value(u"dcdh"_s)) : QString();
+    Booking::printBookingNote(u"CY_Dcd_dj_Rpt"_s, number, this, list()->database());
 }
 
 void YY_DcD_CxTj::buildHeader()

@@ -14,7 +14,7 @@ class Recordset;
 // notes with a line of that invoice), shipper (Combo4), carrier (Combo5) and consignee (Combo6).
 // Beside the list the current note's header on two read-only tab pages, under them its lines.
 // 查询列印 prints the booking costs of the conditions as they stand, grouped by shipper (Yes) or
-// by carrier (No). It writes nothing.
+// by carrier (No); 打印 prints the current note in the APL booking order. It writes nothing.
 class YY_DcD_CxTj : public QueryForm
 {
     Q_OBJECT
@@ -29,6 +29,8 @@ public:
 
     LineGrid *lines() const { return m_lineGrid; }
     Recordset *lineRecordset() const { return m_lines; }
+    // 打印: the current note in the booking order CY_Dcd_dj_Rpt.
+    void printNote();
 
 protected:
     void loaded() override;

@@ -1,4 +1,5 @@
 #include "booking/bookingwindows.h"
+#include "booking/cy_dcd_rpt.h"
 #include "booking/yy_dcd_cxtj.h"
 #include "frame/mainwindow.h"
 #include "platform/db/money.h"
@@ -596,6 +597,51 @@ private Q_SLOTS:
         for (const QString &text :
             { u"订舱费用情况统计表"_s, u"托运公司本期总计"_s, u"合同小计"_s, u"O'NEIL LTD"_s, m_notes.first().number })
             QVERIFY2(cells.contains(text), qPrintable(text));
+    }
+
+    // 打印 gives what the booking-note window prints for that note in the APL booking order,
+    // whatever the carrier; with no note the layout opens without data.
+    void printsTheCurrentNote()
+    {
+        open();
+        QVERIFY(window());
+        const int row = 30; // a changed shown number, a line typed by hand
+        QVERIFY(window()->list()->moveTo(row));
+        ReportDocument fromQuery;
+        WindowDriver::whenModal<ReportWindow>([&fromQuery](ReportWindow *preview) {
+            fromQuery = preview->document();
+            preview->close();
+        });
+        QVERIFY(WindowDriver::click(m_window, u"CmdPRINT2"_s));
+        QCOMPARE(fromQuery.layoutName.toLower(), u"cy_dcd_dj_rpt"_s);
+        QCOMPARE(itemTexts(fromQuery, u"madol"_s).size(), m_notes.at(row).invoices.size());
+        QCOMPARE(itemTexts(fromQuery, u"cw_dcdh"_s).value(0), m_notes.at(row).shown);
+
+        QPointer<QWidget> booking = WindowRegistry::instance().show(u"CY_Dcd_Rpt"_s);
+        QVERIFY(booking);
+        QVERIFY(WindowDriver::type(booking, u"Combo2"_s, u"APL订舱单"_s));
+        auto *form = qobject_cast<CY_Dcd_Rpt *>(booking.data());
+        QVERIFY(form && form->recordset()->find(u"dcdh"_s, m_notes.at(row).number));
+        ReportDocument fromWindow;
+        WindowDriver::whenModal<ReportWindow>([&fromWindow](ReportWindow *preview) {
+            fromWindow = preview->document();
+            preview->close();
+        });
+        QVERIFY(WindowDriver::click(booking, u"Cmdprint"_s));
+        delete booking;
+        QCOMPARE(fromQuery.dump(), fromWindow.dump());
+
+        window()->setPeriod(QDate(2020, 1, 1), QDate(2020, 1, 2));
+        QVERIFY(WindowDriver::click(m_window, u"CmdFIND"_s));
+        ReportDocument empty;
+        WindowDriver::whenModal<ReportWindow>([&empty](ReportWindow *preview) {
+            empty = preview->document();
+            preview->close();
+        });
+        QVERIFY(WindowDriver::click(m_window, u"CmdPRINT2"_s));
+        QCOMPARE(empty.pages.size(), 1);
+        QCOMPARE(itemTexts(empty, u"madol"_s), QStringList());
+        QCOMPARE(m_prompter->messages().size(), 0);
     }
 };
 
