@@ -34,13 +34,13 @@ using namespace Qt::StringLiterals;
 // The conditions of one Find or print: the names, the signing period and the validity period.
 struct Filter
 {
-    QString company;
-    QString party;
-    QDate from;
-    QDate to;
+    QString company {};
+    QString party {};
+    QDate from {};
+    QDate to {};
     bool validity = false;
-    QDate validFrom;
-    QDate validTo;
+    QDate validFrom {};
+    QDate validTo {};
 };
 Q_DECLARE_METATYPE(Filter)
 
@@ -515,7 +515,9 @@ private Q_SLOTS:
             values, 2);
         QCOMPARE(itemTexts(document, u"SumJe2"_s), column(perContract, 3));
         QCOMPARE(itemTexts(document, u"SumSl2"_s), column(perContract, 0));
-        QCOMPARE(itemTexts(document, u"SumDw2"_s), column(perContract, 1));
+        QStringList units = column(perContract, 1);
+        units.removeAll(QString()); // a contract without lines has no unit to print
+        QCOMPARE(itemTexts(document, u"SumDw2"_s), units);
         if (!purchase && !filter.validity) {
             // A group with contracts in euros and in dollars sums each apart.
             const QStringList currencies = itemTexts(document, u"SumBizh1"_s);
