@@ -163,7 +163,7 @@ void bench(const char *name, const Database &database, const Client &client, con
         return text;
     };
 
-    QList<double> windowFind, bareFind, clientFind, firstPage, allPages, bareStatistics, clientStatistics;
+    QList<double> windowFind, recordsetFind, bareFind, clientFind, firstPage, allPages, bareStatistics, clientStatistics;
     int listed = 0;
     int rows = 0;
     qsizetype pages = 0;
@@ -178,6 +178,12 @@ void bench(const char *name, const Database &database, const Client &client, con
         readAll(database, u"select * from yy_gw_wxht_b where htbh = ? order by row_id"_s,
             { window.list()->value(u"htbh"_s) });
         bareFind << timer.nsecsElapsed() / 1e6;
+        // The same rows into a recordset of their own, without the window's grid.
+        Recordset rows;
+        rows.setSource(find, values);
+        timer.start();
+        rows.open();
+        recordsetFind << timer.nsecsElapsed() / 1e6;
         clientFind << client.statement(literal(find));
 
         SqlReportDataSource source(database.sql(), statistics, values);
@@ -202,6 +208,7 @@ void bench(const char *name, const Database &database, const Client &client, con
         name, opened, all, days, listed, rows, static_cast<long long>(pages), runs);
     print("查询 (Find, with the first lines)", windowFind);
     print("same SQL, bare driver", bareFind);
+    print("same SQL, into a Recordset", recordsetFind);
     print(qPrintable(u"same SQL, "_s + client.program), clientFind);
     print("company statistics: first page", firstPage);
     print("company statistics: all pages", allPages);

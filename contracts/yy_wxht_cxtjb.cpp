@@ -100,34 +100,30 @@ void YY_WXHt_cxTjB::offerCommodityStatistics()
 void YY_WXHt_cxTjB::printCommodityStatistics(CommodityStatistics option)
 {
     m_options->hide();
-    const QString company = qobject_cast<QComboBox *>(control(u"Combo2"_s))->currentText();
-    const QString customer = qobject_cast<QComboBox *>(control(u"Combo3"_s))->currentText();
-    const SqlDialect &dialect = list()->database().dialect();
-    QString layout;
+    // Per option: the name box it narrows by and the column it matches, the message when the box
+    // is blank, and the layout.
+    struct Choice
+    {
+        QString box;
+        QString column;
+        QString message;
+        QString layout;
+    };
+    static const QList<Choice> choices {
+        { u"Combo2"_s, u"gsmc"_s, u"请选择公司名称"_s, u"YY_WXHT_Cptj_RPT"_s },
+        { u"Combo3"_s, u"khmc"_s, u"请选择国外客户名称"_s, u"YY_WxHt_CPtj_B"_s },
+        { {}, {}, {}, u"YY_wxht_Cptj_CP"_s },
+    };
+    const Choice &choice = choices.at(int(option) - 1);
     QString name;
     QString condition;
-    switch (option) {
-    case CommodityStatistics::Company:
-        if (company.trimmed().isEmpty()) {
-            Prompt::message(u"请选择公司名称"_s, 16, Prompt::defaultTitle());
+    if (!choice.box.isEmpty()) {
+        name = qobject_cast<QComboBox *>(control(choice.box))->currentText();
+        if (name.trimmed().isEmpty()) {
+            Prompt::message(choice.message, 16, Prompt::defaultTitle());
             return;
         }
-        layout = u"YY_WXHT_Cptj_RPT"_s;
-        name = company;
-        condition = u" and "_s + dialect.containsCondition(u"gsmc"_s);
-        break;
-    case CommodityStatistics::Customer:
-        if (customer.trimmed().isEmpty()) {
-            Prompt::message(u"请选择国外客户名称"_s, 16, Prompt::defaultTitle());
-            return;
-        }
-        layout = u"YY_WxHt_CPtj_B"_s;
-        name = customer;
-        condition = u" and "_s + dialect.containsCondition(u"khmc"_s);
-        break;
-    case CommodityStatistics::AllCommodities:
-        layout = u"YY_wxht_Cptj_CP"_s;
-        break;
+        condition = u" and "_s + list()->database().dialect().containsCondition(choice.column);
     }
     const QDate from = periodFrom();
     const QDate to = periodTo();
@@ -144,7 +140,7 @@ void YY_WXHt_cxTjB::printCommodityStatistics(CommodityStatistics option)
     QVariantHash labels { { u"L_QsRq"_s, from.toString(pattern) }, { u"L_JzRq"_s, to.toString(pattern) } };
     if (!name.isEmpty())
         labels.insert(u"L_gsmc"_s, name);
-    ShowReport({ .layout = layout,
+    ShowReport({ .layout = choice.layout,
         .labels = labels,
         .statement = statement,
         .parameters = values,
