@@ -61,19 +61,21 @@ bool fill(const Database &database, int contracts)
         return false;
     }
     const bool sqlite = database.kind() == Database::Kind::Sqlite;
-    const QString series
-        = sqlite ? u"with recursive s(i) as (select 1 union all select i + 1 from s where i < ?) "_s : QString();
+    const QString series = sqlite
+        ? u"with recursive s(i) as (select 1 union all select i + 1 from s where i < ?) "_s
+        : QString();
     const QString from = sqlite ? u" from s"_s : u" from generate_series(1, ?) as s(i)"_s;
     // The signing date: two years from 2025-01-01, by day; the validity ends 90 days later.
-    const QString day = sqlite ? u"date('2025-01-01', '+' || (i % 730) || ' days')"_s
-                               : u"date '2025-01-01' + (i % 730)"_s;
+    const QString day
+        = sqlite ? u"date('2025-01-01', '+' || (i % 730) || ' days')"_s : u"date '2025-01-01' + (i % 730)"_s;
     const QString validTo = sqlite ? u"date('2025-01-01', '+' || (i % 730 + 90) || ' days')"_s
                                    : u"date '2025-01-01' + (i % 730 + 90)"_s;
     const QString headers = series
         + u"insert into yy_gw_wxht_h (htbh, djrq, khbh, khmc, gsmc, bizh, hl, qydz, yxqsrq, yxjzrq) select "
           "'X' || i, "_s
-        + day + u", 'K' || (i % 500), 'CUSTOMER ' || (i % 500), '东方公司 ' || (i % 10), "
-                "case when i % 4 = 0 then 'EUR' else 'USD' end, case when i % 4 = 0 then 7.8 else 7.1 end, '宁波', "_s
+        + day
+        + u", 'K' || (i % 500), 'CUSTOMER ' || (i % 500), '东方公司 ' || (i % 10), "
+          "case when i % 4 = 0 then 'EUR' else 'USD' end, case when i % 4 = 0 then 7.8 else 7.1 end, '宁波', "_s
         + day + u", "_s + validTo + from;
     const QString lines = series
         + u"insert into yy_gw_wxht_b (htbh, xc, cpbh, cpmc, gg, yanse, dw, sl, dj, je) select "
@@ -124,7 +126,8 @@ struct Client
         timer.start();
         process.start(program, arguments + QStringList { statement });
         if (!process.waitForFinished(600000) || process.exitCode() != 0) {
-            std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
+            std::fprintf(
+                stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
             return -1;
         }
         return timer.nsecsElapsed() / 1e6;
@@ -137,8 +140,8 @@ struct Client
     }
 };
 
-void bench(const char *name, const Database &database, const Client &client, const ReportLayout &layout, int days,
-    int runs)
+void bench(const char *name, const Database &database, const Client &client, const ReportLayout &layout,
+    int days, int runs)
 {
     Database::setShared(database);
     YY_WXHt_cxTjB window;
@@ -158,12 +161,15 @@ void bench(const char *name, const Database &database, const Client &client, con
     auto literal = [&](QString text) {
         for (const QVariant &value : std::as_const(values))
             text.replace(text.indexOf(u'?'), 1,
-                u"'"_s + (value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate) : value.toString())
+                u"'"_s
+                    + (value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+                                                          : value.toString())
                     + u"'"_s);
         return text;
     };
 
-    QList<double> windowFind, recordsetFind, bareFind, clientFind, firstPage, allPages, bareStatistics, clientStatistics;
+    QList<double> windowFind, recordsetFind, bareFind, clientFind, firstPage, allPages, bareStatistics,
+        clientStatistics;
     int listed = 0;
     int rows = 0;
     qsizetype pages = 0;
@@ -203,8 +209,9 @@ void bench(const char *name, const Database &database, const Client &client, con
         bareStatistics << timer.nsecsElapsed() / 1e6;
         clientStatistics << client.statement(literal(statistics));
     }
-    std::printf("%s: window opened in %.0f ms (%d contracts); %d days: %d contracts listed, %d statistics rows, "
-                "%lld pages; %d runs\n",
+    std::printf(
+        "%s: window opened in %.0f ms (%d contracts); %d days: %d contracts listed, %d statistics rows, "
+        "%lld pages; %d runs\n",
         name, opened, all, days, listed, rows, static_cast<long long>(pages), runs);
     print("查询 (Find, with the first lines)", windowFind);
     print("same SQL, bare driver", bareFind);
@@ -268,7 +275,8 @@ int main(int argc, char *argv[])
         Database postgres = Database::open(settings, QString(), &error);
         if (!postgres.isValid() || !fill(postgres, contracts))
             return 1;
-        Client psql { u"psql"_s, { u"-X"_s, u"-q"_s, u"-A"_s, u"-t"_s, u"-d"_s, settings.database, u"-c"_s } };
+        Client psql { u"psql"_s,
+            { u"-X"_s, u"-q"_s, u"-A"_s, u"-t"_s, u"-d"_s, settings.database, u"-c"_s } };
         psql.environment.insert(u"PGHOST"_s, settings.host());
         psql.environment.insert(u"PGPORT"_s, QString::number(settings.port()));
         psql.environment.insert(u"PGUSER"_s, settings.userId);

@@ -71,10 +71,11 @@ void CurrencyUnitSumsHandler::registerLayouts()
 {
     const Labels contractSums { u"SumSl2"_s, u"SumDw2"_s, u"SumBizh2"_s, u"SumJe2"_s };
     const Labels groupSums { u"SumSl1"_s, u"SumDw1"_s, u"SumBizh1"_s, u"SumJe1"_s };
-    for (const QString &layout : { u"YY_WxHt_TjB_rPT"_s, u"yy_whht_Tjb_rptB"_s, u"yy_GNcG_CxTJB_rpt"_s,
-             u"YY_GnCg_CXTJB_RPTB"_s }) {
-        ReportHandlerRegistry::setHandler(
-            layout, std::make_shared<CurrencyUnitSumsHandler>(QHash<int, Labels> { { 1, groupSums }, { 2, contractSums } }));
+    for (const QString &layout :
+        { u"YY_WxHt_TjB_rPT"_s, u"yy_whht_Tjb_rptB"_s, u"yy_GNcG_CxTJB_rpt"_s, u"YY_GnCg_CXTJB_RPTB"_s }) {
+        ReportHandlerRegistry::setHandler(layout,
+            std::make_shared<CurrencyUnitSumsHandler>(
+                QHash<int, Labels> { { 1, groupSums }, { 2, contractSums } }));
     }
     for (const QString &layout : { u"YY_WXHT_Cptj_RPT"_s, u"YY_WxHt_CPtj_B"_s, u"YY_wxht_Cptj_CP"_s })
         ReportHandlerRegistry::setHandler(

@@ -90,7 +90,8 @@ QList<Contract> generated(bool purchase)
         for (int j = 0; j < (i / 3) % 4; ++j) {
             const double sl = 10 * (j + 1) + i;
             const double dj = 1.25 + j;
-            c.lines.append({ s_goods.at((i + j) % 5), j % 2 ? u"SET"_s : u"PCS"_s, sl, dj, Money::roundToCents(sl * dj) });
+            c.lines.append({ s_goods.at((i + j) % 5), j % 2 ? u"SET"_s : u"PCS"_s, sl, dj,
+                Money::roundToCents(sl * dj) });
         }
         contracts.append(c);
     }
@@ -132,7 +133,8 @@ private:
         const QString lines = purchase ? u"yy_gn_cght_b"_s : u"yy_gw_wxht_b"_s;
         for (const Contract &c : contracts) {
             QVERIFY(m_db->exec(u"insert into "_s + header + u" (htbh, djrq, gsmc, "_s + partyColumn(purchase)
-                    + u", bizh, hl, qydz, yxqsrq, yxjzrq, phone, bmmc, qyr, dizh) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    + u", bizh, hl, qydz, yxqsrq, yxjzrq, phone, bmmc, qyr, dizh) values (?, ?, ?, ?, ?, ?, "
+                      u"?, ?, ?, ?, "
                       "?, ?, ?)"_s,
                 { c.number, c.date, c.company, c.party, c.currency, c.rate, u"宁波"_s, c.date, c.validTo,
                     u"0574-1234"_s, u"业务一部"_s, u"张三"_s, u"Street "_s + c.number }));
@@ -172,7 +174,8 @@ private:
     {
         QList<Contract> list;
         for (const Contract &c : m_contracts) {
-            if (c.date >= f.from && c.date <= f.to && contains(c.company, f.company) && contains(c.party, f.party)
+            if (c.date >= f.from && c.date <= f.to && contains(c.company, f.company)
+                && contains(c.party, f.party)
                 && (!f.validity || (c.validTo >= f.validFrom && c.validTo <= f.validTo)))
                 list.append(c);
         }
@@ -211,7 +214,9 @@ private:
         QStringList rows;
         for (const QString &table : { u"yy_wxht_rpt"_s, u"yy_cght_rpt"_s }) {
             QSqlQuery q(m_db->database().sql());
-            Sql::exec(q, u"select htbh, djrq, gsmc, bizh, yxjzrq, cpmc, dw, sl, je from "_s + table + u" order by htbh, cpmc, dw"_s);
+            Sql::exec(q,
+                u"select htbh, djrq, gsmc, bizh, yxjzrq, cpmc, dw, sl, je from "_s + table
+                    + u" order by htbh, cpmc, dw"_s);
             while (q.next()) {
                 QString row;
                 for (int i = 0; i < 9; ++i)
@@ -239,7 +244,8 @@ private:
             const QString joined = key.join(u'\x1f');
             if (order.isEmpty() || order.last() != joined)
                 order << joined;
-            auto &sum = sums[joined][{ Sql::text(q.value(keys)).trimmed(), Sql::text(q.value(keys + 1)).trimmed() }];
+            auto &sum = sums[joined]
+                            [{ Sql::text(q.value(keys)).trimmed(), Sql::text(q.value(keys + 1)).trimmed() }];
             sum.first += q.value(keys + 2).toDouble();
             sum.second += q.value(keys + 3).toDouble();
         }
@@ -253,7 +259,8 @@ private:
                 currencies << it.key().first;
                 amounts << ReportValueFormatter::format(Money::roundToCents(it->second), u"0.00"_s);
             }
-            printed.append({ quantities.join(u'\n'), units.join(u'\n'), currencies.join(u'\n'), amounts.join(u'\n') });
+            printed.append(
+                { quantities.join(u'\n'), units.join(u'\n'), currencies.join(u'\n'), amounts.join(u'\n') });
         }
         return printed;
     }
@@ -348,7 +355,8 @@ private Q_SLOTS:
             QCOMPARE(WindowDriver::text(m_window, u"Text1(2)"_s), u"Street "_s + m_contracts.at(7).number);
 
         // 清空 empties only the name boxes.
-        setFilter({ u"乙"_s, u"AB"_s, QDate(2025, 1, 1), QDate(2025, 3, 1), true, QDate(2025, 2, 1), QDate(2025, 6, 1) });
+        setFilter({ u"乙"_s, u"AB"_s, QDate(2025, 1, 1), QDate(2025, 3, 1), true, QDate(2025, 2, 1),
+            QDate(2025, 6, 1) });
         QVERIFY(WindowDriver::click(m_window, u"Command1"_s));
         QCOMPARE(WindowDriver::text(m_window, u"Combo2"_s), QString());
         QCOMPARE(WindowDriver::text(m_window, u"Combo3"_s), QString());
@@ -365,20 +373,24 @@ private Q_SLOTS:
         QTest::newRow("export, two years") << false << Filter { {}, {}, from, to };
         QTest::newRow("export, one year") << false << Filter { {}, {}, from, QDate(2025, 12, 31) };
         QTest::newRow("export, part of a company name") << false << Filter { u"进出口"_s, {}, from, to };
-        QTest::newRow("export, customer in small letters") << false << Filter { {}, u"fast buyer"_s, from, to };
+        QTest::newRow("export, customer in small letters")
+            << false << Filter { {}, u"fast buyer"_s, from, to };
         QTest::newRow("export, percent literally") << false << Filter { u"100%"_s, {}, from, to };
         QTest::newRow("export, underscore literally") << false << Filter { u"A_B"_s, {}, from, to };
         QTest::newRow("export, underscore no wildcard") << false << Filter { {}, u"A_B"_s, from, to };
         QTest::newRow("export, a quote") << false << Filter { {}, u"O'Hara"_s, from, to };
-        QTest::newRow("export, blanks stay in the name") << false << Filter { u"乙 "_s, u" Buyer "_s, from, to };
+        QTest::newRow("export, blanks stay in the name")
+            << false << Filter { u"乙 "_s, u" Buyer "_s, from, to };
         QTest::newRow("export, inner blank matches") << false << Filter { {}, u" Buyer "_s, from, to };
         QTest::newRow("export, both names") << false << Filter { u"公司"_s, u"nordic"_s, from, to };
-        QTest::newRow("export, one day") << false << Filter { {}, {}, QDate(2025, 1, 19), QDate(2025, 1, 19) };
-        QTest::newRow("export, validity") << false
-                                          << Filter { {}, {}, from, to, true, QDate(2025, 6, 1), QDate(2025, 12, 31) };
+        QTest::newRow("export, one day")
+            << false << Filter { {}, {}, QDate(2025, 1, 19), QDate(2025, 1, 19) };
+        QTest::newRow("export, validity")
+            << false << Filter { {}, {}, from, to, true, QDate(2025, 6, 1), QDate(2025, 12, 31) };
         QTest::newRow("export, validity and company")
             << false << Filter { u"甲"_s, {}, from, to, true, QDate(2025, 3, 1), QDate(2026, 3, 31) };
-        QTest::newRow("export, empty period") << false << Filter { {}, {}, QDate(2020, 1, 1), QDate(2020, 2, 1) };
+        QTest::newRow("export, empty period")
+            << false << Filter { {}, {}, QDate(2020, 1, 1), QDate(2020, 2, 1) };
         QTest::newRow("purchase, part of a supplier name") << true << Filter { {}, u"ningbo"_s, from, to };
         QTest::newRow("purchase, supplier with a blank") << true << Filter { {}, u" AB "_s, from, to };
         QTest::newRow("purchase, company and validity")
@@ -412,9 +424,10 @@ private Q_SLOTS:
         // The count under the list is that of the load.
         QCOMPARE(m_window->grid()->footerText(1), u" %1份"_s.arg(m_contracts.size()));
         if (!contracts.isEmpty())
-            QCOMPARE(m_window->lines()->recordCount(), int(std::find_if(m_contracts.cbegin(), m_contracts.cend(), [this](const Contract &c) {
-                return c.number == Sql::text(m_window->list()->value(u"htbh"_s));
-            })->lines.size()));
+            QCOMPARE(m_window->lines()->recordCount(),
+                int(std::find_if(m_contracts.cbegin(), m_contracts.cend(), [this](const Contract &c) {
+                    return c.number == Sql::text(m_window->list()->value(u"htbh"_s));
+                })->lines.size()));
         else
             QCOMPARE(m_window->lines()->recordCount(), 0);
         QCOMPARE(tablesDump(), before);
@@ -429,7 +442,8 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->last()->style, 16);
         QCOMPARE(m_window->list()->recordCount(), int(m_contracts.size()));
         // Find does not compare the validity pickers ...
-        setFilter({ {}, {}, QDate(2025, 1, 1), QDate(2025, 6, 1), false, QDate(2025, 5, 1), QDate(2025, 1, 1) });
+        setFilter(
+            { {}, {}, QDate(2025, 1, 1), QDate(2025, 6, 1), false, QDate(2025, 5, 1), QDate(2025, 1, 1) });
         QVERIFY(WindowDriver::click(m_window, u"CmdFIND"_s));
         QCOMPARE(m_prompter->messages().size(), 1);
         // ... the statistics compare both pairs, after the question, ticked or not.
@@ -451,15 +465,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("caption");
         const Filter all { {}, {}, QDate(2025, 1, 1), QDate(2026, 12, 31) };
-        const Filter some { u"公司"_s, {}, QDate(2025, 3, 1), QDate(2026, 6, 30), true, QDate(2025, 6, 1), QDate(2026, 12, 31) };
-        QTest::newRow("export by company") << false << true << all << u"YY_WxHt_TjB_rPT"_s << u"外销合同统计表"_s;
-        QTest::newRow("export by customer") << false << false << all << u"yy_whht_Tjb_rptB"_s
-                                            << u"外销合同统计表（国外客户）"_s;
-        QTest::newRow("export by company, filtered") << false << true << some << u"YY_WxHt_TjB_rPT"_s
-                                                     << u"外销合同统计表"_s;
-        QTest::newRow("purchase by company") << true << true << all << u"yy_GNcG_CxTJB_rpt"_s << u"采购合同查询统计表"_s;
-        QTest::newRow("purchase by supplier") << true << false << some << u"YY_GnCg_CXTJB_RPTB"_s
-                                              << u"国内采购合同统计表"_s;
+        const Filter some { u"公司"_s, {}, QDate(2025, 3, 1), QDate(2026, 6, 30), true, QDate(2025, 6, 1),
+            QDate(2026, 12, 31) };
+        QTest::newRow("export by company")
+            << false << true << all << u"YY_WxHt_TjB_rPT"_s << u"外销合同统计表"_s;
+        QTest::newRow("export by customer")
+            << false << false << all << u"yy_whht_Tjb_rptB"_s << u"外销合同统计表（国外客户）"_s;
+        QTest::newRow("export by company, filtered")
+            << false << true << some << u"YY_WxHt_TjB_rPT"_s << u"外销合同统计表"_s;
+        QTest::newRow("purchase by company")
+            << true << true << all << u"yy_GNcG_CxTJB_rpt"_s << u"采购合同查询统计表"_s;
+        QTest::newRow("purchase by supplier")
+            << true << false << some << u"YY_GnCg_CXTJB_RPTB"_s << u"国内采购合同统计表"_s;
     }
 
     void statistics()
@@ -491,26 +508,30 @@ private Q_SLOTS:
             values << filter.validFrom << filter.validTo.addDays(1);
         }
         // The count is of the contracts printed.
-        const QVariant contracts
-            = Sql::scalar(m_db->database(), u"select count(distinct htbh) from "_s + view(purchase) + where, values);
+        const QVariant contracts = Sql::scalar(
+            m_db->database(), u"select count(distinct htbh) from "_s + view(purchase) + where, values);
         QCOMPARE(itemTexts(document, u"L_CS"_s).value(0), u" %1份"_s.arg(contracts.toInt()));
         QCOMPARE(itemTexts(document, u"Field44"_s).size(), contracts.toInt());
         QCOMPARE(itemTexts(document, u"cpmc"_s).size(),
-            Sql::scalar(m_db->database(), u"select count(cpmc) from "_s + view(purchase) + where, values).toInt());
+            Sql::scalar(m_db->database(), u"select count(cpmc) from "_s + view(purchase) + where, values)
+                .toInt());
 
         // Each group and each contract against SQL, its sums apart by currency and unit.
-        const QList<QStringList> groups = expectedSums(u"select "_s + group + u", bizh, dw, coalesce(sl, 0), "
-                                                                              "coalesce(je, 0) from "_s
+        const QList<QStringList> groups = expectedSums(u"select "_s + group
+                + u", bizh, dw, coalesce(sl, 0), "
+                  "coalesce(je, 0) from "_s
                 + view(purchase) + where + u" order by "_s + group,
             values, 1);
         QStringList names = Sql::column(m_db->database(),
-            u"select distinct "_s + group + u" from "_s + view(purchase) + where + u" order by "_s + group, values);
+            u"select distinct "_s + group + u" from "_s + view(purchase) + where + u" order by "_s + group,
+            values);
         QCOMPARE(itemTexts(document, u"Field1"_s), names);
         QCOMPARE(itemTexts(document, u"SumJe1"_s), column(groups, 3));
         QCOMPARE(itemTexts(document, u"SumSl1"_s), column(groups, 0));
         QCOMPARE(itemTexts(document, u"SumBizh1"_s), column(groups, 2));
-        const QList<QStringList> perContract = expectedSums(u"select "_s + group + u", htbh, bizh, dw, coalesce(sl, 0), "
-                                                                                   "coalesce(je, 0) from "_s
+        const QList<QStringList> perContract = expectedSums(u"select "_s + group
+                + u", htbh, bizh, dw, coalesce(sl, 0), "
+                  "coalesce(je, 0) from "_s
                 + view(purchase) + where + u" order by "_s + group + u", htbh"_s,
             values, 2);
         QCOMPARE(itemTexts(document, u"SumJe2"_s), column(perContract, 3));
@@ -540,7 +561,8 @@ private Q_SLOTS:
 
         // An empty list does not switch the validity period on: with Check1 not ticked the
         // statistics print every contract of the signing period, whatever the validity pickers say.
-        setFilter({ {}, {}, QDate(2020, 1, 1), QDate(2020, 2, 1), false, QDate(2020, 1, 1), QDate(2020, 1, 2) });
+        setFilter(
+            { {}, {}, QDate(2020, 1, 1), QDate(2020, 2, 1), false, QDate(2020, 1, 1), QDate(2020, 1, 2) });
         QVERIFY(WindowDriver::click(m_window, u"CmdFIND"_s));
         QCOMPARE(m_window->list()->recordCount(), 0);
         m_window->setPeriod(QDate(2025, 1, 1), QDate(2025, 12, 31));
@@ -588,7 +610,10 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(document, u"Label1"_s).value(0), title);
         QCOMPARE(itemTexts(document, u"L_QsRq"_s).value(0), u"2025-01-01"_s);
         QCOMPARE(itemTexts(document, u"L_JzRq"_s).value(0), u"2026-06-30"_s);
-        QCOMPARE(itemTexts(document, u"L_gsmc"_s).value(0), option == 1 ? company : option == 2 ? customer : QString());
+        QCOMPARE(itemTexts(document, u"L_gsmc"_s).value(0),
+            option == 1       ? company
+                : option == 2 ? customer
+                              : QString());
         QCOMPARE(itemTexts(document, u"H1"_s).size(), 1); // the column titles once
         QCOMPARE(itemTexts(document, u"GroupTotal"_s).size(), 1);
 
@@ -606,7 +631,8 @@ private Q_SLOTS:
             values));
         QVERIFY(q.next());
         QCOMPARE(itemTexts(document, u"bzje"_s).size(), q.value(0).toInt());
-        QCOMPARE(itemTexts(document, u"SumBzje"_s).value(0), ReportValueFormatter::format(q.value(1).toDouble(), u"0.00"_s));
+        QCOMPARE(itemTexts(document, u"SumBzje"_s).value(0),
+            ReportValueFormatter::format(q.value(1).toDouble(), u"0.00"_s));
         const QList<QStringList> sums = expectedSums(
             u"select 1, bizh, dw, coalesce(sl, 0), coalesce(je, 0) from yy_wxht_rpt"_s + where, values, 1);
         QCOMPARE(itemTexts(document, u"SumJe1"_s), column(sums, 3));
@@ -618,9 +644,12 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::click(m_window, u"Cmd_SPtJ"_s));
         for (const QString &name : { u"Option1"_s, u"Option2"_s, u"Option3"_s })
             QVERIFY(!WindowDriver::get<QRadioButton>(m_window, name)->isChecked());
-        document = capture([window] { window->printCommodityStatistics(YY_WXHt_cxTjB::CommodityStatistics::AllCommodities); });
+        document = capture([window] {
+            window->printCommodityStatistics(YY_WXHt_cxTjB::CommodityStatistics::AllCommodities);
+        });
         QVERIFY(Sql::exec(q,
-            u"select count(*) from (select cpmc from yy_wxht_rpt where djrq >= ? and djrq < ?"_s + grouped + u") t"_s,
+            u"select count(*) from (select cpmc from yy_wxht_rpt where djrq >= ? and djrq < ?"_s + grouped
+                + u") t"_s,
             { from, to.addDays(1) }));
         QVERIFY(q.next());
         QCOMPARE(itemTexts(document, u"bzje"_s).size(), q.value(0).toInt());
@@ -652,7 +681,8 @@ private Q_SLOTS:
         open(purchase);
         const Contract &c = m_contracts.at(3);
         QVERIFY(m_window->list()->moveTo(3));
-        const ReportDocument document = capture([this] { QVERIFY(WindowDriver::click(m_window, u"Cur_prt"_s)); });
+        const ReportDocument document
+            = capture([this] { QVERIFY(WindowDriver::click(m_window, u"Cur_prt"_s)); });
         const Database db = m_db->database();
         if (purchase) {
             QCOMPARE(document.layoutName, u"yy_CgHt_RPT"_s);
