@@ -185,10 +185,10 @@ void bench(const char *name, const Database &database, const Client &client, con
             { window.list()->value(u"htbh"_s) });
         bareFind << timer.nsecsElapsed() / 1e6;
         // The same rows into a recordset of their own, without the window's grid.
-        Recordset rows;
-        rows.setSource(find, values);
+        Recordset copy;
+        copy.setSource(find, values);
         timer.start();
-        rows.open();
+        copy.open();
         recordsetFind << timer.nsecsElapsed() / 1e6;
         clientFind << client.statement(literal(find));
 
