@@ -39,12 +39,12 @@ QueryForm::Definition contractQueryDefinition(const ContractQuerySetup &setup)
     def.gridTwips = QRect(0, 0, 6300, 9000);
     def.columns = {
         { u"htbh"_s, u"合同编号"_s, 1100 },
-        { u"djrq"_s, u"签约日期"_s, 1000 },
+        { u"djrq"_s, u"签约日期"_s, 1200 },
         { u"gsmc"_s, u"签约公司"_s, 1800 },
         { setup.partyColumn, setup.partyCaption, 1800 },
         { u"qydz"_s, u"签约地点"_s, 1200 },
-        { u"yxqsrq"_s, u"有效期自"_s, 1000 },
-        { u"yxjzrq"_s, u"有效期止"_s, 1000 },
+        { u"yxqsrq"_s, u"有效期自"_s, 1200 },
+        { u"yxjzrq"_s, u"有效期止"_s, 1200 },
     };
     def.footerCaptions = { { 0, u"合同总数"_s } };
     // The number of contracts there are, as the window loads them; a Find leaves it.

@@ -28,16 +28,17 @@ void CurrencyUnitSumsHandler::format(ReportFormatContext &context)
         }
         break;
     case ReportSectionKind::Detail: {
-        if (!context.hasRow())
+        const QVariant quantity = context.value(u"sl"_s);
+        const QVariant amount = context.value(u"je"_s);
+        // A row without a quantity or an amount (a contract without lines) adds no line of sums.
+        if (!context.hasRow() || (quantity.isNull() && amount.isNull()))
             break;
         const QPair<QString, QString> key { Sql::text(context.value(u"bizh"_s)).trimmed(),
             Sql::text(context.value(u"dw"_s)).trimmed() };
-        const double quantity = ReportValueFormatter::toNumber(context.value(u"sl"_s)).value_or(0);
-        const double amount = ReportValueFormatter::toNumber(context.value(u"je"_s)).value_or(0);
         for (auto it = m_footers.cbegin(); it != m_footers.cend(); ++it) {
             Sum &sum = m_sums[it.key()][key];
-            sum.quantity += quantity;
-            sum.amount += amount;
+            sum.quantity += ReportValueFormatter::toNumber(quantity).value_or(0);
+            sum.amount += ReportValueFormatter::toNumber(amount).value_or(0);
         }
         break;
     }
@@ -49,7 +50,9 @@ void CurrencyUnitSumsHandler::format(ReportFormatContext &context)
         QStringList units;
         QStringList currencies;
         QStringList amounts;
-        const Sums sums = m_sums.value(context.groupLevel());
+        Sums sums = m_sums.value(context.groupLevel());
+        if (sums.isEmpty()) // nothing ordered: one line of nothing in the group's currency
+            sums.insert({ Sql::text(context.value(u"bizh"_s)).trimmed(), QString() }, Sum {});
         for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
             quantities << ReportValueFormatter::format(it->quantity);
             units << it.key().second;

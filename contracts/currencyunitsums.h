@@ -12,7 +12,9 @@
 // footer it serves, the footer's four labels receive one line per currency and unit met in the
 // group's rows (ordered by currency, then unit): the summed quantity sl, the unit dw, the currency
 // bizh and the summed amount je (rounded to cents, "0.00"). A group of one currency and one unit
-// thus prints a single line, as a plain sum would.
+// thus prints a single line, as a plain sum would. Rows with neither quantity nor amount (the row
+// of a contract without lines) add nothing; a group of such rows only prints one line of zeros
+// in its currency.
 class CurrencyUnitSumsHandler : public ReportFormatHandler
 {
 public:

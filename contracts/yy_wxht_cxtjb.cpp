@@ -131,10 +131,12 @@ void YY_WXHt_cxTjB::printCommodityStatistics(CommodityStatistics option)
     if (!condition.isEmpty())
         values << SqlDialect::containsPattern(name);
     // One row per commodity, specification, colour, unit and currency; the standard-currency
-    // amount is each line's amount at its contract's rate (a missing figure counts as 0).
+    // amount is each line's amount at its contract's rate (a missing figure counts as 0). The row
+    // the view gives a contract without lines (no quantity, no amount) is no commodity.
     const QString statement
         = u"select cpmc, gg, yanse, dw, bizh, sum(coalesce(sl, 0)) as sl, sum(coalesce(je, 0)) as je, "
-          "sum(coalesce(je, 0) * coalesce(hl, 0)) as bzje from yy_wxht_rpt where djrq >= ? and djrq < ?"_s
+          "sum(coalesce(je, 0) * coalesce(hl, 0)) as bzje from yy_wxht_rpt where djrq >= ? and djrq < ? "
+          "and (sl is not null or je is not null)"_s
         + condition + u" group by cpmc, gg, yanse, dw, bizh order by cpmc, gg, yanse, dw, bizh"_s;
     const QString pattern = u"yyyy-MM-dd"_s;
     QVariantHash labels { { u"L_QsRq"_s, from.toString(pattern) }, { u"L_JzRq"_s, to.toString(pattern) } };

@@ -237,6 +237,7 @@ private:
             qWarning("%s", qPrintable(error));
         QStringList order;
         QMap<QString, QMap<QPair<QString, QString>, QPair<double, double>>> sums;
+        QMap<QString, QString> currency; // the currency of a group's last row
         while (q.next()) {
             QStringList key;
             for (int i = 0; i < keys; ++i)
@@ -244,10 +245,17 @@ private:
             const QString joined = key.join(u'\x1f');
             if (order.isEmpty() || order.last() != joined)
                 order << joined;
+            currency[joined] = Sql::text(q.value(keys)).trimmed();
+            if (q.value(keys + 2).isNull() && q.value(keys + 3).isNull())
+                continue; // a contract without lines
             auto &sum = sums[joined]
                             [{ Sql::text(q.value(keys)).trimmed(), Sql::text(q.value(keys + 1)).trimmed() }];
             sum.first += q.value(keys + 2).toDouble();
             sum.second += q.value(keys + 3).toDouble();
+        }
+        for (const QString &key : std::as_const(order)) {
+            if (sums.value(key).isEmpty())
+                sums[key][{ currency.value(key), QString() }] = { 0, 0 };
         }
         QList<QStringList> printed;
         for (const QString &key : std::as_const(order)) {
@@ -517,9 +525,7 @@ private Q_SLOTS:
                 .toInt());
 
         // Each group and each contract against SQL, its sums apart by currency and unit.
-        const QList<QStringList> groups = expectedSums(u"select "_s + group
-                + u", bizh, dw, coalesce(sl, 0), "
-                  "coalesce(je, 0) from "_s
+        const QList<QStringList> groups = expectedSums(u"select "_s + group + u", bizh, dw, sl, je from "_s
                 + view(purchase) + where + u" order by "_s + group,
             values, 1);
         QStringList names = Sql::column(m_db->database(),
@@ -529,11 +535,10 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(document, u"SumJe1"_s), column(groups, 3));
         QCOMPARE(itemTexts(document, u"SumSl1"_s), column(groups, 0));
         QCOMPARE(itemTexts(document, u"SumBizh1"_s), column(groups, 2));
-        const QList<QStringList> perContract = expectedSums(u"select "_s + group
-                + u", htbh, bizh, dw, coalesce(sl, 0), "
-                  "coalesce(je, 0) from "_s
-                + view(purchase) + where + u" order by "_s + group + u", htbh"_s,
-            values, 2);
+        const QList<QStringList> perContract
+            = expectedSums(u"select "_s + group + u", htbh, bizh, dw, sl, je from "_s + view(purchase) + where
+                    + u" order by "_s + group + u", htbh"_s,
+                values, 2);
         QCOMPARE(itemTexts(document, u"SumJe2"_s), column(perContract, 3));
         QCOMPARE(itemTexts(document, u"SumSl2"_s), column(perContract, 0));
         QStringList units = column(perContract, 1);
@@ -617,7 +622,7 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(document, u"H1"_s).size(), 1); // the column titles once
         QCOMPARE(itemTexts(document, u"GroupTotal"_s).size(), 1);
 
-        QString where = u" where djrq >= ? and djrq < ?"_s;
+        QString where = u" where djrq >= ? and djrq < ? and (sl is not null or je is not null)"_s;
         QVariantList values { from, to.addDays(1) };
         if (option != 3) {
             where += option == 1 ? u" and gsmc like ?"_s : u" and lower(khmc) like ?"_s;
@@ -633,8 +638,8 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(document, u"bzje"_s).size(), q.value(0).toInt());
         QCOMPARE(itemTexts(document, u"SumBzje"_s).value(0),
             ReportValueFormatter::format(q.value(1).toDouble(), u"0.00"_s));
-        const QList<QStringList> sums = expectedSums(
-            u"select 1, bizh, dw, coalesce(sl, 0), coalesce(je, 0) from yy_wxht_rpt"_s + where, values, 1);
+        const QList<QStringList> sums
+            = expectedSums(u"select 1, bizh, dw, sl, je from yy_wxht_rpt"_s + where, values, 1);
         QCOMPARE(itemTexts(document, u"SumJe1"_s), column(sums, 3));
         QCOMPARE(itemTexts(document, u"SumSl1"_s), column(sums, 0));
         QCOMPARE(itemTexts(document, u"SumDw1"_s), column(sums, 1));
@@ -648,8 +653,8 @@ private Q_SLOTS:
             window->printCommodityStatistics(YY_WXHt_cxTjB::CommodityStatistics::AllCommodities);
         });
         QVERIFY(Sql::exec(q,
-            u"select count(*) from (select cpmc from yy_wxht_rpt where djrq >= ? and djrq < ?"_s + grouped
-                + u") t"_s,
+            u"select count(*) from (select cpmc from yy_wxht_rpt where djrq >= ? and djrq < ? and (sl is not null or je is not null)"_s
+                + grouped + u") t"_s,
             { from, to.addDays(1) }));
         QVERIFY(q.next());
         QCOMPARE(itemTexts(document, u"bzje"_s).size(), q.value(0).toInt());
