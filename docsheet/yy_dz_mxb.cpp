@@ -5,6 +5,7 @@
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/ui/prompt.h"
+#include "settings/presetlist.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -357,7 +358,15 @@ HeaderLinesForm::Document document()
     supplier.copies = { { u"zwmc"_s, u"cg_csmc"_s }, { u"zwdz"_s, u"cg_csdz"_s }, { u"tysh"_s, u"cg_csswdjh"_s },
         { u"khh"_s, u"cg_cskhh"_s }, { u"yhzh"_s, u"cg_csyhzh"_s }, { u"phone"_s, u"cg_csphone"_s },
         { u"fax"_s, u"cg_csfax"_s } };
-    doc.picks = { supplier };
+    // The letter of credit's terms; the issuing and advising banks without surrounding blanks.
+    HeaderLinesForm::Pick letterOfCredit;
+    letterOfCredit.combo = YY_DZ_MXB::LetterOfCreditCombo;
+    letterOfCredit.statement = u"select kzrq, trim(kzyh) as kzyh, trim(tzyh) as tzyh, yfyh, bizh, xyzlb, fpzy, "
+                               "zhuanchuan, xyzyxq, kzhbm, kzje from yy_xyz_nh where xyzh = ?"_s;
+    for (const QString &column : { u"kzrq"_s, u"kzyh"_s, u"tzyh"_s, u"yfyh"_s, u"bizh"_s, u"xyzlb"_s, u"fpzy"_s,
+             u"zhuanchuan"_s, u"xyzyxq"_s, u"kzhbm"_s, u"kzje"_s })
+        letterOfCredit.copies.append({ column, column });
+    doc.picks = { supplier, letterOfCredit };
     return doc;
 }
 
@@ -498,6 +507,17 @@ bool YY_DZ_MXB::fillFromContract()
         Prompt::message(error, 0, Prompt::applicationTitle());
         return false;
     }
+    // While Editing the L/C box offers the letters of credit of this contract.
+    const bool editing = isEditing();
+    const QStringList letters = editing ? Sql::column(db,
+                                              u"select distinct xyzh from yy_xyz_nb where xyzh is not null and "
+                                              "htbh = ? order by xyzh"_s,
+                                              { contract }, &error)
+                                        : QStringList();
+    if (!error.isEmpty()) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return false;
+    }
 
     Recordset *sheet = recordset();
     if (!header.rows.isEmpty()) {
@@ -526,6 +546,17 @@ bool YY_DZ_MXB::fillFromContract()
     }
     if (set->recordCount() > 0)
         set->moveFirst();
+
+    if (editing) {
+        // The box keeps its text (trimmed) over the new entries; without any it is emptied. A text
+        // that changes reaches the sheet's xyzh as typing would.
+        QComboBox *box = combo(LetterOfCreditCombo);
+        const QString kept = box->currentText().trimmed();
+        PresetList::replace(box, letters);
+        const QString shown = letters.isEmpty() ? QString() : kept;
+        if (box->currentText() != shown)
+            box->setEditText(shown);
+    }
     return true;
 }
 

@@ -46,8 +46,9 @@ public:
     explicit YY_DZ_MXB(QWidget *parent = nullptr);
 
     // The fill from the contract whose number stands in Combo1(0): header values, the L/C amount
-    // and the open lines in place of the lines in memory. False (after telling the operator) when
-    // a read fails; nothing is changed then.
+    // and the open lines in place of the lines in memory, and (while Editing) the contract's letters
+    // of credit as the entries of the L/C box Combo1(1). False (after telling the operator) when a
+    // read fails; nothing is changed then. A pick in the L/C box copies the letter's terms.
     bool fillFromContract();
     // Narrows the list to the sheets of one contract (Com_Find's pick runs it while Browsing).
     bool filterByContract(const QString &contract);

@@ -472,10 +472,14 @@ bool QueryForm::find()
         return false;
     }
     QVariantList values;
-    const QString where = whereClause(&values);
-    const QString order = d->optionalPeriodTicked() && !def.optionalPeriod.findOrder.isEmpty()
+    QString where = whereClause(&values);
+    QString order = d->optionalPeriodTicked() && !def.optionalPeriod.findOrder.isEmpty()
         ? def.optionalPeriod.findOrder
         : def.findOrder;
+    QStringList further;
+    addFindConditions(&further, &values, &order);
+    if (!further.isEmpty())
+        where += (where.isEmpty() ? u" where "_s : u" and "_s) + further.join(u" and "_s);
     d->recordset->setSource(d->select() + where + (order.isEmpty() ? QString() : u" order by "_s + order), values);
     if (!d->recordset->open()) {
         Prompt::message(d->recordset->lastError(), 0, Prompt::applicationTitle());
