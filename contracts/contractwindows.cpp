@@ -1,7 +1,10 @@
 #include "contracts/contractwindows.h"
 
+#include "contracts/currencyunitsums.h"
 #include "contracts/yy_cght.h"
+#include "contracts/yy_cght_cxtjb.h"
 #include "contracts/yy_wxht.h"
+#include "contracts/yy_wxht_cxtjb.h"
 #include "contracts/yy_xyz_cxtj.h"
 #include "contracts/yy_xyz_new_rpt.h"
 #include "platform/ui/windowregistry.h"
@@ -12,6 +15,9 @@ void registerContractWindows()
 {
     WindowRegistry::instance().registerWindow(u"YY_WXHT"_s, [] { return new YY_WXHT; });
     WindowRegistry::instance().registerWindow(u"YY_CGHT"_s, [] { return new YY_CGHT; });
+    WindowRegistry::instance().registerWindow(u"YY_WXHt_cxTjB"_s, [] { return new YY_WXHt_cxTjB; });
+    WindowRegistry::instance().registerWindow(u"YY_cgHt_CXtjb"_s, [] { return new YY_cgHt_CXtjb; });
+    CurrencyUnitSumsHandler::registerLayouts();
     WindowRegistry::instance().registerWindow(u"YY_XyZ_New_Rpt"_s, [] { return new YY_XyZ_New_Rpt; });
     WindowRegistry::instance().registerWindow(u"YY_XYz_CxTj"_s, [] { return new YY_XYz_CxTj; });
 }

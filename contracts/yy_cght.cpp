@@ -301,11 +301,15 @@ void YY_CGHT::print()
         Prompt::message(u"没有当前记录，不能打印！"_s, 16, Prompt::defaultTitle());
         return;
     }
-    const Database db = recordset()->database();
+    printContract(recordset()->database(), contract, boxText(s_currencyBox), this);
+}
+
+void YY_CGHT::printContract(const Database &db, const QString &number, const QString &currency, QWidget *parent)
+{
     ShowReport({ .layout = u"yy_CgHt_RPT"_s,
-        .labels = { { u"L_Zjje"_s, totalCaption(db, contract, boxText(s_currencyBox)) } },
+        .labels = { { u"L_Zjje"_s, totalCaption(db, number, currency) } },
         .statement = u"select * from yy_cght_rpt where htbh = ?"_s,
-        .parameters = { contract },
+        .parameters = { number },
         .database = db,
-        .parent = this });
+        .parent = parent });
 }

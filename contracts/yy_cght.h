@@ -42,6 +42,8 @@ public:
 
     // Prints the current contract as it is saved; tells the operator when there is none.
     void print();
+    // Prints a saved contract (yy_CgHt_RPT) with its total in the contract's currency.
+    static void printContract(const Database &db, const QString &number, const QString &currency, QWidget *parent);
 
 protected:
     bool beforeLineUpdate(int column, QString *message) override;

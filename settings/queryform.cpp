@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSqlError>
@@ -57,6 +58,17 @@ bool lessThan(const QVariant &a, const QVariant &b)
     return a.toString() < b.toString();
 }
 
+QList<LineGridColumn> lockedColumns(const QList<QueryForm::Column> &columns)
+{
+    QList<LineGridColumn> locked;
+    for (const QueryForm::Column &column : columns) {
+        LineGridColumn c = column.number ? LineGridColumn::number(column.field, column.caption, column.widthTwips, column.format)
+                                         : LineGridColumn::text(column.field, column.caption, column.widthTwips);
+        locked << c.lock();
+    }
+    return locked;
+}
+
 } // namespace
 
 struct QueryForm::Private
@@ -67,6 +79,14 @@ struct QueryForm::Private
     LineGrid *grid = nullptr;
     DatePicker *from = nullptr;
     DatePicker *to = nullptr;
+    DatePicker *optionalFrom = nullptr;
+    DatePicker *optionalTo = nullptr;
+    QCheckBox *optionalCheck = nullptr;
+    QList<QLineEdit *> headerBoxes; // in the order of def.headerFields
+    Recordset *lines = nullptr;
+    LineGrid *linesGrid = nullptr;
+    QVariant shownLink; // the link value whose lines are shown; reset when the list is read anew
+    bool linesShown = false;
     ProportionalResizer *resizer = nullptr;
     bool captured = false;
     bool loaded = false;
@@ -75,51 +95,14 @@ struct QueryForm::Private
     QDate foundTo;
 
     QString select() const { return u"select * from "_s + def.table; }
-    QStringList conditions(const QDate &from, const QDate &to, QVariantList *values) const;
-    QString where(const QDate &from, const QDate &to, QVariantList *values) const;
-    void writeFooters(const QVariantList &totals, bool countsOnly);
+    bool optionalPeriodTicked() const { return optionalCheck && optionalCheck->isChecked(); }
+    // figures: one per total (loading: none, the sums stay empty); a Find leaves the totals
+    // written only on load as they stand.
+    void writeFooters(const QVariantList &totals, bool countsOnly, bool loading);
     void fillFilterLists();
+    void showCurrentRow();
     void enablePrint(bool enabled);
 };
-
-// The conditions of Find, with bound values: the fixed condition, the period (both days
-// included, also for values with a time of day), the name filters and the checked boxes.
-QStringList QueryForm::Private::conditions(const QDate &from, const QDate &to, QVariantList *values) const
-{
-    QStringList list;
-    if (!def.condition.isEmpty())
-        list << def.condition;
-    if (this->from) {
-        list << def.period.field + u" >= ?"_s << def.period.field + u" < ?"_s;
-        *values << from << to.addDays(1);
-    }
-    const SqlDialect &dialect = recordset->database().dialect();
-    for (const NameFilter &filter : def.filters) {
-        auto *box = qobject_cast<QComboBox *>(controls.value(filter.name));
-        const QString typed = box ? box->currentText() : QString();
-        if (typed.trimmed().isEmpty())
-            continue;
-        const QString text = filter.match == Match::EqualsAsTyped ? typed : typed.trimmed();
-        const bool contains = filter.match == Match::Contains;
-        if (!filter.condition.isEmpty())
-            list << filter.condition;
-        else
-            list << (contains ? dialect.containsCondition(filter.field) : filter.field + u" = ?"_s);
-        *values << (contains ? SqlDialect::containsPattern(text) : text);
-    }
-    for (const CheckFilter &check : def.checks) {
-        auto *box = qobject_cast<QCheckBox *>(controls.value(check.name));
-        if (box && box->isChecked())
-            list << check.condition;
-    }
-    return list;
-}
-
-QString QueryForm::Private::where(const QDate &from, const QDate &to, QVariantList *values) const
-{
-    const QStringList all = conditions(from, to, values);
-    return all.isEmpty() ? QString() : u" where "_s + all.join(u" and "_s);
-}
 
 void QueryForm::Private::enablePrint(bool enabled)
 {
@@ -127,11 +110,13 @@ void QueryForm::Private::enablePrint(bool enabled)
         button->setEnabled(enabled);
 }
 
-void QueryForm::Private::writeFooters(const QVariantList &figures, bool countsOnly)
+void QueryForm::Private::writeFooters(const QVariantList &figures, bool countsOnly, bool loading)
 {
     const bool empty = recordset->recordCount() == 0;
     for (qsizetype i = 0; i < def.totals.size(); ++i) {
         const Total &total = def.totals.at(i);
+        if (total.onLoadOnly && !loading)
+            continue;
         QString text;
         if (!empty) {
             switch (total.kind) {
@@ -150,6 +135,32 @@ void QueryForm::Private::writeFooters(const QVariantList &figures, bool countsOn
         }
         grid->setFooterText(total.column, text.isEmpty() ? QString() : total.prefix + text + total.suffix);
     }
+}
+
+void QueryForm::Private::showCurrentRow()
+{
+    const bool current = recordset->hasCurrent();
+    for (qsizetype i = 0; i < headerBoxes.size(); ++i) {
+        const HeaderField &field = def.headerFields.at(i);
+        headerBoxes.at(i)->setText(current ? field.format.display(recordset->value(field.column)) : QString());
+        headerBoxes.at(i)->setCursorPosition(0);
+    }
+    if (!lines)
+        return;
+    const Lines &spec = def.lines;
+    const QVariant link = current ? recordset->value(spec.linkColumn) : QVariant();
+    const bool none = Sql::text(link).isEmpty();
+    if (linesShown && (none ? Sql::text(shownLink).isEmpty() : link == shownLink))
+        return;
+    const QString order = spec.order.isEmpty() ? QString() : u" order by "_s + spec.order;
+    if (none)
+        lines->setSource(u"select * from "_s + spec.table + u" where 1 = 0"_s);
+    else
+        lines->setSource(u"select * from "_s + spec.table + u" where "_s + spec.linkColumn + u" = ?"_s + order, { link });
+    linesShown = true;
+    shownLink = link;
+    if (!lines->open())
+        Prompt::message(lines->lastError(), 0, Prompt::applicationTitle());
 }
 
 void QueryForm::Private::fillFilterLists()
@@ -186,18 +197,43 @@ QueryForm::QueryForm(const Definition &definition, QWidget *parent)
     d->grid->setObjectName(def.grid);
     d->grid->setGeometry(pixels(def.gridTwips));
     d->grid->setRecordset(d->recordset);
-    QList<LineGridColumn> columns;
-    for (const Column &column : def.columns) {
-        LineGridColumn c = column.number ? LineGridColumn::number(column.field, column.caption, column.widthTwips, column.format)
-                                         : LineGridColumn::text(column.field, column.caption, column.widthTwips);
-        columns << c.lock();
-    }
-    d->grid->setColumns(columns);
+    d->grid->setColumns(lockedColumns(def.columns));
     d->grid->setEditable(false);
     for (const auto &[column, text] : def.footerCaptions)
         d->grid->setFooterText(column, text);
     d->controls.insert(def.grid, d->grid);
-    connect(d->recordset, &Recordset::currentChanged, this, [this] { currentRowChanged(); });
+    connect(d->recordset, &Recordset::reset, this, [this] { d->linesShown = false; });
+    connect(d->recordset, &Recordset::currentChanged, this, [this] {
+        d->showCurrentRow();
+        currentRowChanged();
+    });
+
+    if (!def.panel.isEmpty()) {
+        auto *panel = new QGroupBox(def.panelCaption, this);
+        panel->setObjectName(def.panel);
+        panel->setGeometry(pixels(def.panelTwips));
+        d->controls.insert(def.panel, panel);
+        for (const HeaderField &field : def.headerFields) {
+            auto *label = new QLabel(field.caption, panel);
+            label->setGeometry(pixels(field.labelTwips));
+            auto *box = new QLineEdit(panel);
+            box->setObjectName(field.name);
+            box->setGeometry(pixels(field.twips));
+            box->setReadOnly(true);
+            d->headerBoxes << box;
+            d->controls.insert(field.name, box);
+        }
+    }
+    if (!def.lines.table.isEmpty()) {
+        d->lines = new Recordset(this);
+        d->linesGrid = new LineGrid(this);
+        d->linesGrid->setObjectName(def.lines.grid);
+        d->linesGrid->setGeometry(pixels(def.lines.twips));
+        d->linesGrid->setRecordset(d->lines);
+        d->linesGrid->setColumns(lockedColumns(def.lines.columns));
+        d->linesGrid->setEditable(false);
+        d->controls.insert(def.lines.grid, d->linesGrid);
+    }
 
     QWidget *container = this;
     if (!def.frame.isEmpty()) {
@@ -211,18 +247,36 @@ QueryForm::QueryForm(const Definition &definition, QWidget *parent)
         auto *label = new QLabel(text, container);
         label->setGeometry(pixels(twips));
     };
-    const Period &period = def.period;
-    if (!period.field.isEmpty()) {
-        addLabel(period.fromCaption, period.fromLabelTwips);
-        addLabel(period.toCaption, period.toLabelTwips);
-        d->from = new DatePicker(period.pattern, container);
-        d->from->setObjectName(period.fromName);
-        d->from->setGeometry(pixels(period.fromTwips));
-        d->to = new DatePicker(period.pattern, container);
-        d->to->setObjectName(period.toName);
-        d->to->setGeometry(pixels(period.toTwips));
-        d->controls.insert(period.fromName, d->from);
-        d->controls.insert(period.toName, d->to);
+    auto addPeriod = [&](const Period &period, QWidget *parent, DatePicker **from, DatePicker **to) {
+        auto *fromLabel = new QLabel(period.fromCaption, parent);
+        fromLabel->setGeometry(pixels(period.fromLabelTwips));
+        auto *toLabel = new QLabel(period.toCaption, parent);
+        toLabel->setGeometry(pixels(period.toLabelTwips));
+        *from = new DatePicker(period.pattern, parent);
+        (*from)->setObjectName(period.fromName);
+        (*from)->setGeometry(pixels(period.fromTwips));
+        *to = new DatePicker(period.pattern, parent);
+        (*to)->setObjectName(period.toName);
+        (*to)->setGeometry(pixels(period.toTwips));
+        d->controls.insert(period.fromName, *from);
+        d->controls.insert(period.toName, *to);
+    };
+    if (!def.period.field.isEmpty())
+        addPeriod(def.period, container, &d->from, &d->to);
+    if (const OptionalPeriod &optional = def.optionalPeriod; !optional.period.field.isEmpty()) {
+        QWidget *parent = container;
+        if (!optional.frame.isEmpty()) {
+            auto *frame = new QGroupBox(container);
+            frame->setObjectName(optional.frame);
+            frame->setGeometry(pixels(optional.frameTwips));
+            d->controls.insert(optional.frame, frame);
+            parent = frame;
+        }
+        addPeriod(optional.period, parent, &d->optionalFrom, &d->optionalTo);
+        d->optionalCheck = new QCheckBox(optional.check.caption, parent);
+        d->optionalCheck->setObjectName(optional.check.name);
+        d->optionalCheck->setGeometry(pixels(optional.check.twips));
+        d->controls.insert(optional.check.name, d->optionalCheck);
     }
     for (const NameFilter &filter : def.filters) {
         addLabel(filter.caption, filter.labelTwips);
@@ -288,6 +342,7 @@ bool QueryForm::load()
 
     const QDate today = QDate::currentDate();
     setPeriod(today.addDays(-d->def.period.daysBack), today);
+    setOptionalPeriod(today.addDays(-d->def.optionalPeriod.period.daysBack), today, false);
     d->foundFrom = {};
     d->foundTo = {};
     d->enablePrint(!d->def.printAfterFind);
@@ -295,7 +350,7 @@ bool QueryForm::load()
     const bool ok = d->recordset->open();
     if (!ok)
         Prompt::message(d->recordset->lastError(), 0, Prompt::applicationTitle());
-    d->writeFooters({}, true);
+    d->writeFooters({}, true, true);
     d->fillFilterLists();
     loaded();
     return ok;
@@ -334,6 +389,74 @@ void QueryForm::setPeriod(const QDate &from, const QDate &to)
         d->to->setDate(to);
 }
 
+QDate QueryForm::optionalFrom() const
+{
+    return d->optionalFrom ? d->optionalFrom->date() : QDate();
+}
+
+QDate QueryForm::optionalTo() const
+{
+    return d->optionalTo ? d->optionalTo->date() : QDate();
+}
+
+void QueryForm::setOptionalPeriod(const QDate &from, const QDate &to, bool ticked)
+{
+    if (!d->optionalCheck)
+        return;
+    d->optionalFrom->setDate(from);
+    d->optionalTo->setDate(to);
+    d->optionalCheck->setChecked(ticked);
+}
+
+Recordset *QueryForm::lines() const
+{
+    return d->lines;
+}
+
+LineGrid *QueryForm::linesGrid() const
+{
+    return d->linesGrid;
+}
+
+QString QueryForm::whereClause(QVariantList *values) const
+{
+    const Definition &def = d->def;
+    // Fixed fragments with bound values: the periods (both days included, also for values with a
+    // time of day) and the names that contain the typed texts.
+    QStringList conditions;
+    if (!def.condition.isEmpty())
+        conditions << def.condition;
+    auto addPeriod = [&](const Period &period, const QDate &from, const QDate &to) {
+        conditions << period.field + u" >= ?"_s << period.field + u" < ?"_s;
+        *values << from << to.addDays(1);
+    };
+    if (d->from)
+        addPeriod(def.period, periodFrom(), periodTo());
+    if (d->optionalPeriodTicked())
+        addPeriod(def.optionalPeriod.period, optionalFrom(), optionalTo());
+    const SqlDialect &dialect = d->recordset->database().dialect();
+    for (const NameFilter &filter : def.filters) {
+        auto *box = qobject_cast<QComboBox *>(d->controls.value(filter.name));
+        const QString typed = box ? box->currentText() : QString();
+        if (typed.trimmed().isEmpty())
+            continue;
+        const bool contains = filter.match == Match::Contains;
+        const bool asTyped = filter.match == Match::EqualsAsTyped || (contains && !filter.trimmed);
+        const QString text = asTyped ? typed : typed.trimmed();
+        if (!filter.condition.isEmpty())
+            conditions << filter.condition;
+        else
+            conditions << (contains ? dialect.containsCondition(filter.field) : filter.field + u" = ?"_s);
+        *values << (contains ? SqlDialect::containsPattern(text) : text);
+    }
+    for (const CheckFilter &check : def.checks) {
+        auto *box = qobject_cast<QCheckBox *>(d->controls.value(check.name));
+        if (box && box->isChecked())
+            conditions << check.condition;
+    }
+    return conditions.isEmpty() ? QString() : u" where "_s + conditions.join(u" and "_s);
+}
+
 QPair<QDate, QDate> QueryForm::listPeriod() const
 {
     if (d->foundFrom.isValid())
@@ -364,22 +487,29 @@ bool QueryForm::find()
     }
     d->enablePrint(true);
     QVariantList values;
-    QStringList conditions = d->conditions(from, to, &values);
-    QString order = def.findOrder;
-    addFindConditions(&conditions, &values, &order);
-    const QString where = conditions.isEmpty() ? QString() : u" where "_s + conditions.join(u" and "_s);
+    QString where = whereClause(&values);
+    QString order = d->optionalPeriodTicked() && !def.optionalPeriod.findOrder.isEmpty()
+        ? def.optionalPeriod.findOrder
+        : def.findOrder;
+    QStringList further;
+    addFindConditions(&further, &values, &order);
+    if (!further.isEmpty())
+        where += (where.isEmpty() ? u" where "_s : u" and "_s) + further.join(u" and "_s);
     d->recordset->setSource(d->select() + where + (order.isEmpty() ? QString() : u" order by "_s + order), values);
     if (!d->recordset->open()) {
         Prompt::message(d->recordset->lastError(), 0, Prompt::applicationTitle());
-        d->writeFooters({}, true);
+        d->writeFooters({}, true, false);
         return false;
     }
     d->foundFrom = from;
     d->foundTo = to;
 
+    // The figures a Find writes, in one statement over the same conditions.
     QStringList sums;
-    for (const Total &total : def.totals)
-        sums << (total.kind == Total::Kind::Count ? u"count(*)"_s : u"sum(coalesce("_s + total.field + u", 0))"_s);
+    for (const Total &total : def.totals) {
+        if (!total.onLoadOnly)
+            sums << (total.kind == Total::Kind::Count ? u"count(*)"_s : u"sum(coalesce("_s + total.field + u", 0))"_s);
+    }
     QVariantList figures;
     if (!sums.isEmpty()) {
         QSqlQuery query(d->recordset->database().sql());
@@ -389,13 +519,14 @@ bool QueryForm::find()
             if (error.isEmpty())
                 error = query.lastError().text();
             Prompt::message(error, 0, Prompt::applicationTitle());
-            d->writeFooters({}, true);
+            d->writeFooters({}, true, false);
             return false;
         }
-        for (qsizetype i = 0; i < sums.size(); ++i)
-            figures << query.value(int(i));
+        int next = 0;
+        for (const Total &total : def.totals)
+            figures << (total.onLoadOnly ? QVariant() : query.value(next++));
     }
-    d->writeFooters(figures, false);
+    d->writeFooters(figures, false, false);
     return true;
 }
 
@@ -456,7 +587,7 @@ QVariantHash QueryForm::statisticsLabels() const
 QString QueryForm::statisticsStatement(bool yes, QVariantList *values) const
 {
     const Statistics &chosen = yes ? d->def.yesLayout : d->def.noLayout;
-    return d->select() + d->where(periodFrom(), periodTo(), values)
+    return d->select() + whereClause(values)
         + (chosen.sortColumns.isEmpty() ? QString() : u" order by "_s + chosen.sortColumns.join(u", "_s));
 }
 
@@ -486,6 +617,10 @@ void QueryForm::printStatistics()
     }
     const bool yes = !def.groupingQuestion.isEmpty()
         && Prompt::ask(def.groupingQuestion, def.groupingStyle, Prompt::defaultTitle());
+    if (!def.statisticsTable.isEmpty()) {
+        printViewStatistics(yes);
+        return;
+    }
     if (d->recordset->recordCount() == 0)
         return;
     // The rows the list shows, sorted for the layout's groups.
@@ -496,9 +631,48 @@ void QueryForm::printStatistics()
         .parent = this });
 }
 
+void QueryForm::printViewStatistics(bool yes)
+{
+    const Definition &def = d->def;
+    const bool optional = d->optionalCheck != nullptr;
+    if ((d->from && periodFrom() > periodTo()) || (optional && optionalFrom() > optionalTo())) {
+        Prompt::message(def.statisticsMessage.isEmpty() ? def.period.message : def.statisticsMessage, 16,
+            Prompt::defaultTitle());
+        return;
+    }
+    QVariantList values;
+    const QString where = whereClause(&values);
+    const Statistics &chosen = yes ? def.yesLayout : def.noLayout;
+    QVariantHash labels;
+    labels.insert(def.periodFromLabel, d->from ? periodFrom().toString(def.period.pattern) : QString());
+    labels.insert(def.periodToLabel, d->to ? periodTo().toString(def.period.pattern) : QString());
+    if (!def.countLabel.isEmpty()) {
+        // The count of what prints: the distinct countColumn values of the rows printed.
+        const QString counted = def.countColumn.isEmpty() ? u"*"_s : u"distinct "_s + def.countColumn;
+        QString error;
+        const QVariant count = Sql::scalar(d->recordset->database(),
+            u"select count("_s + counted + u") from "_s + def.statisticsTable + where, values, &error);
+        if (!error.isEmpty()) {
+            Prompt::message(error, 0, Prompt::applicationTitle());
+            return;
+        }
+        labels.insert(def.countLabel, def.countFormat.arg(count.toLongLong()));
+    }
+    const QString order = chosen.sortColumns.isEmpty() ? QString() : u" order by "_s + chosen.sortColumns.join(u", "_s);
+    ShowReport({ .layout = chosen.layout,
+        .labels = labels,
+        .statement = u"select * from "_s + def.statisticsTable + where + order,
+        .parameters = values,
+        .database = d->recordset->database(),
+        .parent = this });
+}
+
 void QueryForm::printCurrent()
 {
-    if (d->recordset->recordCount() == 0 || !d->recordset->hasCurrent())
+    if (d->recordset->recordCount() == 0 || !d->recordset->hasCurrent()) {
+        if (!d->def.noCurrentMessage.isEmpty())
+            Prompt::message(d->def.noCurrentMessage, 16, Prompt::defaultTitle());
         return;
+    }
     printCurrentRow();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/listreportdatasource.h"
+#include "platform/ui/fieldformat.h"
 
 #include <QDate>
 #include <QVariantHash>
@@ -48,8 +49,17 @@ class Recordset;
 // count (with statisticsFromConditions: the rows of the conditions as they stand, see there).
 // Print current row hands the list's current row to the printCurrentRow hook.
 //
-// Not every query window has a read-only header panel or lines grid of the current row; a window
-// that has places it beside the list itself and fills it in currentRowChanged.
+// A window may also show the current row itself: a header panel of read-only boxes bound to columns
+// of the current row (panel, headerFields) and a read-only grid of the current row's lines, the
+// rows of another table linked by a column (lines). Both follow the list's current row.
+//
+// Statistics may instead come from a view (statisticsTable): then Print statistics checks every
+// period (statisticsMessage), and prints the view's rows under the conditions set at that moment,
+// sorted by the layout's sort columns, with the period of the pickers and, as its count, the
+// number of distinct countColumn values among the rows printed.
+//
+// A second period (optionalPeriod) applies only while its check box is ticked; Find then orders
+// by its own order.
 class QueryForm : public QWidget
 {
     Q_OBJECT
@@ -75,6 +85,7 @@ public:
         QString field {}; // Sum and Money: the column summed
         QString prefix {};
         QString suffix {};
+        bool onLoadOnly = false; // written when the window loads; Find leaves it as it stands
     };
 
     // How a name filter compares its text: as part of the name (letter case ignored), or as the
@@ -96,6 +107,9 @@ public:
         // In place of the comparison on field: a condition with one placeholder, which takes the
         // text as match gives it (an EXISTS over line rows, say). Our own text, never input.
         QString condition {};
+        // Blanks typed around the name: trimmed away (true), or kept inside the pattern (false; a
+        // box of blanks only still sets no condition).
+        bool trimmed = true;
     };
 
     // A check box that, while checked, adds a fixed condition (no values) to Find, such as
@@ -122,6 +136,40 @@ public:
         int daysBack = 30; // the start's distance from today when the window loads
         QString pattern = QStringLiteral("yyyy-MM-dd");
         QString message = QStringLiteral("起始日期不能晚于截止日期，请核对。");
+    };
+
+    // A period that counts only while its check box is ticked (its condition is not used), with
+    // its pickers and the box in a frame of their own inside the condition frame.
+    struct OptionalPeriod
+    {
+        Period period {}; // field empty: none
+        CheckFilter check {};
+        QString frame {};
+        QRect frameTwips {}; // relative to the condition frame; the pickers and box relative to it
+        QString findOrder {}; // the order of Find while ticked; empty: Definition::findOrder
+    };
+
+    // A read-only box of the header panel showing a column of the list's current row.
+    struct HeaderField
+    {
+        QString name {}; // objectName: "Text1(0)"
+        QString caption {};
+        QRect labelTwips {}; // relative to the panel
+        QRect twips {};
+        QString column {};
+        FieldFormat format {}; // how the value shows (dates and numbers); plain text by default
+    };
+
+    // The lines of the current row: the rows of table whose linkColumn equals the current row's
+    // linkColumn (no row without a value), in a read-only grid.
+    struct Lines
+    {
+        QString grid {};
+        QRect twips {};
+        QString table {}; // empty: no lines grid
+        QString linkColumn {};
+        QString order {};
+        QList<Column> columns {};
     };
 
     struct Button
@@ -161,6 +209,13 @@ public:
         Period period {};
         QList<NameFilter> filters {};
         QList<CheckFilter> checks {};
+        OptionalPeriod optionalPeriod {};
+
+        QString panel {}; // objectName of the header panel; empty: none
+        QString panelCaption {};
+        QRect panelTwips {};
+        QList<HeaderField> headerFields {};
+        Lines lines {};
 
         Button find {};
         Button clear {};
@@ -186,6 +241,12 @@ public:
         // Print statistics stays disabled from load until the first Find that passes the period
         // check.
         bool printAfterFind = false;
+        // Statistics from a view under the conditions set now (see above); empty: the list's rows.
+        QString statisticsTable {};
+        QString statisticsMessage {}; // the period message of Print statistics; empty: the Find's
+        QString countColumn {}; // with statisticsTable: the count is of its distinct values
+        // Print current row without a current row: this message (style 16); empty: nothing happens.
+        QString noCurrentMessage {};
     };
 
     explicit QueryForm(const Definition &definition, QWidget *parent = nullptr);
@@ -208,6 +269,17 @@ public:
     QDate periodFrom() const;
     QDate periodTo() const;
     void setPeriod(const QDate &from, const QDate &to);
+    // The optional period's pickers and check box (no-ops without one).
+    QDate optionalFrom() const;
+    QDate optionalTo() const;
+    void setOptionalPeriod(const QDate &from, const QDate &to, bool ticked);
+    // The lines of the current row (null without a lines grid).
+    Recordset *lines() const;
+    LineGrid *linesGrid() const;
+    // The conditions Find and the view statistics use, as the controls stand now: " where ..."
+    // (empty without conditions) with its values bound in order. The statistics view names the
+    // columns as the table does.
+    QString whereClause(QVariantList *values) const;
     // The period the statistics print: the one of the Find that made the list; before any Find
     // the first and last date of the rows (invalid dates for no rows).
     QPair<QDate, QDate> listPeriod() const;
@@ -224,7 +296,7 @@ protected:
     virtual void loaded() { }
     // The current row of the list, for Print current row; the list is not empty.
     virtual void printCurrentRow() { }
-    // After the list's current row moved (header panels or line grids of the current row).
+    // After the list's current row moved (the header panel and the lines already follow it).
     virtual void currentRowChanged() { }
     // While Find builds its statement: further conditions (joined with "and") with their bound
     // values, and the order of the rows found (the Definition's findOrder when left as it is).
@@ -238,6 +310,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void printViewStatistics(bool yes);
+
     struct Private;
     std::unique_ptr<Private> d;
 };
