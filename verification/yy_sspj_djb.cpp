@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -68,18 +69,18 @@ QList<Box> vatBoxes()
         { text1(7), u"gs_khh"_s, u"开户行及账号："_s, 4500, 1650, 5800, 1800 },
         { text1(8), u"gs_yhzh"_s, QString(), 0, 1650, 7650, 1250 },
         { text1(9), u"zzs_mmb"_s, u"加密版本号："_s, 3400, 850, 4500, 1600 },
-        { text1(10), u"jshj_dx"_s, u"价税合计（大写）"_s, 60, 3850, 1500, 4900 },
-        { text1(11), u"jshj_xx"_s, u"（小写）"_s, 6500, 3850, 7200, 1700 },
-        { text1(12), u"csmc"_s, u"销 货 单 位"_s, 60, 4250, 1300, 3000 },
-        { text1(13), u"cs_swdjh"_s, u"纳税人识别号："_s, 4500, 4250, 5800, 3100 },
-        { text1(14), u"cs_dz"_s, u"地 址、电 话："_s, 60, 4650, 1300, 2000 },
-        { text1(15), u"cs_phone"_s, QString(), 0, 4650, 3350, 1100 },
-        { text1(16), u"cs_khh"_s, u"开户行及账号："_s, 4500, 4650, 5800, 1800 },
-        { text1(17), u"cs_yhzh"_s, QString(), 0, 4650, 7650, 1250 },
-        { text1(18), u"zzs_beizhu"_s, u"备 注"_s, 60, 5050, 1300, 7600 },
-        { text1(19), u"skr"_s, u"收款人："_s, 60, 5450, 1300, 1600 },
-        { text1(20), u"fhr"_s, u"复核人："_s, 3400, 5450, 4300, 1600 },
-        { text1(21), u"kpr"_s, u"开票人："_s, 6300, 5450, 7200, 1700 },
+        { text1(10), u"jshj_dx"_s, u"价税合计（大写）"_s, 60, 3900, 1500, 4900 },
+        { text1(11), u"jshj_xx"_s, u"（小写）"_s, 6500, 3900, 7200, 1700 },
+        { text1(12), u"csmc"_s, u"销 货 单 位"_s, 60, 4300, 1300, 3000 },
+        { text1(13), u"cs_swdjh"_s, u"纳税人识别号："_s, 4500, 4300, 5800, 3100 },
+        { text1(14), u"cs_dz"_s, u"地 址、电 话："_s, 60, 4700, 1300, 2000 },
+        { text1(15), u"cs_phone"_s, QString(), 0, 4700, 3350, 1100 },
+        { text1(16), u"cs_khh"_s, u"开户行及账号："_s, 4500, 4700, 5800, 1800 },
+        { text1(17), u"cs_yhzh"_s, QString(), 0, 4700, 7650, 1250 },
+        { text1(18), u"zzs_beizhu"_s, u"备 注"_s, 60, 5100, 1300, 7600 },
+        { text1(19), u"skr"_s, u"收款人："_s, 60, 5500, 1300, 1600 },
+        { text1(20), u"fhr"_s, u"复核人："_s, 3400, 5500, 4300, 1600 },
+        { text1(21), u"kpr"_s, u"开票人："_s, 6300, 5500, 7200, 1700 },
     };
 }
 
@@ -101,7 +102,7 @@ QList<Box> certificateBoxes()
         { text1(33), u"gs_swdjh"_s, u"税务登记号："_s, 4500, 2450, 5800, 3100 },
         { text1(34), u"gs_babm"_s, u"海 关代 码："_s, 60, 2850, 1300, 1900 },
         { text1(35), u"sj_skgk"_s, u"收款国库："_s, 4500, 850, 5800, 3100 },
-        { text1(36), u"fpbh"_s, u"销货发票号码："_s, 3400, 2850, 4500, 1600 },
+        { text1(36), u"fpbh"_s, u"销货发票号码："_s, 3300, 2850, 4600, 1500 },
         { text1(37), u"sj_qsrq"_s, u"税款所属时期："_s, 60, 3250, 1300, 1500 },
         { text1(38), u"sj_jzrq"_s, u"至"_s, 2900, 3250, 3200, 1500 },
         { text1(39), u"sj_xjrq"_s, u"税款限缴日期："_s, 4900, 3250, 6200, 1700 },
@@ -159,7 +160,7 @@ Control title(int &label, const QString &page, const QPoint &at, const QString &
 
 Control button(const QString &name, const QPoint &at, const QString &caption)
 {
-    return Control::custom(name, QRect(at, QSize(615, 610)), [caption](QWidget *parent) {
+    return Control::custom(name, QRect(at, QSize(690, 610)), [caption](QWidget *parent) {
         return new QPushButton(caption, parent);
     }).in(s_buttonFrame);
 }
@@ -174,7 +175,7 @@ QList<Control> controls()
     int label = 0;
     list.append(title(label, s_vatPage, QPoint(3600, 60), u"增值税专用发票"_s));
     addBoxes(list, label, s_vatPage, vatBoxes());
-    list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(60, 3880, 0, 0), u"基准币/元"_s).in(s_vatPage));
+    list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(60, 3640, 0, 0), u"基准币/元"_s).in(s_vatPage));
     list.append(title(label, s_certificatePage, QPoint(2800, 60), u"税收(出口货物专用)缴款书"_s));
     addBoxes(list, label, s_certificatePage, certificateBoxes());
     list.append(
@@ -200,12 +201,12 @@ QList<Control> controls()
     for (int i = 0; i < 4; ++i)
         corners.append(QPoint(120 + i * 700, 60));
     for (int i = 6; i < 12; ++i)
-        corners.append(QPoint(120 + i * 700, 60));
+        corners.append(QPoint(260 + i * 700, 60));
     list += RecordForm::buttonBar(s_buttonFrame, corners,
         { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"添加"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s,
             u"返回"_s });
-    list.append(button(u"Fp_Rpt"_s, QPoint(120 + 4 * 700, 60), u"商业发票"_s));
-    list.append(button(u"Bgd_rpt"_s, QPoint(120 + 5 * 700, 60), u"报关单"_s));
+    list.append(button(u"Fp_Rpt"_s, QPoint(2940, 60), u"商业发票"_s));
+    list.append(button(u"Bgd_rpt"_s, QPoint(3700, 60), u"报关单"_s));
     return list;
 }
 
@@ -256,19 +257,19 @@ HeaderLinesForm::Document document()
 
     HeaderLinesForm::Lines &lines = doc.lines;
     lines.grid = u"TDBGrid1"_s;
-    lines.twips = QRect(60, 2050, 9000, 1750);
+    lines.twips = QRect(60, 2050, 9000, 1550);
     lines.container = s_vatPage;
     lines.table = u"yy_ssdj_b"_s;
     lines.linkColumn = u"fpbh"_s;
     lines.columns = {
-        C::text(u"cpmc"_s, u"货物或应税劳务名称"_s, 2000),
-        C::text(u"gg"_s, u"规格型号"_s, 1300),
+        C::text(u"cpmc"_s, u"货物或应税劳务名称"_s, 1900),
+        C::text(u"gg"_s, u"规格型号"_s, 1100),
         C::text(u"dw"_s, u"单位"_s, 600),
         C::number(u"sl"_s, u"数量"_s, 900),
-        C::number(u"dj"_s, u"单价"_s, 1000),
-        C::number(u"je"_s, u"金额"_s, 1300, u"#,##0.00"_s),
+        C::number(u"dj"_s, u"单价"_s, 900),
+        C::number(u"je"_s, u"金额"_s, 1200, u"#,##0.00"_s),
         C::number(u"zzs"_s, u"税率"_s, 700),
-        C::number(u"suie"_s, u"税额"_s, 1200, u"#,##0.00"_s),
+        C::number(u"suie"_s, u"税额"_s, 1100, u"#,##0.00"_s),
         C::text(u"fpbh"_s, u"发票编号"_s).hide(),
         C::text(u"zzsfph"_s, u"增值税发票号"_s).hide(),
     };
@@ -696,6 +697,14 @@ bool YY_SsPj_DJB::importInvoice(const QString &invoice)
     if (!clearLines())
         return false;
     Recordset *set = lineRecordset();
+    // The grids look at the lines again once they are all in: a grid following each new line
+    // would size its rows thousands of times.
+    lines()->setRecordset(nullptr);
+    m_certificate->setRecordset(nullptr);
+    const auto reattach = qScopeGuard([this, set] {
+        lines()->setRecordset(set);
+        m_certificate->setRecordset(set);
+    });
     for (const QVariantMap &line : std::as_const(goods)) {
         const double rate = figure(line.value(u"hl"_s));
         const double vatRate = figure(line.value(u"zzs"_s));
