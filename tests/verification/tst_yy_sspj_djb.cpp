@@ -466,6 +466,10 @@ private Q_SLOTS:
         QCOMPARE(items(u"Combo1(0)"_s), QStringList());
         // A register without lines keeps its totals as they are.
         QVERIFY(scalar(u"select jshj_xx from yy_ssdj_h where fpbh = 'FP3'"_s).isNull());
+        // The view shows lines with a header only: neither this register nor stray lines appear.
+        QVERIFY(m_db->exec(u"insert into yy_ssdj_b (fpbh, xh, cpmc) values ('FP9', 1, 'STRAY')"_s));
+        QCOMPARE(count(u"select count(*) from yy_sstjb_rpt where fpbh in ('FP3', 'FP9')"_s), 0);
+        QCOMPARE(count(u"select count(*) from yy_sstjb_rpt where fpbh = 'FP4' and cpmc = 'STORED'"_s), 1);
         window()->recordset()->moveFirst();
         QCOMPARE(WindowDriver::text(m_window, u"Combo1(0)"_s), u"FP4"_s);
         m_prompter->answer(PromptAnswer::Yes);
