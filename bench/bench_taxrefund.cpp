@@ -3,6 +3,7 @@
 // it with OK, on SQLite and (when CORVANE_TEST_PG names a server) PostgreSQL. Prints the figures;
 // asserts nothing.
 
+#include "bench/benchsupport.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/ui/prompt.h"
@@ -20,17 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Answers every prompt with OK and keeps the last message, so that a failure shows in the output.
-class SilentPrompter : public PromptResponder
-{
-public:
-    PromptReply respond(const PromptRequest &request) override
-    {
-        last = request.text;
-        return {};
-    }
-    QString last;
-};
+using BenchSupport::ms;
+using BenchSupport::series;
 
 struct Size
 {
@@ -40,37 +32,23 @@ struct Size
     int importLines = 2000;
 };
 
-double elapsedMs(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Rows numbered 0 .. count - 1 (as i) for an insert ... select of the dialect.
-QString numbered(const Database &db, const QString &columns)
-{
-    return db.kind() == Database::Kind::Postgres
-        ? u"select "_s + columns + u" from generate_series(0, ? - 1) as n(i)"_s
-        : u"with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) select "_s + columns
-            + u" from n"_s;
-}
-
 bool fill(const Database &db, const Size &size, QString *error)
 {
     const QString lines = QString::number(size.linesEach);
     return Sql::execute(db,
                u"insert into yy_ssdj_h (fpbh, zzsfph, hxdh, gsmc, csmc, jshj_xx, sj_sjjexx) "_s
-                   + numbered(db, u"'R' || i, 'V' || i, 'HX' || i, 'C', 'S', 1170, 130"_s),
+                   + series(db, u"select 'R' || i, 'V' || i, 'HX' || i, 'C', 'S', 1170, 130"_s),
                { size.registers }, error)
         && Sql::execute(db,
             u"insert into yy_ssdj_b (fpbh, xh, cpmc, sl, dj, je, zzs, zsl, suie, sjje, sjze) "_s
-                + numbered(db,
-                    u"'R' || (i / "_s + lines + u"), i % "_s + lines
+                + series(db,
+                    u"select 'R' || (i / "_s + lines + u"), i % "_s + lines
                         + u" + 1, 'GOODS', 10, 10, 100, 17, 13, 17, 13, 117"_s),
             { size.registers * size.linesEach }, error)
         && Sql::execute(db, u"insert into yy_mxb_h (fpbh, htbh, hl, gsmc) values ('IMP', 'H', 7.1, 'C')"_s, {}, error)
         && Sql::execute(db,
             u"insert into yy_mxb_b (fpbh, xh, cpmc, sl, dj, je, zzs, zsl, jianshu) "_s
-                + numbered(db, u"'IMP', i + 1, 'GOODS ' || i, 3, 1.25, 3.75, 17, 13, 1"_s),
+                + series(db, u"select 'IMP', i + 1, 'GOODS ' || i, 3, 1.25, 3.75, 17, 13, 1"_s),
             { size.importLines }, error)
         && Sql::execute(db, u"analyze"_s, {}, error);
 }
@@ -93,15 +71,15 @@ void run(TestDatabase::Backend backend, const Size &size)
         return;
     }
     std::printf("%s: %d registers, %d lines (filled in %.0f ms)\n", name, size.registers,
-        size.registers * size.linesEach, elapsedMs(timer));
+        size.registers * size.linesEach, ms(timer));
 
-    SilentPrompter prompter;
+    BenchSupport::QuietPrompter prompter;
     Prompt::setResponder(&prompter);
     timer.restart();
     auto *window = new YY_SsPj_DJB;
     window->show();
     QApplication::processEvents();
-    std::printf("  opening the window: %.0f ms\n", elapsedMs(timer));
+    std::printf("  opening the window: %.0f ms\n", ms(timer));
 
     window->moveFirst();
     QList<double> moves;
@@ -109,7 +87,7 @@ void run(TestDatabase::Backend backend, const Size &size)
         timer.restart();
         window->moveNext();
         QApplication::processEvents();
-        moves.append(elapsedMs(timer));
+        moves.append(ms(timer));
     }
     std::sort(moves.begin(), moves.end());
     std::printf("  moving to the next register with its %d lines, %d moves: median %.2f ms, 99th %.2f, max %.2f "
@@ -121,13 +99,13 @@ void run(TestDatabase::Backend backend, const Size &size)
     timer.restart();
     window->importInvoice(u"IMP"_s);
     QApplication::processEvents();
-    std::printf("  importing an invoice of %d lines: %.0f ms (%d lines held)\n", size.importLines, elapsedMs(timer),
+    std::printf("  importing an invoice of %d lines: %.0f ms (%d lines held)\n", size.importLines, ms(timer),
         window->lineRecordset()->recordCount());
     window->setFieldText(0, u"VAT-IMP"_s);
     timer.restart();
     const bool saved = window->saveRecord();
     std::printf("  OK (lines, totals and header in one transaction): %.0f ms, %s, %d lines stored%s\n",
-        elapsedMs(timer), saved ? "saved" : "refused",
+        ms(timer), saved ? "saved" : "refused",
         Sql::scalar(db, u"select count(*) from yy_ssdj_b where fpbh = 'IMP'"_s).toInt(), qPrintable(prompter.last));
     delete window;
     Prompt::setResponder(nullptr);
