@@ -1,5 +1,6 @@
 #include "verification/yy_sspj_djb.h"
 
+#include "docprint/invoiceprints.h"
 #include "frame/amountwords.h"
 #include "platform/db/decimalnumber.h"
 #include "platform/db/money.h"
@@ -755,14 +756,19 @@ bool YY_SsPj_DJB::printGuard() const
     return true;
 }
 
+QString YY_SsPj_DJB::printedInvoice() const
+{
+    return Sql::text(recordset()->value(u"fpbh"_s)).trimmed();
+}
+
 void YY_SsPj_DJB::printDeclaration()
 {
-    if (!printGuard())
-        return;
+    if (printGuard())
+        openTaxRefundDeclaration(printedInvoice(), this, recordset()->database());
 }
 
 void YY_SsPj_DJB::printInvoice()
 {
-    if (!printGuard())
-        return;
+    if (printGuard())
+        openExportInvoice(printedInvoice(), false, this, recordset()->database());
 }

@@ -67,7 +67,9 @@ public:
     // holding exactly it. An empty text changes nothing; nothing happens while Editing.
     bool search(const QString &column, const QString &text, bool whole);
 
-    // The two prints of the current register's invoice; both refuse an empty invoice chooser.
+    // The two prints of the current register's invoice, read afresh from the export document
+    // sheet: the tax-refund customs declaration (Bgd_rpt) and the export invoice (Fp_Rpt). Both
+    // refuse an empty invoice chooser.
     void printDeclaration();
     void printInvoice();
 
@@ -86,6 +88,7 @@ private:
     bool recomputeLine(LineGrid *grid, int column, QString *message);
     void applyGridPermissions();
     bool printGuard() const;
+    QString printedInvoice() const;
 
     LineGrid *m_certificate = nullptr;
     QComboBox *m_invoiceSearch = nullptr;

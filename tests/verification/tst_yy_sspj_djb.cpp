@@ -1,9 +1,14 @@
+#include "docprint/invoiceprints.h"
 #include "frame/amountwords.h"
 #include "platform/db/decimalnumber.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/grid/linegridmodel.h"
+#include "platform/report/reportpdfwriter.h"
+#include "platform/report/ui/reportsettings.h"
+#include "platform/report/ui/reportwindow.h"
+#include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 #include "verification/verificationwindows.h"
@@ -13,8 +18,13 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +115,18 @@ private:
 
     void show() { SettingsTestSupport::openWindow(m_window, u"YY_SsPj_DJB"_s); }
 
+    // The preview a print opens; closed at once.
+    ReportDocument captured(const std::function<void()> &print)
+    {
+        ReportDocument document;
+        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
+            document = preview->document();
+            preview->close();
+        });
+        print();
+        return document;
+    }
+
     void pick(const QString &invoice)
     {
         QComboBox *box = window()->combo(YY_SsPj_DJB::InvoiceCombo);
@@ -143,6 +165,7 @@ private Q_SLOTS:
     {
         SettingsTestSupport::initTestCase();
         registerVerificationWindows();
+        ReportSettings::setLayoutFolders({ qEnvironmentVariable("CORVANE_SOURCE_DIR") + u"/layouts"_s });
     }
     void init() { SettingsTestSupport::init(m_prompter); }
     void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
@@ -514,6 +537,63 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->messages().size(), 2);
         QCOMPARE(m_prompter->lastMessage(), u"没有当前记录，不能打印！"_s);
         QCOMPARE(m_prompter->last()->style, 16);
+    }
+
+    // Each button prints what its opener prints for the register's invoice, read afresh from the
+    // sheet; an invoice without lines shows nothing of the one printed before.
+    void printing()
+    {
+        open();
+        QVERIFY(m_db->exec(u"update yy_mxb_b set zjz = 12.5, zmz = 14 where fpbh = 'FP1' and xh = 1"_s));
+        insertRegister(u"FP1"_s, u"R1"_s, u"HX1"_s);
+        insertRegister(u"FP3"_s, u"R3"_s, u"HX3"_s);
+        show();
+        const auto moveTo = [this](const QString &invoice) {
+            Recordset *rs = window()->recordset();
+            QVERIFY(rs->find(u"fpbh"_s, invoice));
+            QCOMPARE(WindowDriver::text(m_window, u"Combo1(0)"_s), invoice);
+        };
+        moveTo(u"FP1"_s);
+        const ReportDocument declaration
+            = captured([this] { QVERIFY(WindowDriver::click(m_window, u"Bgd_rpt"_s)); });
+        QCOMPARE(declaration.caption, u"出口退税专用报关单"_s);
+        QCOMPARE(declaration.dump(),
+            captured([this] { openTaxRefundDeclaration(u"FP1"_s, nullptr, m_db->database()); }).dump());
+        QCOMPARE(itemTexts(declaration, u"L_hzje"_s), QStringList { capitals(1000) });
+        QCOMPARE(itemTexts(declaration, u"L_ZjZ"_s), QStringList { u"12.5"_s });
+        QCOMPARE(itemTexts(declaration, u"L_Zjs"_s), QStringList { u"5"_s });
+        const ReportDocument invoice = captured([this] { QVERIFY(WindowDriver::click(m_window, u"Fp_Rpt"_s)); });
+        QCOMPARE(invoice.caption, u"出口专用发票"_s);
+        QCOMPARE(invoice.dump(),
+            captured([this] { openExportInvoice(u"FP1"_s, false, nullptr, m_db->database()); }).dump());
+        QCOMPARE(itemTexts(invoice, u"L_ZwJe"_s), QStringList { capitals(1000) });
+        QCOMPARE(m_prompter->messages().size(), 0); // no question which form
+
+        // The declaration reads back from its PDF: the totals and their capitals.
+        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"declaration.pdf"_s);
+        QString error;
+        QVERIFY2(ReportPdfWriter::write(declaration, path, &error), qPrintable(error));
+        QProcess process;
+        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s });
+        QVERIFY(process.waitForFinished(30000));
+        QString text = QString::fromUtf8(process.readAllStandardOutput());
+        text.remove(u' ');
+        for (const QString &expected : { capitals(1000), u"O'BRIENFRAME"_s, u"12.5"_s })
+            QVERIFY2(text.contains(expected), qPrintable(u"missing \"%1\" in:\n%2"_s.arg(expected, text)));
+
+        // An invoice without goods lines after one with lines.
+        moveTo(u"FP3"_s);
+        for (const QString &button : { u"Bgd_rpt"_s, u"Fp_Rpt"_s }) {
+            const ReportDocument empty = captured([this, &button] { QVERIFY(WindowDriver::click(m_window, button)); });
+            QVERIFY2(!empty.dump().contains(capitals(1000)), qPrintable(button));
+            QVERIFY2(!empty.dump().contains(u"O'BRIEN"_s), qPrintable(button));
+        }
+        QVERIFY(!editing());
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
     }
 
     // Two windows on two connections register one invoice: the second OK is refused and stays
