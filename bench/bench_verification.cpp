@@ -2,6 +2,7 @@
 // over several batches and saving returns, each save with its recount, on SQLite and (when
 // CORVANE_TEST_PG names a server) PostgreSQL. Prints the figures; asserts nothing.
 
+#include "bench/benchsupport.h"
 #include "platform/db/sql.h"
 #include "platform/ui/prompt.h"
 #include "tests/support/testdatabase.h"
@@ -22,18 +23,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Answers every prompt with OK and remembers the last message, so that a failure shows in the
-// output instead of waiting for a click.
-class QuietPrompter : public PromptResponder
-{
-public:
-    PromptReply respond(const PromptRequest &request) override
-    {
-        last = request.text;
-        return {};
-    }
-    QString last;
-};
+using BenchSupport::ms;
+using BenchSupport::QuietPrompter;
+using BenchSupport::series;
 
 struct Size
 {
@@ -48,26 +40,12 @@ QString note(const QString &last)
     return last.isEmpty() ? QString() : u"  ["_s + last + u']';
 }
 
-double ms(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 // Numbers "ppp" + 6-digit serial as an SQL expression of the dialect.
 QString number(const Database &db, const QString &prefix, const QString &serial)
 {
     if (db.kind() == Database::Kind::Postgres)
         return u"lpad(("_s + prefix + u")::text, 3, '0') || lpad(("_s + serial + u")::text, 6, '0')"_s;
     return u"printf('%03d', "_s + prefix + u") || printf('%06d', "_s + serial + u')';
-}
-
-// "select ... from <0..count-1 as i>" for the dialect.
-QString series(const Database &db, const QString &select)
-{
-    if (db.kind() == Database::Kind::Postgres)
-        return select + u" from generate_series(0, ? - 1) as s(i)"_s;
-    return u"with recursive s(i) as (select 0 union all select i + 1 from s where i < ? - 1) "_s + select
-        + u" from s"_s;
 }
 
 // Batch i: prefix i % P, serials (i / P) * 1000 + 1 .. + 1000, ten batches a prefix. Range j: 20

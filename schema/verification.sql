@@ -1,9 +1,9 @@
 -- Foreign-exchange verification forms: the batches received from the bureau, the ranges issued to
--- clerks and the used forms returned. A form number is 9 characters: a 3-character prefix and a
--- 6-digit serial. The four counts of a batch are kept by the recount statements of the
--- verification window alone.
+-- clerks and the used forms returned; and the tax-refund register. A form number is 9 characters:
+-- a 3-character prefix and a 6-digit serial. The four counts of a batch are kept by the recount
+-- statements of the verification window alone.
 -- module: verification
--- version: 1
+-- version: 2
 
 -- Batches received from the bureau, with their running counts.
 create table cy_hxd_wgj_ld (
@@ -71,3 +71,117 @@ create table cy_hxd_gsly (
 
 create unique index cy_hxd_gsly_hxdh on cy_hxd_gsly (hxdh) where hxdh <> '';
 create unique index cy_hxd_gsly_fpbh on cy_hxd_gsly (fpbh) where fpbh <> '';
+
+-- The tax-refund register: one header per export invoice fpbh, holding the supplier's VAT invoice,
+-- the tax payment certificate and the tax-refund copy of the verification form. fpbh is never
+-- NULL: the invoice chooser offers the sheets that no register names with NOT IN, which a NULL
+-- would empty. A register saved without an invoice keeps the empty text; any other number belongs
+-- to one register only.
+create table yy_ssdj_h (
+    row_id ID,
+    fpbh TEXT not null default '',
+    djrq DATETIME,
+    fprq DATETIME,
+    htbh TEXT,
+    hl NUMBER,
+    hsbm TEXT,
+    zzsfph TEXT,
+    zzs_kprq DATETIME,
+    djbh TEXT,
+    gsmc TEXT,
+    gs_swdjh TEXT,
+    gs_dz TEXT,
+    gs_phone TEXT,
+    gs_khh TEXT,
+    gs_yhzh TEXT,
+    zzs_mmb TEXT,
+    jshj_dx TEXT,
+    jshj_xx MONEY,
+    csmc TEXT,
+    cs_swdjh TEXT,
+    cs_dz TEXT,
+    cs_phone TEXT,
+    cs_khh TEXT,
+    cs_yhzh TEXT,
+    zzs_beizhu TEXT,
+    skr TEXT,
+    fhr TEXT,
+    kpr TEXT,
+    sj_jksh TEXT,
+    sj_zclx TEXT,
+    sj_tfrq DATETIME,
+    sj_zsjg TEXT,
+    sj_ysbm TEXT,
+    sj_ysmc TEXT,
+    sj_ysjc TEXT,
+    gs_babm TEXT,
+    sj_skgk TEXT,
+    sj_qsrq DATETIME,
+    sj_jzrq DATETIME,
+    sj_xjrq DATETIME,
+    sj_sjjedx TEXT,
+    sj_sjjexx MONEY,
+    sj_beizhu TEXT,
+    hxdh TEXT,
+    gs_wgdm TEXT,
+    spmc TEXT,
+    jianshu NUMBER,
+    bzlx TEXT,
+    bizh TEXT,
+    hx_zjje MONEY,
+    bgdbh TEXT,
+    wgjpz TEXT,
+    hx_qsrq DATETIME
+);
+
+create unique index yy_ssdj_h_fpbh on yy_ssdj_h (fpbh) where fpbh <> '';
+create index yy_ssdj_h_hxdh on yy_ssdj_h (hxdh);
+
+-- The register's goods lines in base currency; a line belongs to the register with its fpbh, and
+-- xh is the number of the sheet line it came from (two lines may share one).
+create table yy_ssdj_b (
+    row_id ID,
+    fpbh TEXT,
+    xh INT,
+    htbh TEXT,
+    djbh TEXT,
+    cpmc TEXT,
+    gg TEXT,
+    yanse TEXT,
+    dw TEXT,
+    b_zdw TEXT,
+    sl NUMBER,
+    jianshu NUMBER,
+    dj NUMBER,
+    je MONEY,
+    zzs NUMBER,
+    zsl NUMBER,
+    suie MONEY,
+    sjje MONEY,
+    sjze MONEY,
+    zzsfph TEXT,
+    sj_jksh TEXT
+);
+
+create index yy_ssdj_b_fpbh on yy_ssdj_b (fpbh);
+
+-- One row per register line that has a header, for the tax statistics and the verification query.
+create view yy_sstjb_rpt as
+select b.htbh,
+       b.fpbh,
+       h.djrq,
+       h.fprq,
+       h.gsmc,
+       h.csmc,
+       h.bgdbh,
+       h.hxdh,
+       b.cpmc,
+       b.gg,
+       b.yanse,
+       b.dw,
+       b.sl,
+       b.je,
+       b.suie,
+       b.sjje
+from yy_ssdj_b b
+inner join yy_ssdj_h h on h.fpbh = b.fpbh;

@@ -2,10 +2,12 @@
 
 #include "platform/ui/windowregistry.h"
 #include "verification/cy_hxd_djb.h"
+#include "verification/yy_sspj_djb.h"
 
 using namespace Qt::StringLiterals;
 
 void registerVerificationWindows()
 {
     WindowRegistry::instance().registerWindow(u"CY_HXD_Djb"_s, [] { return new CY_HXD_Djb; });
+    WindowRegistry::instance().registerWindow(u"YY_SsPj_DJB"_s, [] { return new YY_SsPj_DJB; });
 }
