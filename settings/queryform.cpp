@@ -337,6 +337,7 @@ bool QueryForm::find()
         if (box && box->isChecked())
             conditions << check.condition;
     }
+    addFindConditions(&conditions, &values);
     const QString where = conditions.isEmpty() ? QString() : u" where "_s + conditions.join(u" and "_s);
     d->recordset->setSource(
         d->select() + where + (def.findOrder.isEmpty() ? QString() : u" order by "_s + def.findOrder), values);

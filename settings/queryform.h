@@ -204,6 +204,13 @@ protected:
     virtual void printCurrentRow() { }
     // After the list's current row moved (header panels or line grids of the current row).
     virtual void currentRowChanged() { }
+    // Further conditions of Find (fixed fragments with their bound values), for filters that are
+    // not name filters; called with the built-in conditions already in place.
+    virtual void addFindConditions(QStringList *conditions, QVariantList *values) const
+    {
+        Q_UNUSED(conditions);
+        Q_UNUSED(values);
+    }
 
     void closeEvent(QCloseEvent *event) override;
 
