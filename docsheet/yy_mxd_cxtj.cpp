@@ -6,6 +6,7 @@
 #include "platform/db/sql.h"
 #include "platform/db/sqldialect.h"
 #include "platform/report/ui/showreport.h"
+#include "platform/ui/fieldformat.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 #include "settings/presetlist.h"
@@ -52,14 +53,16 @@ class GroupSums
 public:
     void add(const QVariant &unit, const QVariant &currency, double quantity, double amount)
     {
-        const QString key = Sql::text(unit) + u'\x1f' + Sql::text(currency);
-        if (!m_index.contains(key)) {
-            m_index.insert(key, int(m_sums.size()));
-            m_sums.append({ unit, currency, 0, 0 });
+        // A NULL unit or currency counts as an empty one.
+        auto same = [](const QVariant &a, const QVariant &b) { return a == b || Sql::text(a) == Sql::text(b); };
+        for (Sum &sum : m_sums) {
+            if (same(sum.unit, unit) && same(sum.currency, currency)) {
+                sum.quantity += quantity;
+                sum.amount += amount;
+                return;
+            }
         }
-        Sum &sum = m_sums[m_index.value(key)];
-        sum.quantity += quantity;
-        sum.amount += amount;
+        m_sums.append({ unit, currency, quantity, amount });
     }
     // quantity, unit, currency, amount: the figures themselves for one unit and currency, else
     // one text line per unit and currency.
@@ -91,14 +94,13 @@ private:
         double amount;
     };
     QList<Sum> m_sums;
-    QHash<QString, int> m_index;
 };
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    return Sql::text(a) == Sql::text(b);
+    return a == b || Sql::text(a) == Sql::text(b);
 }
 
 } // namespace
@@ -299,6 +301,7 @@ bool YY_mxd_CxTj::statisticsSource(bool byCompany, ListReportDataSource *rows, Q
     addFindConditions(&conditions, &values);
     const QString group = byCompany ? u"gsmc"_s : u"khmc"_s;
     QSqlQuery query(list()->database().sql());
+    query.setForwardOnly(true);
     if (!Sql::exec(query,
             u"select "_s + s_statisticsColumns.join(u", "_s) + u" from yy_mxb_rpt where "_s
                 + conditions.join(u" and "_s) + u" order by "_s + group + u", htbh, fpbh, xh"_s,
@@ -306,11 +309,24 @@ bool YY_mxd_CxTj::statisticsSource(bool byCompany, ListReportDataSource *rows, Q
         return false;
     QList<QVariantList> read;
     const int columns = int(s_statisticsColumns.size());
+    const int dateColumn = int(s_statisticsColumns.indexOf(u"djrq"_s));
+    QHash<QString, QDate> dates;
     while (query.next()) {
         QVariantList row;
         row.reserve(columns + 8);
         for (int c = 0; c < columns; ++c)
             row << query.value(c);
+        // The sheet date as a date, whatever type the database reads it as (read once per text).
+        QVariant &date = row[dateColumn];
+        if (date.typeId() == QMetaType::QString) {
+            const QString text = date.toString();
+            auto known = dates.constFind(text);
+            if (known == dates.cend())
+                known = dates.insert(text, FieldFormat::toDate(date));
+            date = *known;
+        } else {
+            date = FieldFormat::toDate(date);
+        }
         read << row;
     }
     if (!Sql::readToEnd(query, error))

@@ -234,6 +234,9 @@ private Q_SLOTS:
         QCOMPARE(box(u"Com_Print"_s)->itemText(0), u"明细单"_s);
         QCOMPARE(box(u"Com_Print"_s)->currentText(), QString());
 
+        // The sheet window's header fields, every one.
+        for (const QString &name : SheetHeaderForm::fieldNames())
+            QVERIFY2(m_window->findChild<QWidget *>(name), qPrintable(name));
         // The header form follows the current sheet, read-only, with its lines.
         window()->list()->moveTo(2);
         const Sheet &sheet = m_sheets.at(1);
