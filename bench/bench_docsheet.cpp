@@ -281,6 +281,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({ u"sheets"_s, u"sheets of 10 lines over two years (default 10000)"_s, u"N"_s, u"10000"_s });
