@@ -1,5 +1,8 @@
 #include "booking/cy_dcd_rpt.h"
 
+#include "booking/bookingnoteprint.h"
+#include "booking/carrierlayout.h"
+
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
@@ -133,15 +136,6 @@ QList<Box> extraBoxes()
     };
 }
 
-const QStringList &printChoices()
-{
-    static const QStringList choices { u"铁行渣华"_s, u"APL订舱单"_s, u"CMA（ANL）订舱单"_s, u"通用订舱单"_s,
-        u"马士基订舱单"_s, u"广州海运"_s, u"深圳中远"_s, u"韩进订舱单"_s, u"川崎订舱单"_s, u"MOL订舱单"_s,
-        u"Norasia订舱单"_s, u"YangMing订舱单"_s, u"以星订舱单"_s, u"OOCL订舱单"_s, u"MSC订舱单"_s,
-        u"NYK订舱单"_s, u"中国外运订舱单"_s, u"万海订舱单"_s, u"HAPAG_LIOYD订舱单"_s };
-    return choices;
-}
-
 QList<Control> controls()
 {
     QList<Control> list {
@@ -169,9 +163,10 @@ QList<Control> controls()
         { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"新增"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s,
             u"返回"_s });
     list.append(Control::label(u"Label3"_s, QRect(2600, 40, 0, 0), u"订舱打印选项"_s).in(u"Frame2"_s));
-    list.append(Control::comboBox(u"Combo2"_s, QRect(2600, 300, 1600, 330), QString(), printChoices())
-                    .in(u"Frame2"_s)
-                    .neverLocked());
+    list.append(
+        Control::comboBox(u"Combo2"_s, QRect(2600, 300, 1600, 330), QString(), Booking::CarrierLayout::choices())
+            .in(u"Frame2"_s)
+            .neverLocked());
     list.append(Control::custom(u"Cmdprint"_s, QRect(4250, 60, 615, 610), [](QWidget *parent) {
         return new QPushButton(u"打印"_s, parent);
     }).in(u"Frame2"_s));
@@ -304,6 +299,17 @@ CY_Dcd_Rpt::CY_Dcd_Rpt(QWidget *parent)
         if (QWidget *box = field(index))
             box->installEventFilter(this);
     }
+    if (auto *print = findChild<QPushButton *>(u"Cmdprint"_s))
+        connect(print, &QPushButton::clicked, this, &CY_Dcd_Rpt::printNote);
+}
+
+void CY_Dcd_Rpt::printNote()
+{
+    const QString choice = findChild<QComboBox *>(u"Combo2"_s)->currentText();
+    const QString layout = Booking::CarrierLayout::layoutFor(choice);
+    // A choice that names no layout prints nothing, without a message.
+    if (!layout.isEmpty())
+        Booking::printBookingNote(layout, fieldText(s_numberField), this, recordset()->database());
 }
 
 void CY_Dcd_Rpt::loaded()

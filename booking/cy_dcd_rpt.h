@@ -9,6 +9,7 @@
 // consignee, ports, vessel, deadline and contract into the header and adds its goods, grouped, as
 // lines in memory, stored with the note by OK (in one transaction, which refuses an invoice that
 // another note carries by then) and dropped by Cancel. The carrier's pick copies its contact data.
+// Cmdprint previews the stored note in the booking layout chosen in Combo2.
 class CY_Dcd_Rpt : public HeaderLinesForm
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     // The invoice pick: copies the invoice's header values and adds its grouped goods as lines;
     // false (after telling the operator) when nothing was imported.
     bool importInvoice(const QString &invoice);
+    // The print button Cmdprint: previews the current note, as stored, in the layout that the
+    // print choice Combo2 names (Booking::CarrierLayout); a choice that names none prints nothing.
+    void printNote();
 
 protected:
     void loaded() override;

@@ -55,6 +55,15 @@ void addTerms(QList<RecordForm::Control> &list, int &label, const QString &page,
     list.append(Control::label(u"Label4(2)"_s, QRect(4160, rowTop(4) + 60, 0, 0), u"%计算"_s).in(page));
 }
 
+QList<RecordForm::Control> buttonFrame(const QList<QPoint> &corners)
+{
+    QList<RecordForm::Control> list { RecordForm::Control::frame(u"Frame2"_s, QRect(2625, 6300, 9195, 705)) };
+    list += RecordForm::buttonBar(u"Frame2"_s, corners,
+        { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"添加"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s,
+            u"返回"_s });
+    return list;
+}
+
 RecordForm::Control button(
     const QString &name, const QString &container, const QPoint &topLeft, const QString &caption)
 {

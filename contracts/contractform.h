@@ -38,6 +38,10 @@ void addColumn(QList<RecordForm::Control> &list, int &label, const QString &page
 // 提出异议期限 (月) and 违约金 (%计算), which stand second, third and fifth.
 void addTerms(QList<RecordForm::Control> &list, int &label, const QString &page, const QList<Box> &boxes);
 
+// The button frame Frame2 at the foot of a contract window (2625, 6300, 9195 x 705 twips) with the
+// ten standard buttons (Cmdadd captioned 添加) at the given top-left corners.
+QList<RecordForm::Control> buttonFrame(const QList<QPoint> &corners);
+
 // A plain command button of the window's button frame.
 RecordForm::Control button(
     const QString &name, const QString &container, const QPoint &topLeft, const QString &caption);

@@ -87,15 +87,12 @@ QList<Control> controls()
         Control::multiLineTextBox(u"Text1(21)"_s, QRect(6300, rowTop(5), 2700, 1100), u"JHDZ"_s).in(s_terms));
 
     // The buttons: navigation, 打印, then the record commands.
-    list.append(Control::frame(u"Frame2"_s, QRect(2625, 6300, 9195, 705)));
     QList<QPoint> corners;
     for (int i = 0; i < 11; ++i) {
         if (i != 4)
             corners.append(QPoint(120 + i * 700, 60));
     }
-    list += RecordForm::buttonBar(u"Frame2"_s, corners,
-        { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"添加"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s,
-            u"返回"_s });
+    list += ContractForm::buttonFrame(corners);
     list.append(ContractForm::button(s_print, u"Frame2"_s, QPoint(120 + 4 * 700, 60), u"打印"_s));
     return list;
 }

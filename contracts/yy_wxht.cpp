@@ -82,13 +82,10 @@ QList<Control> controls()
     list.append(
         Control::multiLineTextBox(u"Text1(23)"_s, QRect(60, 60, 8950, 3250), u"fstk"_s).in(s_supplement));
 
-    list.append(Control::frame(u"Frame2"_s, QRect(2625, 6300, 9195, 705)));
     QList<QPoint> corners;
     for (int i = 0; i < 10; ++i)
         corners.append(QPoint(120 + i * 700, 60));
-    list += RecordForm::buttonBar(u"Frame2"_s, corners,
-        { u"前端"_s, u"向前"_s, u"向后"_s, u"后端"_s, u"添加"_s, u"删除"_s, u"编辑"_s, u"确认"_s, u"取消"_s,
-            u"返回"_s });
+    list += ContractForm::buttonFrame(corners);
     // The two proforma invoices: one unit price (Cmdprint(0)), frame and picture price (Cmdprint(1)).
     list.append(
         ContractForm::button(u"Cmdprint(0)"_s, u"Frame2"_s, QPoint(120 + 10 * 700, 60), u"形式发票2"_s));

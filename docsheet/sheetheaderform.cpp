@@ -284,6 +284,21 @@ QList<LineGridColumn> lineColumns(const QString &jmdjCaption)
     };
 }
 
+QString clauseBoxName(PrintContext::ClauseBox box)
+{
+    switch (box) {
+    case PrintContext::ClauseBox::None:
+        break;
+    case PrintContext::ClauseBox::Invoices:
+        return u"Check1"_s;
+    case PrintContext::ClauseBox::PackingLists:
+        return u"Check2"_s;
+    case PrintContext::ClauseBox::Certificates:
+        return u"Check3"_s;
+    }
+    return {};
+}
+
 } // namespace SheetHeaderForm
 
 SheetHeaderView::SheetHeaderView(const QString &jmdjCaption, const QStringList &operable, QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docprint/printcontext.h"
 #include "platform/grid/linegridcolumn.h"
 #include "settings/recordform.h"
 
@@ -32,6 +33,9 @@ QList<RecordForm::Control> controls(const QRect &tabTwips);
 QStringList fieldNames();
 // The goods grid's 23 columns; jmdjCaption names the column of jmdj.
 QList<LineGridColumn> lineColumns(const QString &jmdjCaption = QStringLiteral("镜/画单价"));
+// The check box that puts the special clause on a group of documents (Check1..Check3); empty for
+// None.
+QString clauseBoxName(PrintContext::ClauseBox box);
 
 } // namespace SheetHeaderForm
 

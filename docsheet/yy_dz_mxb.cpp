@@ -1,5 +1,6 @@
 #include "docsheet/yy_dz_mxb.h"
 
+#include "docprint/sheetdocument.h"
 #include "docsheet/sheetheaderform.h"
 
 #include "platform/db/money.h"
@@ -7,8 +8,11 @@
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/ui/prompt.h"
+#include "settings/presetlist.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -130,7 +134,15 @@ HeaderLinesForm::Document document()
     supplier.copies = { { u"zwmc"_s, u"cg_csmc"_s }, { u"zwdz"_s, u"cg_csdz"_s }, { u"tysh"_s, u"cg_csswdjh"_s },
         { u"khh"_s, u"cg_cskhh"_s }, { u"yhzh"_s, u"cg_csyhzh"_s }, { u"phone"_s, u"cg_csphone"_s },
         { u"fax"_s, u"cg_csfax"_s } };
-    doc.picks = { supplier };
+    // The letter of credit's terms; the issuing and advising banks without surrounding blanks.
+    HeaderLinesForm::Pick letterOfCredit;
+    letterOfCredit.combo = YY_DZ_MXB::LetterOfCreditCombo;
+    letterOfCredit.statement = u"select kzrq, trim(kzyh) as kzyh, trim(tzyh) as tzyh, yfyh, bizh, xyzlb, fpzy, "
+                               "zhuanchuan, xyzyxq, kzhbm, kzje from yy_xyz_nh where xyzh = ?"_s;
+    for (const QString &column : { u"kzrq"_s, u"kzyh"_s, u"tzyh"_s, u"yfyh"_s, u"bizh"_s, u"xyzlb"_s, u"fpzy"_s,
+             u"zhuanchuan"_s, u"xyzyxq"_s, u"kzhbm"_s, u"kzje"_s })
+        letterOfCredit.copies.append({ column, column });
+    doc.picks = { supplier, letterOfCredit };
     return doc;
 }
 
@@ -193,6 +205,12 @@ YY_DZ_MXB::YY_DZ_MXB(QWidget *parent)
         connect(find, &QComboBox::activated, this, [this, find] { filterByContract(find->currentText()); });
     if (auto *button = qobject_cast<QAbstractButton *>(control(u"Save_As"_s)))
         connect(button, &QAbstractButton::clicked, this, [this] { saveAs(); });
+    if (auto *button = qobject_cast<QAbstractButton *>(control(u"Cmdprint"_s))) {
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            if (auto *choice = qobject_cast<QComboBox *>(control(u"Com_Print"_s)))
+                PrintSheetDocument(*this, choice->currentText());
+        });
+    }
 }
 
 void YY_DZ_MXB::loaded()
@@ -271,6 +289,17 @@ bool YY_DZ_MXB::fillFromContract()
         Prompt::message(error, 0, Prompt::applicationTitle());
         return false;
     }
+    // While Editing the L/C box offers the letters of credit of this contract.
+    const bool editing = isEditing();
+    const QStringList letters = editing ? Sql::column(db,
+                                              u"select distinct xyzh from yy_xyz_nb where xyzh is not null and "
+                                              "htbh = ? order by xyzh"_s,
+                                              { contract }, &error)
+                                        : QStringList();
+    if (!error.isEmpty()) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return false;
+    }
 
     Recordset *sheet = recordset();
     if (!header.rows.isEmpty()) {
@@ -299,6 +328,17 @@ bool YY_DZ_MXB::fillFromContract()
     }
     if (set->recordCount() > 0)
         set->moveFirst();
+
+    if (editing) {
+        // The box keeps its text (trimmed) over the new entries; without any it is emptied. A text
+        // that changes reaches the sheet's xyzh as typing would.
+        QComboBox *box = combo(LetterOfCreditCombo);
+        const QString kept = box->currentText().trimmed();
+        PresetList::replace(box, letters);
+        const QString shown = letters.isEmpty() ? QString() : kept;
+        if (box->currentText() != shown)
+            box->setEditText(shown);
+    }
     return true;
 }
 
@@ -389,4 +429,49 @@ void YY_DZ_MXB::saveAs()
         return;
     }
     rs->find(u"fpbh"_s, answer);
+}
+
+QString YY_DZ_MXB::invoiceNumber() const
+{
+    const auto *box = qobject_cast<QLineEdit *>(control(s_numberBox));
+    return box ? box->text() : QString();
+}
+
+QString YY_DZ_MXB::specialClause() const
+{
+    return boxText(u"Text1(18)"_s);
+}
+
+bool YY_DZ_MXB::isClauseTicked(ClauseBox box) const
+{
+    const auto *check = qobject_cast<QCheckBox *>(control(SheetHeaderForm::clauseBoxName(box)));
+    return check && check->checkState() == Qt::Checked;
+}
+
+QVariant YY_DZ_MXB::headerValue(const QString &column) const
+{
+    const Recordset *rs = recordset();
+    return rs && rs->hasCurrent() ? rs->value(column) : QVariant();
+}
+
+QString YY_DZ_MXB::currencyText() const
+{
+    const auto *box = qobject_cast<QLineEdit *>(control(u"Text1(4)"_s));
+    return box ? box->text() : QString();
+}
+
+QVariant YY_DZ_MXB::goodsLineValue(const QString &column) const
+{
+    const Recordset *rs = lineRecordset();
+    return rs && rs->hasCurrent() ? rs->value(column) : QVariant();
+}
+
+QWidget *YY_DZ_MXB::printParent() const
+{
+    return const_cast<YY_DZ_MXB *>(this);
+}
+
+Database YY_DZ_MXB::printDatabase() const
+{
+    return recordset()->database();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docprint/printcontext.h"
 #include "settings/headerlinesform.h"
 
 // The export document sheet window: one sheet header (yy_mxb_h) on four tab pages, its goods
@@ -7,8 +8,9 @@
 // filter above it. The lines are held until OK. A contract pick copies the contract's customer,
 // terms and company into the header and replaces the lines by the contract's open lines; a
 // supplier pick copies the manufacturer's data. Save-as copies the sheet on screen, header and
-// lines, under a new number dated today.
-class YY_DZ_MXB : public HeaderLinesForm
+// lines, under a new number dated today. Cmdprint prints the document chosen in Com_Print for
+// the current sheet (PrintSheetDocument), which reads the sheet through PrintContext.
+class YY_DZ_MXB : public HeaderLinesForm, public PrintContext
 {
     Q_OBJECT
 
@@ -46,8 +48,9 @@ public:
     explicit YY_DZ_MXB(QWidget *parent = nullptr);
 
     // The fill from the contract whose number stands in Combo1(0): header values, the L/C amount
-    // and the open lines in place of the lines in memory. False (after telling the operator) when
-    // a read fails; nothing is changed then.
+    // and the open lines in place of the lines in memory, and (while Editing) the contract's letters
+    // of credit as the entries of the L/C box Combo1(1). False (after telling the operator) when a
+    // read fails; nothing is changed then. A pick in the L/C box copies the letter's terms.
     bool fillFromContract();
     // Narrows the list to the sheets of one contract (Com_Find's pick runs it while Browsing).
     bool filterByContract(const QString &contract);
@@ -56,6 +59,16 @@ public:
     // Copies a stored sheet, header and lines, under a new number dated today in one transaction;
     // false with *error when the number is taken or the copy fails (nothing is written then).
     static bool copySheet(const Database &db, const QString &from, const QString &to, QString *error);
+
+    // PrintContext: the sheet on screen.
+    QString invoiceNumber() const override;
+    QString specialClause() const override;
+    bool isClauseTicked(ClauseBox box) const override;
+    QVariant headerValue(const QString &column) const override;
+    QString currencyText() const override;
+    QVariant goodsLineValue(const QString &column) const override;
+    QWidget *printParent() const override;
+    Database printDatabase() const override;
 
 protected:
     void loaded() override;

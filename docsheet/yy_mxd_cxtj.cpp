@@ -1,5 +1,6 @@
 #include "docsheet/yy_mxd_cxtj.h"
 
+#include "docprint/sheetdocument.h"
 #include "docsheet/sheetheaderform.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
@@ -11,10 +12,13 @@
 #include "platform/ui/twips.h"
 #include "settings/presetlist.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -181,6 +185,8 @@ YY_mxd_CxTj::YY_mxd_CxTj(QWidget *parent)
     };
     QPushButton *statistics = addButton(u"Cmdprint"_s, u"查询列印"_s, QRect(2100, 1420, 1000, 400));
     connect(statistics, &QPushButton::clicked, this, [this] { printPeriodStatistics(); });
+    QPushButton *document = addButton(u"CmdPRINT2"_s, u"打印"_s, QRect(3200, 1420, 1000, 400));
+    connect(document, &QPushButton::clicked, this, [this] { printDocument(); });
 
     // 查询 makes 查询列印 usable, also when it refuses the period.
     if (auto *find = qobject_cast<QAbstractButton *>(control(u"CmdFIND"_s)))
@@ -251,7 +257,13 @@ void YY_mxd_CxTj::currentRowChanged()
         Prompt::message(error, 0, Prompt::applicationTitle());
 }
 
-void YY_mxd_CxTj::addFindConditions(QStringList *conditions, QVariantList *values) const
+void YY_mxd_CxTj::addFindConditions(QStringList *conditions, QVariantList *values, QString *order) const
+{
+    Q_UNUSED(order);
+    filterConditions(conditions, values);
+}
+
+void YY_mxd_CxTj::filterConditions(QStringList *conditions, QVariantList *values) const
 {
     // The company and the customer are compared as typed, blanks included; the contract trimmed.
     const QList<std::tuple<QString, QString, bool>> filters { { u"Combo2"_s, u"gsmc"_s, false },
@@ -298,7 +310,7 @@ bool YY_mxd_CxTj::statisticsSource(bool byCompany, ListReportDataSource *rows, Q
 {
     QStringList conditions { u"fpbh <> ''"_s, u"djrq >= ?"_s, u"djrq < ?"_s };
     QVariantList values { periodFrom(), periodTo().addDays(1) };
-    addFindConditions(&conditions, &values);
+    filterConditions(&conditions, &values);
     const QString group = byCompany ? u"gsmc"_s : u"khmc"_s;
     QSqlQuery query(list()->database().sql());
     query.setForwardOnly(true);
@@ -391,4 +403,58 @@ void YY_mxd_CxTj::printPeriodStatistics()
             { u"L_JzRq"_s, periodTo().toString(s_periodPattern) } },
         .rows = &rows,
         .parent = this });
+}
+
+void YY_mxd_CxTj::printDocument()
+{
+    // Without a sheet nothing at all happens, not even a question.
+    if (invoiceNumber().trimmed().isEmpty())
+        return;
+    PrintSheetDocument(*this, box(u"Com_Print"_s)->currentText(), { u"单价格发票"_s });
+}
+
+QString YY_mxd_CxTj::invoiceNumber() const
+{
+    const auto *number = qobject_cast<QLineEdit *>(m_header->control(u"Text1(0)"_s));
+    return number ? number->text() : QString();
+}
+
+QString YY_mxd_CxTj::specialClause() const
+{
+    const auto *clause = qobject_cast<QPlainTextEdit *>(m_header->control(u"Text1(18)"_s));
+    return clause ? clause->toPlainText() : QString();
+}
+
+bool YY_mxd_CxTj::isClauseTicked(ClauseBox clauseBox) const
+{
+    const auto *check = qobject_cast<QCheckBox *>(m_header->control(SheetHeaderForm::clauseBoxName(clauseBox)));
+    return check && check->checkState() == Qt::Checked;
+}
+
+QVariant YY_mxd_CxTj::headerValue(const QString &column) const
+{
+    const Recordset *rs = list();
+    return rs->hasCurrent() ? rs->value(column) : QVariant();
+}
+
+QString YY_mxd_CxTj::currencyText() const
+{
+    const auto *currency = qobject_cast<QLineEdit *>(m_header->control(u"Text1(4)"_s));
+    return currency ? currency->text() : QString();
+}
+
+QVariant YY_mxd_CxTj::goodsLineValue(const QString &column) const
+{
+    const Recordset *rs = m_header->lineRecordset();
+    return rs->hasCurrent() ? rs->value(column) : QVariant();
+}
+
+QWidget *YY_mxd_CxTj::printParent() const
+{
+    return const_cast<YY_mxd_CxTj *>(this);
+}
+
+Database YY_mxd_CxTj::printDatabase() const
+{
+    return list()->database();
 }

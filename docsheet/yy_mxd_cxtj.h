@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docprint/printcontext.h"
 #include "platform/report/listreportdatasource.h"
 #include "settings/queryform.h"
 
@@ -14,8 +15,10 @@ class SheetHeaderView;
 // the invoice box (Combo5) lists the sheets whose number contains the text, a pick those of that
 // very number, whatever the period. 查询列印 prints the period's goods lines (yy_mxb_rpt) by
 // company or by customer and contract. Check1..Check3 may be ticked for a print; nothing in the
-// window writes to the database.
-class YY_mxd_CxTj : public QueryForm
+// window writes to the database. 打印 prints the document chosen in Com_Print for the current
+// sheet as the sheet window does (PrintSheetDocument), reading this window's sheet; nothing at all
+// without a sheet, and never "单价格发票".
+class YY_mxd_CxTj : public QueryForm, public PrintContext
 {
     Q_OBJECT
 
@@ -41,13 +44,27 @@ public:
     // (ht_sl, ht_dw, ht_bizh, ht_je; g_sl, g_dw, g_bizh, g_je): one figure where the group has
     // one unit and one currency, else one line per currency and unit.
     bool statisticsSource(bool byCompany, ListReportDataSource *rows, QString *error) const;
+    // 打印: the document Com_Print names, for the current sheet.
+    void printDocument();
+
+    // PrintContext: the current sheet as this window shows it.
+    QString invoiceNumber() const override;
+    QString specialClause() const override;
+    bool isClauseTicked(ClauseBox box) const override;
+    QVariant headerValue(const QString &column) const override;
+    QString currencyText() const override;
+    QVariant goodsLineValue(const QString &column) const override;
+    QWidget *printParent() const override;
+    Database printDatabase() const override;
 
 protected:
     void loaded() override;
     void currentRowChanged() override;
-    void addFindConditions(QStringList *conditions, QVariantList *values) const override;
+    void addFindConditions(QStringList *conditions, QVariantList *values, QString *order) const override;
 
 private:
+    // The company, customer and contract conditions of the boxes as they stand.
+    void filterConditions(QStringList *conditions, QVariantList *values) const;
     QComboBox *box(const QString &name) const;
     void searchTyped();
 

@@ -1,6 +1,7 @@
--- Contracts: the export sales contracts and the domestic purchase contracts with their lines.
+-- Contracts: the export sales contracts and the domestic purchase contracts with their lines, and
+-- the letters of credit with the contracts they cover.
 -- module: contracts
--- version: 2
+-- version: 3
 
 -- Export contract headers, one per contract, keyed by the contract number htbh (X + yymm +
 -- serial). Besides the contract's own terms the header keeps a copy of the customer's contact
@@ -200,3 +201,56 @@ select h.htbh, h.wxht, h.djrq, h.csbh, h.csmc, h.dizh, h.phone, h.fax, h.bizh, h
        b.yanse, b.dw, b.dj, b.sl, b.jhrq, b.je, b.beizhu, b.cslh
 from yy_gn_cght_h h
 left join yy_gn_cght_b b on b.htbh = h.htbh;
+
+-- Letters of credit, one per credit received, keyed by the number xyzh (XY + yymm + serial; djrq,
+-- the registration date, decides the month the serial counts in). The beneficiary syr (an own
+-- company) and the consignee khmc (a foreign customer) are kept by name; bizh, hl and kzr are
+-- copied from the customer when the consignee is picked and may be changed. kzje is the amount the
+-- credit states; nothing computes it from the contracts.
+create table yy_xyz_nh (
+    row_id ID,
+    xyzh TEXT,
+    djrq DATETIME,
+    kzrq DATETIME,
+    xyzlb TEXT,
+    kzhbm TEXT,
+    xyzyxq DATETIME,
+    fpzy TEXT,
+    zhuanchuan TEXT,
+    kzje MONEY,
+    bizh TEXT,
+    hl NUMBER,
+    yfdz TEXT,
+    syr TEXT,
+    khmc TEXT,
+    kzr TEXT,
+    kzyh TEXT,
+    tzyh TEXT,
+    yfyh TEXT,
+    beizhu TEXT
+);
+
+-- A number saved twice is refused; the window proposes the next one when it had proposed it.
+create unique index yy_xyz_nh_xyzh on yy_xyz_nh (xyzh);
+create index yy_xyz_nh_djrq on yy_xyz_nh (djrq);
+
+-- The contracts a letter of credit covers, one row per contract and unit (by xyzh), each a
+-- snapshot of the contract's date, place, validity and the summed quantity and amount of its lines
+-- of that unit, taken when the operator copied it. row_id is the rows' own key. A contract stands
+-- on at most one letter of credit: the window's look-up offers none that has a row here.
+create table yy_xyz_nb (
+    row_id ID,
+    xyzh TEXT,
+    htbh TEXT,
+    htrq DATETIME,
+    qydd TEXT,
+    sl NUMBER,
+    dw TEXT,
+    je MONEY,
+    yxqsrq DATETIME,
+    yxjzrq DATETIME,
+    beizhu TEXT
+);
+
+create index yy_xyz_nb_xyzh on yy_xyz_nb (xyzh);
+create index yy_xyz_nb_htbh on yy_xyz_nb (htbh);

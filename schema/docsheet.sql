@@ -1,6 +1,6 @@
 -- The export document sheet: one header per export invoice (fpbh) and its goods lines.
 -- module: docsheet
--- version: 1
+-- version: 2
 
 -- Sheet headers, one per invoice number fpbh, the only column that is never NULL. The column order
 -- is the order the scratch twin below repeats.
@@ -298,7 +298,8 @@ create table yy_mxb_b_tm (
 
 -- The print view of a sheet: one row per goods line with its sheet's header. Where a name is in
 -- both tables the line's value wins; the header's general description and package unit come as
--- bg_cpmc and bzzl, and bzje is the line amount in the base currency.
+-- bg_cpmc and bzzl, bzje is the line amount in the base currency, and line_id keeps the order in
+-- which the lines were entered.
 create view yy_mxb_rpt as
 select b.xh,
        b.fpbh,
@@ -430,6 +431,7 @@ select b.xh,
        h.cpmc as bg_cpmc,
        h.b_zdw as bzzl,
        b.je * h.hl as bzje,
-       cast('' as TEXT) as gs_yzbm
+       cast('' as TEXT) as gs_yzbm,
+       b.row_id as line_id
 from yy_mxb_b b
 join yy_mxb_h h on h.fpbh = b.fpbh;

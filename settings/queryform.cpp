@@ -337,10 +337,10 @@ bool QueryForm::find()
         if (box && box->isChecked())
             conditions << check.condition;
     }
-    addFindConditions(&conditions, &values);
+    QString order = def.findOrder;
+    addFindConditions(&conditions, &values, &order);
     const QString where = conditions.isEmpty() ? QString() : u" where "_s + conditions.join(u" and "_s);
-    d->recordset->setSource(
-        d->select() + where + (def.findOrder.isEmpty() ? QString() : u" order by "_s + def.findOrder), values);
+    d->recordset->setSource(d->select() + where + (order.isEmpty() ? QString() : u" order by "_s + order), values);
     if (!d->recordset->open()) {
         Prompt::message(d->recordset->lastError(), 0, Prompt::applicationTitle());
         d->writeFooters({}, true);

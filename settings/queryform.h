@@ -204,12 +204,13 @@ protected:
     virtual void printCurrentRow() { }
     // After the list's current row moved (header panels or line grids of the current row).
     virtual void currentRowChanged() { }
-    // Further conditions of Find (fixed fragments with their bound values), for filters that are
-    // not name filters; called with the built-in conditions already in place.
-    virtual void addFindConditions(QStringList *conditions, QVariantList *values) const
+    // While Find builds its statement: further conditions (joined with "and") with their bound
+    // values, and the order of the rows found (the Definition's findOrder when left as it is).
+    virtual void addFindConditions(QStringList *conditions, QVariantList *values, QString *order) const
     {
         Q_UNUSED(conditions);
         Q_UNUSED(values);
+        Q_UNUSED(order);
     }
 
     void closeEvent(QCloseEvent *event) override;

@@ -1,5 +1,6 @@
 #include "docsheet/docsheetwindows.h"
 #include "docsheet/sheetheaderform.h"
+#include "docsheet/yy_dz_mxb.h"
 #include "docsheet/yy_mxd_cxtj.h"
 #include "frame/mainwindow.h"
 #include "platform/db/recordset.h"
@@ -24,9 +25,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -194,6 +198,36 @@ private:
         }
         sums.sort();
         return sums;
+    }
+
+    // Runs click; the page model of the preview it opened (closed at once), or none.
+    std::optional<ReportDocument> printed(const std::function<void()> &click)
+    {
+        std::optional<ReportDocument> document;
+        QTimer watcher;
+        watcher.setInterval(10);
+        connect(&watcher, &QTimer::timeout, this, [&document] {
+            if (auto *preview = qobject_cast<ReportWindow *>(QApplication::activeModalWidget())) {
+                document = preview->document();
+                preview->close();
+            }
+        });
+        watcher.start();
+        click();
+        watcher.stop();
+        return document;
+    }
+    std::optional<ReportDocument> printDocument(const QString &choice)
+    {
+        box(u"Com_Print"_s)->setEditText(choice);
+        return printed([this] { WindowDriver::click(m_window, u"CmdPRINT2"_s); });
+    }
+    // The page model without the page footers, which carry the time of the print.
+    static QString withoutFooters(const ReportDocument &document)
+    {
+        QStringList lines = document.dump().split(u'\n');
+        lines.removeIf([](const QString &line) { return line.trimmed().startsWith(u"pageFooter"_s); });
+        return lines.join(u'\n');
     }
 
 private Q_SLOTS:
@@ -433,6 +467,63 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::click(m_window, u"CmdEXIT"_s));
         QVERIFY(!m_window || !m_window->isVisible());
         QCOMPARE(tablesDump(), before);
+    }
+
+    void documentPrintNeedsASheet()
+    {
+        open();
+        // Right after opening nothing is chosen: nothing prints.
+        QVERIFY(!printed([this] { WindowDriver::click(m_window, u"CmdPRINT2"_s); }));
+        query(QDate(2020, 1, 1), QDate(2020, 1, 2), QString(), QString(), QString(), QString());
+        QCOMPARE(window()->list()->recordCount(), 0);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), QString());
+        for (const QString &choice : { u"出口专用发票"_s, u"退税专用报关单"_s, u"发票"_s })
+            QVERIFY2(!printDocument(choice), qPrintable(choice));
+        QCOMPARE(m_prompter->messages().size(), 0);
+
+        query(QDate(2025, 1, 1), QDate(2025, 12, 31), QString(), QString(), QString(), QString());
+        QVERIFY(window()->list()->find(u"fpbh"_s, u"FP0003"_s));
+        QVERIFY(!printDocument(u"单价格发票"_s));
+        QCOMPARE(m_prompter->messages().size(), 0);
+        const std::optional<ReportDocument> invoice = printDocument(u" 发票 "_s);
+        QVERIFY(invoice);
+        QCOMPARE(invoice->layoutName.toLower(), u"yy_enfp_rpt"_s);
+        QVERIFY(withoutFooters(*invoice).contains(u"FP0003"_s));
+    }
+
+    void sameDocumentFromBothWindows()
+    {
+        open();
+        QVERIFY(window()->list()->find(u"fpbh"_s, u"FP0003"_s));
+        QVERIFY(WindowDriver::get<QCheckBox>(m_window, u"Check1"_s)->isChecked());
+        const std::optional<ReportDocument> fromQuery = printDocument(u"发票"_s);
+        QVERIFY(fromQuery);
+        QVERIFY(withoutFooters(*fromQuery).contains(u"CLAUSE FP0003"_s));
+
+        QPointer<QWidget> sheetWindow = WindowRegistry::instance().show(u"YY_DZ_MXB"_s);
+        auto *sheets = qobject_cast<YY_DZ_MXB *>(sheetWindow.data());
+        QVERIFY(sheets);
+        QVERIFY(sheets->recordset()->find(u"fpbh"_s, u"FP0003"_s));
+        WindowDriver::get<QComboBox>(sheets, u"Com_Print"_s)->setEditText(u"发票"_s);
+        const std::optional<ReportDocument> fromSheet
+            = printed([sheets] { WindowDriver::click(sheets, u"Cmdprint"_s); });
+        delete sheetWindow;
+        QVERIFY(fromSheet);
+        QCOMPARE(withoutFooters(*fromQuery), withoutFooters(*fromSheet));
+
+        // A sheet without lines, printed next, shows nothing of the one before.
+        QVERIFY(window()->list()->find(u"fpbh"_s, u"FP0001"_s));
+        const std::optional<ReportDocument> empty = printDocument(u"发票"_s);
+        QVERIFY(empty);
+        QVERIFY(!withoutFooters(*empty).contains(u"FP0003"_s));
+        QVERIFY(!itemTexts(*fromQuery, u"L_TalAu"_s).isEmpty());
+        QCOMPARE(itemTexts(*empty, u"L_TalAu"_s), QStringList());
+        // The clause prints as the box stands at the click.
+        QVERIFY(window()->list()->find(u"fpbh"_s, u"FP0003"_s));
+        WindowDriver::get<QCheckBox>(m_window, u"Check1"_s)->click();
+        const std::optional<ReportDocument> unticked = printDocument(u"发票"_s);
+        QVERIFY(unticked);
+        QVERIFY(!withoutFooters(*unticked).contains(u"CLAUSE FP0003"_s));
     }
 
     void statistics_data()

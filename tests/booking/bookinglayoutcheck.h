@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/db/database.h"
+#include "platform/report/reportdocument.h"
+#include "platform/report/reportlayout.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The check every booking layout must pass, for the generic and APL orders and the shipping lines'
+// own forms alike. It runs the layout over a marker note (every column of the note holds a value
+// of its own) as the booking print does and reports, one text per fault:
+// - a column a control or a group names that the print view cy_dcddj_rpt lacks on this database;
+// - a text outside the printable area (the paper less its margins);
+// - two texts of one page that overlap;
+// - a fixed caption wider or taller than its box in its font (captions that wrap are exempt);
+// - a note of three lines that does not print on one page.
+namespace BookingLayoutCheck {
+
+// The layout of that name under the source tree's layouts folder; nothing (and *error) when it
+// does not load.
+std::optional<ReportLayout> load(const QString &name, QString *error);
+
+// Stores the marker note under dcdh with the given number of lines: every text column of the
+// header holds its own name in capitals ("SHR_DZ"), the date and the charges a value, each line
+// its column names with the line number ("CPMC 2") and distinct numbers (packages 10 + n, weight
+// 100.5 + n, volume 1.25 + n). The lines are stored in the reverse of their numbers' order. A
+// note stored earlier under that key is replaced.
+bool storeMarkerNote(const Database &db, const QString &dcdh, int lines, QString *error);
+
+// Runs the layout over the stored note by the booking print's own statement; an empty document
+// and *error on failure.
+ReportDocument run(const ReportLayout &layout, const Database &db, const QString &dcdh, QString *error);
+
+// The faults of the layout (empty: it passes). Stores its own marker note of three lines.
+QStringList faults(const QString &layoutName, const Database &db);
+
+} // namespace BookingLayoutCheck
