@@ -12,7 +12,12 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSqlDatabase>
 #include <QTest>
+
+#include <chrono>
+#include <latch>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +97,32 @@ private:
     }
 
 
+
+    // Another operator's connection to the database under test: read where it is in the test's
+    // thread, opened in the thread that uses it.
+    struct Link
+    {
+        bool sqlite = true;
+        QString path;
+        ConnectionSettings settings;
+    };
+    Link link() const
+    {
+        const QSqlDatabase sql = m_db->database().sql();
+        Link l;
+        l.sqlite = m_db->database().kind() == Database::Kind::Sqlite;
+        l.path = sql.databaseName();
+        l.settings.dataSource = sql.hostName() + u':' + QString::number(sql.port());
+        l.settings.database = sql.databaseName();
+        l.settings.userId = sql.userName();
+        l.settings.password = sql.password();
+        return l;
+    }
+    static Database openLink(const Link &link, QString *error)
+    {
+        return link.sqlite ? Database::openSqlite(link.path, error) : Database::open(link.settings, QString(), error);
+    }
+    bool postgres() const { return m_db->backend() == TestDatabase::Backend::Postgres; }
 
     void pickCombo(int index, const QString &text)
     {
@@ -344,6 +375,143 @@ private Q_SLOTS:
         QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), thisMonth(1));
         QCOMPARE(window()->lineRecordset()->recordCount(), 2);
         QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300001"_s), 2);
+    }
+
+    void addingAtOnceGivesDistinctNumbers()
+    {
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), thisMonth(1));
+        QVERIFY(typeCell(-1, YY_DZ_MXB::Cpbh, u"MINE"_s));
+
+        // Another operator saves a sheet under the same number on a connection of their own. On
+        // PostgreSQL their transaction is still open while OK runs here, so that OK waits for it.
+        const Link other_ = link();
+        const bool holdOpen = postgres();
+        std::latch written(1);
+        QString otherError;
+        std::thread other([&] {
+            Database db = openLink(other_, &otherError);
+            {
+                Transaction transaction(db);
+                const bool ok = transaction.isActive()
+                    && Sql::execute(db, u"insert into yy_mxb_h (fpbh, khmc) values (?, ?)"_s,
+                        { thisMonth(1), u"OTHER"_s }, &otherError)
+                    && Sql::execute(db, u"insert into yy_mxb_b (fpbh, cpbh) values (?, ?)"_s,
+                        { thisMonth(1), u"THEIRS"_s }, &otherError);
+                written.count_down();
+                if (ok && holdOpen)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                if (ok && !transaction.commit())
+                    otherError = transaction.error();
+            }
+            db.close();
+        });
+        written.wait();
+        if (!holdOpen)
+            other.join();
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        if (holdOpen)
+            other.join();
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QVERIFY(m_prompter->lastMessage().contains(thisMonth(2)));
+        QCOMPARE(stored(u"khmc"_s, thisMonth(1)).toString(), u"OTHER"_s);
+        QCOMPARE(Sql::column(m_db->database(), u"select cpbh from yy_mxb_b where fpbh = ?"_s, { thisMonth(1) }),
+            QStringList { u"THEIRS"_s });
+        QCOMPARE(Sql::column(m_db->database(), u"select cpbh from yy_mxb_b where fpbh = ?"_s, { thisMonth(2) }),
+            QStringList { u"MINE"_s });
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), thisMonth(2));
+    }
+
+    void saveAsAtOnceCopiesEachOwnSheet()
+    {
+        open();
+        if (!postgres())
+            QSKIP("two writers at once need the server database");
+        insertSheet(u"FP250300001"_s, 2);
+        insertSheet(u"FP250300002"_s, 3);
+        const Link shared = link();
+        // Each operator copies one sheet; targets[i] is where operator i copies it.
+        auto copyAtOnce = [&](const QStringList &targets, bool saved[2], QString errors[2]) {
+            std::latch ready(2);
+            auto copy = [&](int i) {
+                QString error;
+                Database db = openLink(shared, &error);
+                ready.arrive_and_wait();
+                saved[i] = db.isValid()
+                    && YY_DZ_MXB::copySheet(db, u"FP25030000%1"_s.arg(i + 1), targets.at(i), &errors[i]);
+                if (!db.isValid())
+                    errors[i] = error;
+                db.close();
+            };
+            std::thread first(copy, 0);
+            std::thread second(copy, 1);
+            first.join();
+            second.join();
+        };
+
+        bool saved[2] = { false, false };
+        QString errors[2];
+        copyAtOnce({ u"FP9"_s, u"FP8"_s }, saved, errors);
+        QVERIFY2(saved[0] && saved[1], qPrintable(errors[0] + errors[1]));
+        QCOMPARE(stored(u"khmc"_s, u"FP9"_s).toString(), u"OLD FP250300001"_s);
+        QCOMPARE(stored(u"khmc"_s, u"FP8"_s).toString(), u"OLD FP250300002"_s);
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP9"_s), 2);
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP8"_s), 3);
+
+        // Both choose the same new number: one copy is stored whole, the other refused.
+        bool same[2] = { false, false };
+        QString sameErrors[2];
+        copyAtOnce({ u"FP7"_s, u"FP7"_s }, same, sameErrors);
+        QVERIFY(same[0] != same[1]);
+        QVERIFY(!sameErrors[same[0] ? 1 : 0].isEmpty());
+        QCOMPARE(count(u"yy_mxb_h"_s, u"FP7"_s), 1);
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP7"_s), same[0] ? 2 : 3);
+        QCOMPARE(stored(u"khmc"_s, u"FP7"_s).toString(), same[0] ? u"OLD FP250300001"_s : u"OLD FP250300002"_s);
+    }
+
+    void saveAsFailingMidwayLeavesNothing()
+    {
+        open();
+        insertSheet(u"FP250300001"_s, 2);
+        // A rule of this database refuses the lines' copy after the header's copy went in.
+        QVERIFY(m_db->exec(u"create unique index t_one_product on yy_mxb_b (cpbh)"_s));
+        show();
+        m_prompter->answerInput(thisMonth(1));
+        QVERIFY(WindowDriver::click(m_window, u"Save_As"_s));
+        QVERIFY(!m_prompter->lastMessage().isEmpty());
+        QCOMPARE(count(u"yy_mxb_h"_s, thisMonth(1)), 0);
+        QCOMPARE(count(u"yy_mxb_b"_s, thisMonth(1)), 0);
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from yy_mxb_h"_s).toInt(), 1);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"FP250300001"_s);
+        QCOMPARE(window()->lineRecordset()->recordCount(), 2);
+    }
+
+    void failedContractReadChangesNothing()
+    {
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        pickCombo(YY_DZ_MXB::ContractCombo, u"H1"_s);
+        QVERIFY(WindowDriver::type(m_window, u"Text1(16)"_s, u"TYPED"_s));
+        Recordset *set = window()->lineRecordset();
+        set->moveTo(0);
+        lines()->deleteKey();
+        QCOMPARE(set->recordCount(), 2);
+        QCOMPARE(m_prompter->messages().size(), 0);
+
+        QVERIFY(m_db->exec(postgres() ? u"drop table yy_gw_wxht_b cascade"_s : u"drop table yy_gw_wxht_b"_s));
+        pickCombo(YY_DZ_MXB::ContractCombo, u"H1"_s);
+        QCOMPARE(m_prompter->messages().size(), 1);
+        QVERIFY(editing());
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(16)"_s), u"TYPED"_s);
+        QCOMPARE(set->recordCount(), 2);
+        QCOMPARE(window()->recordset()->value(u"kzje"_s).toDouble(), 146.0);
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(count(u"yy_mxb_b"_s, thisMonth(1)), 2);
     }
 
     void listsFilterKeysAndClosing()
