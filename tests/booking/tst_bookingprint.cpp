@@ -26,24 +26,12 @@
 
 using namespace Qt::StringLiterals;
 
+using BookingLayoutCheck::texts;
+
 namespace {
 
 const QString s_generic = u"CY_ty_DCD_Rpt"_s;
 const QString s_apl = u"CY_Dcd_dj_Rpt"_s;
-
-QStringList texts(const ReportDocument &document, const QString &name, int page = -1)
-{
-    QStringList out;
-    for (qsizetype p = 0; p < document.pages.size(); ++p) {
-        if (page >= 0 && p != page)
-            continue;
-        for (const ReportItem &item : document.pages.at(p).items) {
-            if (item.name.compare(name, Qt::CaseInsensitive) == 0)
-                out << item.text;
-        }
-    }
-    return out;
-}
 
 QStringList sectionsOf(const ReportDocument &document)
 {

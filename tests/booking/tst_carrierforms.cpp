@@ -14,13 +14,12 @@
 #include <QDate>
 #include <QMap>
 #include <QProcess>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using BookingLayoutCheck::texts;
 
 namespace {
 
@@ -65,18 +64,6 @@ QStringList tally(const QMap<QString, int> &counts)
     return out;
 }
 
-QStringList texts(const ReportDocument &document, const QString &name)
-{
-    QStringList out;
-    for (const ReportPage &page : document.pages) {
-        for (const ReportItem &item : page.items) {
-            if (item.name.compare(name, Qt::CaseInsensitive) == 0)
-                out << item.text;
-        }
-    }
-    return out;
-}
-
 // The fixed texts of a document (labels), in page order.
 QStringList captions(const ReportDocument &document)
 {
@@ -111,18 +98,6 @@ private:
         ReportSettings::setLayoutFolders({ qEnvironmentVariable("CORVANE_SOURCE_DIR") + u"/layouts"_s });
         QString error;
         QVERIFY2(BookingLayoutCheck::storeMarkerNote(db(), s_note, 3, &error), qPrintable(error));
-    }
-
-    QStringList columnsOf(const QString &relation)
-    {
-        QStringList names;
-        QSqlQuery query(db().sql());
-        QString error;
-        if (Sql::exec(query, u"select * from %1 where 1 = 0"_s.arg(relation), {}, &error)) {
-            for (int i = 0; i < query.record().count(); ++i)
-                names << query.record().fieldName(i).toLower();
-        }
-        return names;
     }
 
     static QString layoutOf(const QString &choice) { return Booking::CarrierLayout::layoutFor(choice); }
@@ -287,7 +262,9 @@ private Q_SLOTS:
         QCOMPARE(document.pages.size(), 1);
         QCOMPARE(texts(document, u"Title"_s), QStringList { heading });
 
-        QStringList headerColumns = columnsOf(u"cy_dcd_djb_h"_s);
+        QString readError;
+        QStringList headerColumns = BookingLayoutCheck::columnsOf(db(), u"cy_dcd_djb_h"_s, &readError);
+        QVERIFY2(readError.isEmpty(), qPrintable(readError));
         headerColumns.removeAll(u"djrq"_s);
         const QStringList lineColumns { u"madol"_s, u"gfh"_s, u"xjh"_s, u"cpmc"_s, u"cpgg"_s, u"b_zdw"_s };
         QMap<QString, int> printed;
