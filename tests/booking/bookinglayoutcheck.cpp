@@ -18,6 +18,17 @@ namespace BookingLayoutCheck {
 
 namespace {
 
+QString where(const ReportItem &item)
+{
+    return u"%1 \"%2\" at %3,%4 %5x%6"_s.arg(item.name.isEmpty() ? item.section : item.name, item.text)
+        .arg(item.rect.left())
+        .arg(item.rect.top())
+        .arg(item.rect.width())
+        .arg(item.rect.height());
+}
+
+} // namespace
+
 QStringList columnsOf(const Database &db, const QString &relation, QString *error)
 {
     QSqlQuery query(db.sql());
@@ -30,16 +41,19 @@ QStringList columnsOf(const Database &db, const QString &relation, QString *erro
     return names;
 }
 
-QString where(const ReportItem &item)
+QStringList texts(const ReportDocument &document, const QString &name, int page)
 {
-    return u"%1 \"%2\" at %3,%4 %5x%6"_s.arg(item.name.isEmpty() ? item.section : item.name, item.text)
-        .arg(item.rect.left())
-        .arg(item.rect.top())
-        .arg(item.rect.width())
-        .arg(item.rect.height());
+    QStringList out;
+    for (qsizetype p = 0; p < document.pages.size(); ++p) {
+        if (page >= 0 && p != page)
+            continue;
+        for (const ReportItem &item : document.pages.at(p).items) {
+            if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+                out << item.text;
+        }
+    }
+    return out;
 }
-
-} // namespace
 
 std::optional<ReportLayout> load(const QString &name, QString *error)
 {

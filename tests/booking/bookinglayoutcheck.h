@@ -34,6 +34,13 @@ bool storeMarkerNote(const Database &db, const QString &dcdh, int lines, QString
 // and *error on failure.
 ReportDocument run(const ReportLayout &layout, const Database &db, const QString &dcdh, QString *error);
 
+// The column names of a table or view, in lower case; nothing (and *error) when it cannot be read.
+QStringList columnsOf(const Database &db, const QString &relation, QString *error);
+
+// The texts that the controls of that name (without regard to case) print, page after page; only
+// on the given page (from 0) unless it is negative.
+QStringList texts(const ReportDocument &document, const QString &name, int page = -1);
+
 // The faults of the layout (empty: it passes). Stores its own marker note of three lines.
 QStringList faults(const QString &layoutName, const Database &db);
 

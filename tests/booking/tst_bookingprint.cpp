@@ -8,6 +8,7 @@
 #include "platform/report/ui/reportwindow.h"
 #include "platform/report/ui/sj_excel_zh.h"
 #include "tests/booking/bookinglayoutcheck.h"
+#include "tests/booking/previewrecorder.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
 #include "tests/support/windowdriver.h"
@@ -25,51 +26,12 @@
 
 using namespace Qt::StringLiterals;
 
+using BookingLayoutCheck::texts;
+
 namespace {
 
 const QString s_generic = u"CY_ty_DCD_Rpt"_s;
 const QString s_apl = u"CY_Dcd_dj_Rpt"_s;
-
-// Records the previews that open while it lives, each closed as soon as it is seen (after `more`
-// has run on it).
-class PreviewRecorder
-{
-public:
-    explicit PreviewRecorder(std::function<void(ReportWindow *)> more = {})
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, more] {
-            if (auto *preview = qobject_cast<ReportWindow *>(QApplication::activeModalWidget())) {
-                documents.append(preview->document());
-                excelTools.append(preview->hasExcelTool());
-                if (more)
-                    more(preview);
-                preview->close();
-            }
-        });
-        m_timer.start();
-    }
-
-    QList<ReportDocument> documents;
-    QList<bool> excelTools;
-
-private:
-    QTimer m_timer;
-};
-
-QStringList texts(const ReportDocument &document, const QString &name, int page = -1)
-{
-    QStringList out;
-    for (qsizetype p = 0; p < document.pages.size(); ++p) {
-        if (page >= 0 && p != page)
-            continue;
-        for (const ReportItem &item : document.pages.at(p).items) {
-            if (item.name.compare(name, Qt::CaseInsensitive) == 0)
-                out << item.text;
-        }
-    }
-    return out;
-}
 
 QStringList sectionsOf(const ReportDocument &document)
 {
