@@ -117,6 +117,7 @@ void registerInvoicePrintHandlers()
         const auto pages = std::make_shared<PageNumberHandler>();
         ReportHandlerRegistry::setHandler(u"yy_DjFp_Rpt"_s, pages);
         ReportHandlerRegistry::setHandler(u"YY_ENfp_Rpt"_s, pages);
+        ReportHandlerRegistry::setHandler(u"YY_BzZx_Rpt"_s, pages);
         ReportHandlerRegistry::setHandler(u"YY_sp_CkZy_rptB"_s, std::make_shared<OverlayDateHandler>());
     });
 }
