@@ -265,7 +265,7 @@ private Q_SLOTS:
             << u"英文装箱单"_s << u"英文装箱单_列印"_s << true << u"cpbh"_s << codes
             << QStringList { u"TotalQuantity=sl"_s, u"TotalPackages=jianshu"_s, u"TotalGross=zmz"_s,
                    u"TotalNet=zjz"_s, u"TotalVolume=hjtj"_s }
-            << QVariantHash { { u"TotalVolume"_s, u"12.5"_s }, { u"htbh"_s, u"HT01"_s },
+            << QVariantHash { { u"TotalVolume"_s, u"12.5"_s }, { u"htbh"_s, u"HT01"_s }, { u"djrq"_s, u"2026-03-09"_s },
                    { u"L_TalAu"_s, u" 1200PCS  IN 100CTNS  N.W: 1000KgS  G.W: 1100KgS  Volume: 12.5"_s },
                    { u"madol"_s, u"N/M"_s } }
             << 1;
