@@ -1,5 +1,6 @@
 #include "docprint/packingprints.h"
 
+#include "docprint/invoiceprints.h"
 #include "docprint/sheetdocument.h"
 #include "frame/amountwords.h"
 
@@ -54,14 +55,9 @@ void setPrintingDateSource(std::function<QDate()> source)
 
 void englishPackingListCaptions(SheetPrint &print)
 {
-    const SheetTotals &t = print.totals;
-    QString line;
-    if (t.found) {
-        // The header's units as stored, untrimmed; a NULL unit is left out.
-        line = NumberText(t.zsl) + print.headerText(u"dw"_s) + u"  IN"_s + NumberText(t.zjs)
-            + print.headerText(u"b_zdw"_s) + u"  N.W:"_s + NumberText(t.zjz) + u"KgS"_s + u"  G.W:"_s
-            + NumberText(t.zmz) + u"KgS"_s + u"  Volume:"_s + NumberText(t.hjtj);
-    }
+    QString line = totalQuantityLine(print);
+    if (print.totals.found)
+        line += u"  Volume:"_s + NumberText(print.totals.hjtj);
     print.labels.insert(u"L_TalAu"_s, line);
 }
 
