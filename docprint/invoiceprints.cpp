@@ -57,17 +57,20 @@ bool openFor(const QString &name, const QString &invoiceNumber, int layoutIndex,
 
 } // namespace
 
-void commercialInvoiceCaptions(SheetPrint &print)
+QString totalQuantityLine(const SheetPrint &print)
 {
     const SheetTotals &t = print.totals;
-    QString total;
-    if (t.found) {
-        // The units as stored; a NULL unit is an empty text in its place.
-        total = NumberText(t.zsl) + print.headerText(u"dw"_s) + u"  IN"_s + NumberText(t.zjs)
-            + print.headerText(u"b_zdw"_s) + u"  N.W:"_s + NumberText(t.zjz) + u"KgS"_s + u"  G.W:"_s
-            + NumberText(t.zmz) + u"KgS"_s;
-    }
-    print.labels.insert(u"L_TalAu"_s, total);
+    if (!t.found)
+        return {};
+    // The units as stored; a NULL unit is an empty text in its place.
+    return NumberText(t.zsl) + print.headerText(u"dw"_s) + u"  IN"_s + NumberText(t.zjs)
+        + print.headerText(u"b_zdw"_s) + u"  N.W:"_s + NumberText(t.zjz) + u"KgS"_s + u"  G.W:"_s
+        + NumberText(t.zmz) + u"KgS"_s;
+}
+
+void commercialInvoiceCaptions(SheetPrint &print)
+{
+    print.labels.insert(u"L_TalAu"_s, totalQuantityLine(print));
     QString words;
     if (!print.netAmountText.isEmpty()) {
         QString net = print.netAmountText.trimmed();
@@ -117,6 +120,7 @@ void registerInvoicePrintHandlers()
         const auto pages = std::make_shared<PageNumberHandler>();
         ReportHandlerRegistry::setHandler(u"yy_DjFp_Rpt"_s, pages);
         ReportHandlerRegistry::setHandler(u"YY_ENfp_Rpt"_s, pages);
+        ReportHandlerRegistry::setHandler(u"YY_BzZx_Rpt"_s, pages);
         ReportHandlerRegistry::setHandler(u"YY_sp_CkZy_rptB"_s, std::make_shared<OverlayDateHandler>());
     });
 }

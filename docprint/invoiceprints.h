@@ -10,6 +10,9 @@ struct SheetPrint;
 // declaration, and their layouts' own code (page numbers, the overlay's date labels). The entries
 // of the document list call the captions hooks; the format handlers are installed by layout name.
 
+// The total line of the quantity, packages and weights with the header's units (dw, b_zdw; a
+// NULL unit is left out); empty for a sheet without goods lines.
+QString totalQuantityLine(const SheetPrint &print);
 // "单价格发票", "发票", "英文发票": L_TalAu (the total line) and L_TalAM (the net in words).
 void commercialInvoiceCaptions(SheetPrint &print);
 // "出口专用发票": asks whether to print onto the pre-printed form (the overlay).

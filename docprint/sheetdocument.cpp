@@ -2,6 +2,7 @@
 
 #include "docprint/invoiceprints.h"
 #include "docprint/mailingletterhead.h"
+#include "docprint/packingprints.h"
 #include "frame/amountwords.h"
 #include "platform/db/decimalnumber.h"
 #include "platform/report/ui/showreport.h"
@@ -17,6 +18,10 @@ using Totals = SheetTotals::Kind;
 // "发票" and "英文发票": by category, then line number (lines typed in the grid have none and
 // follow), then the order the lines were entered, so that each category forms one group.
 const QString s_invoiceOrder = u"coalesce(cplb, ''), case when xh is null then 1 else 0 end, xh, line_id"_s;
+
+// The packing lists, the detail list and the customs forms: in line order (lines typed in the
+// grid have no number and follow), then the order the lines were entered, on every database.
+const QString s_lineOrder = u"case when xh is null then 1 else 0 end, xh, line_id"_s;
 
 SheetDocument invoice(const QString &name, const QString &layout, const QString &order)
 {
@@ -39,16 +44,37 @@ QList<SheetDocument> documents()
         invoice(u"单价格发票"_s, u"yy_DjFp_Rpt"_s, u"cplb, cpmc"_s),
         invoice(u"发票"_s, u"YY_ENfp_Rpt"_s, s_invoiceOrder),
         SheetDocument { .name = u"装箱单"_s,
+            .layouts = { u"YY_BzZx_Rpt"_s },
             .clauseBox = Box::PackingLists,
             .clauseLabel = u"L_TsTK"_s,
             .totals = Totals::WithVolume,
-            .logo = true },
-        SheetDocument { .name = u"明细单"_s, .totals = Totals::WithVolume, .commission = true, .logo = true },
+            .logo = true,
+            .orderBy = s_lineOrder },
+        SheetDocument { .name = u"明细单"_s,
+            .layouts = { u"YY_MXD_rpt"_s },
+            .totals = Totals::WithVolume,
+            .commission = true,
+            .logo = true,
+            .orderBy = s_lineOrder,
+            .captions = detailListCaptions },
         SheetDocument { .name = u"产地证"_s, .clauseBox = Box::Certificates, .clauseLabel = u"L_Tstk"_s },
         SheetDocument { .name = u"FormA"_s, .clauseBox = Box::Certificates, .clauseLabel = u"L_Tstk"_s },
-        SheetDocument { .name = u"报关单"_s, .totals = Totals::WithVolume, .commission = true },
-        SheetDocument { .name = u"报关委托书"_s, .totals = Totals::WithVolume },
-        SheetDocument { .name = u"报检单"_s, .totals = Totals::WithVolume },
+        SheetDocument { .name = u"报关单"_s,
+            .layouts = { u"yy_BgD_rPt"_s },
+            .totals = Totals::WithVolume,
+            .commission = true,
+            .orderBy = s_lineOrder,
+            .captions = customsDeclarationCaptions },
+        SheetDocument { .name = u"报关委托书"_s,
+            .layouts = { u"YY_BG_WTS_rpt"_s },
+            .totals = Totals::WithVolume,
+            .orderBy = s_lineOrder,
+            .captions = customsEntrustmentCaptions },
+        SheetDocument { .name = u"报检单"_s,
+            .layouts = { u"yy_BjD_rpT"_s },
+            .totals = Totals::WithVolume,
+            .orderBy = s_lineOrder,
+            .captions = inspectionApplicationCaptions },
         SheetDocument { .name = u"装船通知"_s, .totals = Totals::WithVolume },
         SheetDocument { .name = u"汇票"_s, .totals = Totals::WithVolume, .commission = true },
         SheetDocument { .name = u"产地证申请书"_s, .totals = Totals::WithVolume },
@@ -60,13 +86,14 @@ QList<SheetDocument> documents()
                         editor(MailingLetterhead::fromContext(context), context.printParent());
                 } },
         invoice(u"英文发票"_s, u"YY_ENfp_Rpt"_s, s_invoiceOrder),
-        SheetDocument {
-            .name = u"英文装箱单"_s,
+        SheetDocument { .name = u"英文装箱单"_s,
+            .layouts = { u"YY_EnZxD_Rpt"_s },
             .clauseBox = Box::PackingLists,
             .clauseLabel = u"L_TsTK"_s,
             .totals = Totals::WithVolume,
             .logo = true,
-        },
+            .orderBy = s_lineOrder,
+            .captions = englishPackingListCaptions },
         SheetDocument { .name = u"英文汇票"_s, .totals = Totals::WithVolume, .commission = true },
         SheetDocument { .name = u"出口专用发票"_s,
             .layouts = { u"YY_Sp_CkZy_Rpt"_s, u"YY_sp_CkZy_rptB"_s },
