@@ -108,12 +108,12 @@ QueryForm::Definition contractQueryDefinition(const ContractQuerySetup &setup)
     def.filters = {
         { u"Combo2"_s, u"签约公司："_s, QRect(150, 1400, 1000, 300), QRect(1150, 1350, 3000, 360), u"gsmc"_s,
             u"select distinct gsmc from "_s + setup.headerTable + u" where gsmc is not null order by gsmc"_s,
-            false },
+            QueryForm::Match::Contains, {}, false },
         { u"Combo3"_s, setup.partyCaption + u"："_s, QRect(4400, 1400, 1000, 300),
             QRect(5400, 1350, 3000, 360), setup.partyColumn,
             u"select distinct %1 from %2 where %1 is not null order by %1"_s.arg(
                 setup.partyColumn, setup.headerTable),
-            false },
+            QueryForm::Match::Contains, {}, false },
     };
     def.clear = { u"Command1"_s, u"清空"_s, QRect(150, 1950, 800, 450) };
     def.find = { u"CmdFIND"_s, u"查询"_s, QRect(1100, 1950, 1000, 450) };
