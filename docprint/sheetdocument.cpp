@@ -1,5 +1,6 @@
 #include "docprint/sheetdocument.h"
 
+#include "docprint/billprints.h"
 #include "docprint/invoiceprints.h"
 #include "docprint/mailingletterhead.h"
 #include "frame/amountwords.h"
@@ -49,8 +50,15 @@ QList<SheetDocument> documents()
         SheetDocument { .name = u"报关单"_s, .totals = Totals::WithVolume, .commission = true },
         SheetDocument { .name = u"报关委托书"_s, .totals = Totals::WithVolume },
         SheetDocument { .name = u"报检单"_s, .totals = Totals::WithVolume },
-        SheetDocument { .name = u"装船通知"_s, .totals = Totals::WithVolume },
-        SheetDocument { .name = u"汇票"_s, .totals = Totals::WithVolume, .commission = true },
+        SheetDocument { .name = u"装船通知"_s,
+            .layouts = { u"YY_SPAD_RPt"_s },
+            .totals = Totals::WithVolume,
+            .captions = shippingAdviceCaptions },
+        SheetDocument { .name = u"汇票"_s,
+            .layouts = { u"YY_Hp_rPT"_s },
+            .totals = Totals::WithVolume,
+            .commission = true,
+            .captions = billOfExchangeCaptions },
         SheetDocument { .name = u"产地证申请书"_s, .totals = Totals::WithVolume },
         SheetDocument { .name = u"FormA申请书"_s, .totals = Totals::WithVolume },
         SheetDocument { .name = u"寄单证明"_s,
@@ -67,7 +75,11 @@ QList<SheetDocument> documents()
             .totals = Totals::WithVolume,
             .logo = true,
         },
-        SheetDocument { .name = u"英文汇票"_s, .totals = Totals::WithVolume, .commission = true },
+        SheetDocument { .name = u"英文汇票"_s,
+            .layouts = { u"YY_EnHp_Rpt"_s },
+            .totals = Totals::WithVolume,
+            .commission = true,
+            .captions = billOfExchangeCaptions },
         SheetDocument { .name = u"出口专用发票"_s,
             .layouts = { u"YY_Sp_CkZy_Rpt"_s, u"YY_sp_CkZy_rptB"_s },
             .totals = Totals::Amount,
