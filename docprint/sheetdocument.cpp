@@ -1,5 +1,6 @@
 #include "docprint/sheetdocument.h"
 
+#include "docprint/billprints.h"
 #include "docprint/invoiceprints.h"
 #include "docprint/mailingletterhead.h"
 #include "docprint/packingprints.h"
@@ -75,8 +76,15 @@ QList<SheetDocument> documents()
             .totals = Totals::WithVolume,
             .orderBy = s_lineOrder,
             .captions = inspectionApplicationCaptions },
-        SheetDocument { .name = u"装船通知"_s, .totals = Totals::WithVolume },
-        SheetDocument { .name = u"汇票"_s, .totals = Totals::WithVolume, .commission = true },
+        SheetDocument { .name = u"装船通知"_s,
+            .layouts = { u"YY_SPAD_RPt"_s },
+            .totals = Totals::WithVolume,
+            .captions = shippingAdviceCaptions },
+        SheetDocument { .name = u"汇票"_s,
+            .layouts = { u"YY_Hp_rPT"_s },
+            .totals = Totals::WithVolume,
+            .commission = true,
+            .captions = billOfExchangeCaptions },
         SheetDocument { .name = u"产地证申请书"_s, .totals = Totals::WithVolume },
         SheetDocument { .name = u"FormA申请书"_s, .totals = Totals::WithVolume },
         SheetDocument { .name = u"寄单证明"_s,
@@ -94,7 +102,11 @@ QList<SheetDocument> documents()
             .logo = true,
             .orderBy = s_lineOrder,
             .captions = englishPackingListCaptions },
-        SheetDocument { .name = u"英文汇票"_s, .totals = Totals::WithVolume, .commission = true },
+        SheetDocument { .name = u"英文汇票"_s,
+            .layouts = { u"YY_EnHp_Rpt"_s },
+            .totals = Totals::WithVolume,
+            .commission = true,
+            .captions = billOfExchangeCaptions },
         SheetDocument { .name = u"出口专用发票"_s,
             .layouts = { u"YY_Sp_CkZy_Rpt"_s, u"YY_sp_CkZy_rptB"_s },
             .totals = Totals::Amount,

@@ -1,5 +1,6 @@
 #include "docsheet/docsheetwindows.h"
 
+#include "docprint/yy_jdzm_rpt.h"
 #include "docsheet/yy_dz_mxb.h"
 #include "docsheet/yy_mxd_cxtj.h"
 #include "platform/ui/windowregistry.h"
@@ -11,4 +12,5 @@ void registerDocsheetWindows()
     WindowRegistry &registry = WindowRegistry::instance();
     registry.registerWindow(u"YY_DZ_MXB"_s, [] { return new YY_DZ_MXB; });
     registry.registerWindow(u"YY_mxd_CxTj"_s, [] { return new YY_mxd_CxTj; });
+    registerMailingCertificateEditor();
 }

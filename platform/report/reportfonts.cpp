@@ -16,6 +16,8 @@ QStringList standIns(const QString &face)
     static const QStringList sans { u"Liberation Sans"_s, u"DejaVu Sans"_s, u"Noto Sans CJK SC"_s };
     static const QStringList serif { u"Liberation Serif"_s, u"DejaVu Serif"_s, u"Noto Serif CJK SC"_s };
     static const QStringList mono { u"Liberation Mono"_s, u"DejaVu Sans Mono"_s, u"Noto Sans Mono CJK SC"_s };
+    static const QStringList chancery { u"Z003"_s, u"URW Chancery L"_s, u"DejaVu Serif"_s };
+    static const QStringList heavy { u"Nimbus Sans Narrow"_s, u"DejaVu Sans Condensed"_s, u"DejaVu Sans"_s };
     static const QHash<QString, const QStringList *> table {
         { u"宋体"_s, &song },        { u"simsun"_s, &song },     { u"新宋体"_s, &song },   { u"nsimsun"_s, &song },
         { u"仿宋"_s, &song },        { u"仿宋_gb2312"_s, &song }, { u"楷体"_s, &song },     { u"楷体_gb2312"_s, &song },
@@ -28,6 +30,7 @@ QStringList standIns(const QString &face)
         { u"arialblack"_s, &sans },  { u"arialnarrow"_s, &sans },
         { u"timesnewroman"_s, &serif }, { u"times"_s, &serif },  { u"msserif"_s, &serif }, { u"georgia"_s, &serif },
         { u"couriernew"_s, &mono },  { u"courier"_s, &mono },
+        { u"monotypecorsiva"_s, &chancery }, { u"impact"_s, &heavy },
     };
     if (const QStringList *list = table.value(f))
         return *list;

@@ -230,7 +230,7 @@ private Q_SLOTS:
         // A document of a later print shows nothing yet.
         SettingsTestSupport::openDatabase(m_db);
         const SheetContext context(m_db->database(), u"FP1"_s);
-        QVERIFY(!prepareSheetDocument(*findSheetDocument(u"装船通知"_s), context));
+        QVERIFY(!prepareSheetDocument(*findSheetDocument(u"产地证"_s), context));
         QVERIFY(m_prompter->requests().isEmpty());
     }
 
