@@ -2,6 +2,7 @@
 
 #include "docprint/invoiceprints.h"
 #include "docprint/mailingletterhead.h"
+#include "docprint/originprints.h"
 #include "frame/amountwords.h"
 #include "platform/db/decimalnumber.h"
 #include "platform/report/ui/showreport.h"
@@ -44,15 +45,31 @@ QList<SheetDocument> documents()
             .totals = Totals::WithVolume,
             .logo = true },
         SheetDocument { .name = u"明细单"_s, .totals = Totals::WithVolume, .commission = true, .logo = true },
-        SheetDocument { .name = u"产地证"_s, .clauseBox = Box::Certificates, .clauseLabel = u"L_Tstk"_s },
-        SheetDocument { .name = u"FormA"_s, .clauseBox = Box::Certificates, .clauseLabel = u"L_Tstk"_s },
+        SheetDocument { .name = u"产地证"_s,
+            .layouts = { u"YY_Original_rpt"_s },
+            .clauseBox = Box::Certificates,
+            .clauseLabel = u"L_Tstk"_s,
+            .orderBy = sheetLineOrder() },
+        SheetDocument { .name = u"FormA"_s,
+            .layouts = { u"YY_FormA_rpt"_s },
+            .clauseBox = Box::Certificates,
+            .clauseLabel = u"L_Tstk"_s,
+            .orderBy = sheetLineOrder() },
         SheetDocument { .name = u"报关单"_s, .totals = Totals::WithVolume, .commission = true },
         SheetDocument { .name = u"报关委托书"_s, .totals = Totals::WithVolume },
         SheetDocument { .name = u"报检单"_s, .totals = Totals::WithVolume },
         SheetDocument { .name = u"装船通知"_s, .totals = Totals::WithVolume },
         SheetDocument { .name = u"汇票"_s, .totals = Totals::WithVolume, .commission = true },
-        SheetDocument { .name = u"产地证申请书"_s, .totals = Totals::WithVolume },
-        SheetDocument { .name = u"FormA申请书"_s, .totals = Totals::WithVolume },
+        SheetDocument { .name = u"产地证申请书"_s,
+            .layouts = { u"YY_cdZ_SqB"_s },
+            .totals = Totals::WithVolume,
+            .orderBy = sheetLineOrder(),
+            .captions = certificateApplicationCaptions },
+        SheetDocument { .name = u"FormA申请书"_s,
+            .layouts = { u"YY_FormA_sqb"_s },
+            .totals = Totals::WithVolume,
+            .orderBy = sheetLineOrder(),
+            .captions = certificateApplicationCaptions },
         SheetDocument { .name = u"寄单证明"_s,
             .open =
                 [](const PrintContext &context) {
@@ -121,6 +138,7 @@ std::optional<ReportRequest> prepareSheetDocument(
     const SheetDocument &document, const PrintContext &context, std::optional<int> layoutIndex)
 {
     registerInvoicePrintHandlers();
+    registerOriginPrintHandlers();
     SheetPrint print { .document = document, .context = context };
     if (layoutIndex)
         print.layoutIndex = *layoutIndex;

@@ -15,6 +15,8 @@ QStringList standIns(const QString &face)
     static const QStringList hei { u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s };
     static const QStringList sans { u"Liberation Sans"_s, u"DejaVu Sans"_s, u"Noto Sans CJK SC"_s };
     static const QStringList serif { u"Liberation Serif"_s, u"DejaVu Serif"_s, u"Noto Serif CJK SC"_s };
+    static const QStringList bookman { u"URW Bookman"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s };
+    static const QStringList palatino { u"P052"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s };
     static const QStringList mono { u"Liberation Mono"_s, u"DejaVu Sans Mono"_s, u"Noto Sans Mono CJK SC"_s };
     static const QHash<QString, const QStringList *> table {
         { u"宋体"_s, &song },        { u"simsun"_s, &song },     { u"新宋体"_s, &song },   { u"nsimsun"_s, &song },
@@ -27,6 +29,7 @@ QStringList standIns(const QString &face)
         { u"mssansserif"_s, &sans }, { u"microsoftsansserif"_s, &sans }, { u"system"_s, &sans },
         { u"arialblack"_s, &sans },  { u"arialnarrow"_s, &sans },
         { u"timesnewroman"_s, &serif }, { u"times"_s, &serif },  { u"msserif"_s, &serif }, { u"georgia"_s, &serif },
+        { u"bookmanoldstyle"_s, &bookman }, { u"bookantiqua"_s, &palatino }, { u"palatinolinotype"_s, &palatino },
         { u"couriernew"_s, &mono },  { u"courier"_s, &mono },
     };
     if (const QStringList *list = table.value(f))
