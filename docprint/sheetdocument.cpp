@@ -4,6 +4,7 @@
 #include "docprint/invoiceprints.h"
 #include "docprint/mailingletterhead.h"
 #include "docprint/packingprints.h"
+#include "docprint/originprints.h"
 #include "frame/amountwords.h"
 #include "platform/db/decimalnumber.h"
 #include "platform/report/ui/showreport.h"
@@ -58,8 +59,16 @@ QList<SheetDocument> documents()
             .logo = true,
             .orderBy = s_lineOrder,
             .captions = detailListCaptions },
-        SheetDocument { .name = u"产地证"_s, .clauseBox = Box::Certificates, .clauseLabel = u"L_Tstk"_s },
-        SheetDocument { .name = u"FormA"_s, .clauseBox = Box::Certificates, .clauseLabel = u"L_Tstk"_s },
+        SheetDocument { .name = u"产地证"_s,
+            .layouts = { u"YY_Original_rpt"_s },
+            .clauseBox = Box::Certificates,
+            .clauseLabel = u"L_Tstk"_s,
+            .orderBy = sheetLineOrder() },
+        SheetDocument { .name = u"FormA"_s,
+            .layouts = { u"YY_FormA_rpt"_s },
+            .clauseBox = Box::Certificates,
+            .clauseLabel = u"L_Tstk"_s,
+            .orderBy = sheetLineOrder() },
         SheetDocument { .name = u"报关单"_s,
             .layouts = { u"yy_BgD_rPt"_s },
             .totals = Totals::WithVolume,
@@ -85,8 +94,16 @@ QList<SheetDocument> documents()
             .totals = Totals::WithVolume,
             .commission = true,
             .captions = billOfExchangeCaptions },
-        SheetDocument { .name = u"产地证申请书"_s, .totals = Totals::WithVolume },
-        SheetDocument { .name = u"FormA申请书"_s, .totals = Totals::WithVolume },
+        SheetDocument { .name = u"产地证申请书"_s,
+            .layouts = { u"YY_cdZ_SqB"_s },
+            .totals = Totals::WithVolume,
+            .orderBy = sheetLineOrder(),
+            .captions = certificateApplicationCaptions },
+        SheetDocument { .name = u"FormA申请书"_s,
+            .layouts = { u"YY_FormA_sqb"_s },
+            .totals = Totals::WithVolume,
+            .orderBy = sheetLineOrder(),
+            .captions = certificateApplicationCaptions },
         SheetDocument { .name = u"寄单证明"_s,
             .open =
                 [](const PrintContext &context) {
@@ -160,6 +177,7 @@ std::optional<ReportRequest> prepareSheetDocument(
     const SheetDocument &document, const PrintContext &context, std::optional<int> layoutIndex)
 {
     registerInvoicePrintHandlers();
+    registerOriginPrintHandlers();
     SheetPrint print { .document = document, .context = context };
     if (layoutIndex)
         print.layoutIndex = *layoutIndex;

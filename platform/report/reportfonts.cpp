@@ -15,6 +15,8 @@ QStringList standIns(const QString &face)
     static const QStringList hei { u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s };
     static const QStringList sans { u"Liberation Sans"_s, u"DejaVu Sans"_s, u"Noto Sans CJK SC"_s };
     static const QStringList serif { u"Liberation Serif"_s, u"DejaVu Serif"_s, u"Noto Serif CJK SC"_s };
+    static const QStringList bookman { u"URW Bookman"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s };
+    static const QStringList palatino { u"P052"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s };
     static const QStringList mono { u"Liberation Mono"_s, u"DejaVu Sans Mono"_s, u"Noto Sans Mono CJK SC"_s };
     static const QStringList chancery { u"Z003"_s, u"URW Chancery L"_s, u"DejaVu Serif"_s };
     static const QStringList heavy { u"Nimbus Sans Narrow"_s, u"DejaVu Sans Condensed"_s, u"DejaVu Sans"_s };
@@ -29,6 +31,7 @@ QStringList standIns(const QString &face)
         { u"mssansserif"_s, &sans }, { u"microsoftsansserif"_s, &sans }, { u"system"_s, &sans },
         { u"arialblack"_s, &sans },  { u"arialnarrow"_s, &sans },
         { u"timesnewroman"_s, &serif }, { u"times"_s, &serif },  { u"msserif"_s, &serif }, { u"georgia"_s, &serif },
+        { u"bookmanoldstyle"_s, &bookman }, { u"bookantiqua"_s, &palatino }, { u"palatinolinotype"_s, &palatino },
         { u"couriernew"_s, &mono },  { u"courier"_s, &mono },
         { u"monotypecorsiva"_s, &chancery }, { u"impact"_s, &heavy },
     };

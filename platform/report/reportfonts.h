@@ -14,7 +14,8 @@ public:
     // The installed family used for face: the face itself when installed, else the first
     // installed of its stand-ins (Song and Ming faces: Noto Serif CJK SC; Hei faces: Noto Sans CJK
     // SC; Arial and system faces: Liberation Sans, DejaVu Sans; Times New Roman: Liberation Serif,
-    // DejaVu Serif; Courier: Liberation Mono, DejaVu Sans Mono), else Noto Sans CJK SC.
+    // DejaVu Serif; Bookman Old Style: URW Bookman; Book Antiqua, Palatino: P052; Courier: Liberation
+    // Mono, DejaVu Sans Mono), else Noto Sans CJK SC.
     static QString family(const QString &face);
 
     // The font for wanted with the layout's defaults filled in. Its size is a pixel size in twips

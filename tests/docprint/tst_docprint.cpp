@@ -218,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(m_prompter->requests().isEmpty());
     }
 
-    void listOrderAndEntriesOfLaterDocuments()
+    void listOrderAndEveryDocumentPrints()
     {
         QStringList names;
         for (const SheetDocument &document : sheetDocuments())
@@ -227,11 +227,9 @@ private Q_SLOTS:
             (QStringList { u"单价格发票"_s, u"发票"_s, u"装箱单"_s, u"明细单"_s, u"产地证"_s, u"FormA"_s, u"报关单"_s,
                 u"报关委托书"_s, u"报检单"_s, u"装船通知"_s, u"汇票"_s, u"产地证申请书"_s, u"FormA申请书"_s,
                 u"寄单证明"_s, u"英文发票"_s, u"英文装箱单"_s, u"英文汇票"_s, u"出口专用发票"_s, u"退税专用报关单"_s }));
-        // A document of a later print shows nothing yet.
-        SettingsTestSupport::openDatabase(m_db);
-        const SheetContext context(m_db->database(), u"FP1"_s);
-        QVERIFY(!prepareSheetDocument(*findSheetDocument(u"产地证"_s), context));
-        QVERIFY(m_prompter->requests().isEmpty());
+        // Every document prints a layout or opens its window.
+        for (const SheetDocument &document : sheetDocuments())
+            QVERIFY2(!document.layouts.isEmpty() || document.open, qPrintable(document.name));
     }
 
     // The steps of each document: the captions it writes and the rows it reads.
