@@ -1,5 +1,6 @@
 #pragma once
 
-// Registers the booking windows with the window registry under their class names (CY_Dcd_Rpt), so
-// that the main window's tool Tool101 shows it by name as a single instance.
+// Registers the booking windows with the window registry under their class names (CY_Dcd_Rpt,
+// YY_DcD_CxTj), so that the main window's tools Tool101 and Tool130 show them by name as single
+// instances.
 void registerBookingWindows();

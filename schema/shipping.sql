@@ -1,6 +1,6 @@
--- Shipping documents: the truck dispatch orders.
+-- Shipping documents: the truck dispatch orders and the ocean bills of lading.
 -- module: shipping
--- version: 1
+-- version: 2
 
 -- Truck dispatch orders, one row per order, kept by the window CY_Pcd_Djb (its only writer) and
 -- read by the dispatch letter and the dispatch query. pcdh is the order's number ("PC" and a
@@ -45,3 +45,116 @@ create table cy_pcd_rpt (
 create unique index cy_pcd_rpt_pcdh on cy_pcd_rpt (pcdh);
 create index cy_pcd_rpt_fpbh on cy_pcd_rpt (fpbh);
 create index cy_pcd_rpt_djrq on cy_pcd_rpt (djrq);
+
+-- Ocean bills of lading, one row per bill, kept by the window cy_HYtD_DjB (its only writer). tdhm is
+-- the internal key (TD + yymm + serial of the month) made by Add and never shown; the lines hang on
+-- it. cw_tdhm is the number the operator sees and may change; it starts equal to tdhm and is not
+-- unique. dcdh is the shown number (cy_dcd_djb_h.cw_dcdh) of the booking note the bill was made
+-- from, as it stood at the pick; never NULL, because the note list keeps out every note whose
+-- shown number a bill names, and the empty text names none. The other columns are copied from the
+-- note (or typed); shdd is written by nothing.
+create table cy_hytd_djb_h (
+    row_id ID,
+    tdhm TEXT not null,
+    cw_tdhm TEXT,
+    djrq DATETIME,
+    dcdh TEXT not null default '',
+    tygs TEXT,
+    shr TEXT,
+    tzr TEXT,
+    ship_name TEXT,
+    zhgk TEXT,
+    xhgk TEXT,
+    ycys TEXT,
+    hyd TEXT,
+    mdgk TEXT,
+    zyqx TEXT,
+    shr_dz TEXT,
+    shr_phone TEXT,
+    shr_fax TEXT,
+    tygs_emc TEXT,
+    tygs_edz TEXT,
+    tygs_dz TEXT,
+    tygs_phone TEXT,
+    tygs_fax TEXT,
+    cygs TEXT,
+    cygs_emc TEXT,
+    cygs_dz TEXT,
+    cygs_phone TEXT,
+    cygs_fax TEXT,
+    cygs_lxr TEXT,
+    shdd TEXT
+);
+
+create unique index cy_hytd_djb_h_tdhm on cy_hytd_djb_h (tdhm);
+create index cy_hytd_djb_h_dcdh on cy_hytd_djb_h (dcdh);
+
+-- Bill-of-lading lines, on the header's tdhm. dcdh is the booking note's internal key (not its
+-- shown number); xh the note line's number, copied; gfh (container and seal numbers) is typed.
+create table cy_hytd_djb_b (
+    row_id ID,
+    tdhm TEXT not null,
+    xh NUMBER,
+    dcdh TEXT,
+    fpbh TEXT,
+    htbh TEXT,
+    madol TEXT,
+    gfh TEXT,
+    xjh TEXT,
+    cpmc TEXT,
+    cpgg TEXT,
+    jianshu NUMBER,
+    b_zdw TEXT,
+    zmz NUMBER,
+    hjtj NUMBER
+);
+
+create index cy_hytd_djb_b_tdhm on cy_hytd_djb_b (tdhm);
+
+-- The print view: one row per line with its header's values (a bill without lines has none).
+-- Where both tables have a column (tdhm, dcdh) the header's value is given, so dcdh is the
+-- booking note's shown number that the bills print as the booking number.
+create view cy_hytd_rpt as
+select h.tdhm,
+       h.cw_tdhm,
+       h.djrq,
+       h.dcdh,
+       h.tygs,
+       h.shr,
+       h.tzr,
+       h.ship_name,
+       h.zhgk,
+       h.xhgk,
+       h.ycys,
+       h.hyd,
+       h.mdgk,
+       h.zyqx,
+       h.shr_dz,
+       h.shr_phone,
+       h.shr_fax,
+       h.tygs_emc,
+       h.tygs_edz,
+       h.tygs_dz,
+       h.tygs_phone,
+       h.tygs_fax,
+       h.cygs,
+       h.cygs_emc,
+       h.cygs_dz,
+       h.cygs_phone,
+       h.cygs_fax,
+       h.cygs_lxr,
+       h.shdd,
+       b.xh,
+       b.fpbh,
+       b.htbh,
+       b.madol,
+       b.gfh,
+       b.xjh,
+       b.cpmc,
+       b.cpgg,
+       b.jianshu,
+       b.b_zdw,
+       b.zmz,
+       b.hjtj
+from cy_hytd_djb_b b
+join cy_hytd_djb_h h on h.tdhm = b.tdhm;

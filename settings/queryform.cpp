@@ -75,9 +75,57 @@ struct QueryForm::Private
     QDate foundTo;
 
     QString select() const { return u"select * from "_s + def.table; }
+    QStringList conditions(const QDate &from, const QDate &to, QVariantList *values) const;
+    QString where(const QDate &from, const QDate &to, QVariantList *values) const;
     void writeFooters(const QVariantList &totals, bool countsOnly);
     void fillFilterLists();
+    void enablePrint(bool enabled);
 };
+
+// The conditions of Find, with bound values: the fixed condition, the period (both days
+// included, also for values with a time of day), the name filters and the checked boxes.
+QStringList QueryForm::Private::conditions(const QDate &from, const QDate &to, QVariantList *values) const
+{
+    QStringList list;
+    if (!def.condition.isEmpty())
+        list << def.condition;
+    if (this->from) {
+        list << def.period.field + u" >= ?"_s << def.period.field + u" < ?"_s;
+        *values << from << to.addDays(1);
+    }
+    const SqlDialect &dialect = recordset->database().dialect();
+    for (const NameFilter &filter : def.filters) {
+        auto *box = qobject_cast<QComboBox *>(controls.value(filter.name));
+        const QString typed = box ? box->currentText() : QString();
+        if (typed.trimmed().isEmpty())
+            continue;
+        const QString text = filter.match == Match::EqualsAsTyped ? typed : typed.trimmed();
+        const bool contains = filter.match == Match::Contains;
+        if (!filter.condition.isEmpty())
+            list << filter.condition;
+        else
+            list << (contains ? dialect.containsCondition(filter.field) : filter.field + u" = ?"_s);
+        *values << (contains ? SqlDialect::containsPattern(text) : text);
+    }
+    for (const CheckFilter &check : def.checks) {
+        auto *box = qobject_cast<QCheckBox *>(controls.value(check.name));
+        if (box && box->isChecked())
+            list << check.condition;
+    }
+    return list;
+}
+
+QString QueryForm::Private::where(const QDate &from, const QDate &to, QVariantList *values) const
+{
+    const QStringList all = conditions(from, to, values);
+    return all.isEmpty() ? QString() : u" where "_s + all.join(u" and "_s);
+}
+
+void QueryForm::Private::enablePrint(bool enabled)
+{
+    if (QWidget *button = controls.value(def.print.name))
+        button->setEnabled(enabled);
+}
 
 void QueryForm::Private::writeFooters(const QVariantList &figures, bool countsOnly)
 {
@@ -242,6 +290,7 @@ bool QueryForm::load()
     setPeriod(today.addDays(-d->def.period.daysBack), today);
     d->foundFrom = {};
     d->foundTo = {};
+    d->enablePrint(!d->def.printAfterFind);
     d->recordset->setSource(d->select() + (d->def.loadOrder.isEmpty() ? QString() : u" order by "_s + d->def.loadOrder));
     const bool ok = d->recordset->open();
     if (!ok)
@@ -313,30 +362,9 @@ bool QueryForm::find()
         Prompt::message(def.period.message, 16, Prompt::defaultTitle());
         return false;
     }
-    // Fixed fragments with bound values: the period (both days included, also for values with a
-    // time of day) and the names that contain the typed texts.
-    QStringList conditions;
+    d->enablePrint(true);
     QVariantList values;
-    if (!def.condition.isEmpty())
-        conditions << def.condition;
-    if (d->from) {
-        conditions << def.period.field + u" >= ?"_s << def.period.field + u" < ?"_s;
-        values << from << to.addDays(1);
-    }
-    const SqlDialect &dialect = d->recordset->database().dialect();
-    for (const NameFilter &filter : def.filters) {
-        auto *box = qobject_cast<QComboBox *>(d->controls.value(filter.name));
-        const QString text = box ? box->currentText().trimmed() : QString();
-        if (text.isEmpty())
-            continue;
-        conditions << dialect.containsCondition(filter.field);
-        values << SqlDialect::containsPattern(text);
-    }
-    for (const CheckFilter &check : def.checks) {
-        auto *box = qobject_cast<QCheckBox *>(d->controls.value(check.name));
-        if (box && box->isChecked())
-            conditions << check.condition;
-    }
+    QStringList conditions = d->conditions(from, to, &values);
     QString order = def.findOrder;
     addFindConditions(&conditions, &values, &order);
     const QString where = conditions.isEmpty() ? QString() : u" where "_s + conditions.join(u" and "_s);
@@ -425,9 +453,37 @@ QVariantHash QueryForm::statisticsLabels() const
     return labels;
 }
 
+QString QueryForm::statisticsStatement(bool yes, QVariantList *values) const
+{
+    const Statistics &chosen = yes ? d->def.yesLayout : d->def.noLayout;
+    return d->select() + d->where(periodFrom(), periodTo(), values)
+        + (chosen.sortColumns.isEmpty() ? QString() : u" order by "_s + chosen.sortColumns.join(u", "_s));
+}
+
 void QueryForm::printStatistics()
 {
     const Definition &def = d->def;
+    if (def.statisticsFromConditions) {
+        if (d->from && periodFrom() > periodTo()) {
+            Prompt::message(def.period.message, 16, Prompt::defaultTitle());
+            return;
+        }
+        const bool yes = !def.groupingQuestion.isEmpty()
+            && Prompt::ask(def.groupingQuestion, def.groupingStyle, Prompt::defaultTitle());
+        QVariantList values;
+        const QString statement = statisticsStatement(yes, &values);
+        ShowReport({ .layout = (yes ? def.yesLayout : def.noLayout).layout,
+            .labels = { { def.periodFromLabel, periodFrom().toString(def.period.pattern) },
+                { def.periodToLabel, periodTo().toString(def.period.pattern) } },
+            .statement = statement,
+            .parameters = values,
+            .database = d->recordset->database(),
+            .parent = this });
+        // The list's selection read again; its first row becomes current.
+        if (!d->recordset->open())
+            Prompt::message(d->recordset->lastError(), 0, Prompt::applicationTitle());
+        return;
+    }
     const bool yes = !def.groupingQuestion.isEmpty()
         && Prompt::ask(def.groupingQuestion, def.groupingStyle, Prompt::defaultTitle());
     if (d->recordset->recordCount() == 0)

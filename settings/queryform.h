@@ -37,14 +37,16 @@ class Recordset;
 // Find checks the period (the start may not lie after the end: the period message, style 16, and
 // the list stays), then reads the rows of the period (both days included, also for values with a
 // time) whose name columns contain the filter texts (part of a name, letter case ignored, % and _
-// taken literally: SqlDialect::containsCondition), ordered by findOrder, and writes the figures
+// taken literally: SqlDialect::containsCondition; or as the filter's Match and condition say),
+// ordered by findOrder, and writes the figures
 // with one statement over the same conditions; an empty result empties them. Every value is
 // bound; the window never writes to the database. A failing Find is told to the operator.
 //
 // Print statistics asks the grouping question (when there is one; Yes takes yesLayout), and for a
 // list with rows prints those rows, sorted by the layout's sort columns, with the period of the
 // Find that made the list (before any Find: the first and last date of the rows) and the row
-// count. Print current row hands the list's current row to the printCurrentRow hook.
+// count (with statisticsFromConditions: the rows of the conditions as they stand, see there).
+// Print current row hands the list's current row to the printCurrentRow hook.
 //
 // Not every query window has a read-only header panel or lines grid of the current row; a window
 // that has places it beside the list itself and fills it in currentRowChanged.
@@ -75,6 +77,11 @@ public:
         QString suffix {};
     };
 
+    // How a name filter compares its text: as part of the name (letter case ignored), or as the
+    // whole value, exactly, with the blanks around the text taken away or kept as typed. A box of
+    // blanks only adds no condition in either case.
+    enum class Match { Contains, Equals, EqualsAsTyped };
+
     // A name filter: an editable drop-down box whose text must occur in field. The list offers
     // listStatement's values (no placeholders).
     struct NameFilter
@@ -85,6 +92,10 @@ public:
         QRect twips {};
         QString field {};
         QString listStatement {};
+        Match match = Match::Contains;
+        // In place of the comparison on field: a condition with one placeholder, which takes the
+        // text as match gives it (an EXISTS over line rows, say). Our own text, never input.
+        QString condition {};
     };
 
     // A check box that, while checked, adds a fixed condition (no values) to Find, such as
@@ -167,6 +178,14 @@ public:
         QString periodToLabel = QStringLiteral("L_JzRq");
         QString countLabel {};
         QString countFormat = QStringLiteral(" %1 次");
+        // Print statistics reads the rows afresh under the conditions as they stand at the click
+        // (the period checked first, the pickers' dates on the period labels, an empty result
+        // printed as such) rather than printing the list's rows; the list is read again after
+        // the preview, its first row current.
+        bool statisticsFromConditions = false;
+        // Print statistics stays disabled from load until the first Find that passes the period
+        // check.
+        bool printAfterFind = false;
     };
 
     explicit QueryForm(const Definition &definition, QWidget *parent = nullptr);
@@ -196,6 +215,9 @@ public:
     // labels of the period and the count.
     ListReportDataSource statisticsRows(bool yes) const;
     QVariantHash statisticsLabels() const;
+    // With statisticsFromConditions: the statement Print statistics runs for the Yes or No layout
+    // under the conditions as they stand, and its values.
+    QString statisticsStatement(bool yes, QVariantList *values) const;
 
 protected:
     // After load has read the rows.

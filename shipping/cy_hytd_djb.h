@@ -1,0 +1,54 @@
+#pragma once
+
+#include "settings/headerlinesform.h"
+
+#include <QSet>
+
+// The bill-of-lading window: the bill's header boxes beside the list of bills, its goods lines
+// under them. Add numbers a bill TD + yymm + serial of the month into the hidden internal key
+// Text(0) and the shown number Text(11). Picking a booking note in Combo1(0) copies the note's
+// parties, vessel, ports and carrier into the header and its goods as lines in memory, stored with
+// the bill by OK (in one transaction) and dropped by Cancel. The note list offers the notes that no
+// stored bill names, read afresh whenever the list opens. Cmdprint prints the stored bill in the
+// layout of the choice in Combo2.
+class cy_HYtD_DjB : public HeaderLinesForm
+{
+    Q_OBJECT
+
+public:
+    // The lines grid's columns, by index.
+    enum LineColumn { Madol, Gfh, Xjh, Cpmc, Cpgg, Jianshu, BZdw, Zmz, Hjtj, Fpbh, Dcdh };
+    static constexpr int NoteCombo = 0;
+
+    explicit cy_HYtD_DjB(QWidget *parent = nullptr);
+
+    // Reads the note list afresh: the shown numbers of the booking notes that no stored bill
+    // names. False (after telling the operator) when it cannot be read. The text of the box stays.
+    bool refreshNoteList();
+    QStringList noteList() const;
+
+    // The pick of a note, by the trimmed text of Combo1(0): copies the note's header values into
+    // the bill and its lines into the held lines, unless the bill holds them already; lines an
+    // earlier pick of this edit brought for another note leave. False (after telling the operator
+    // where there is something to tell) when nothing was copied.
+    bool pickNote();
+
+    // The print button: the current stored bill in the layout chosen in Combo2.
+    void print();
+
+protected:
+    void loaded() override;
+    void stateApplied(State state) override;
+    void newRecordAdded() override;
+    void aboutToSave() override;
+    void recordDeleted() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Held lines that an earlier pick of this edit brought for a note other than key leave.
+    bool dropPickedLines(const QString &key);
+    bool holdsLinesOf(const QString &key) const;
+
+    QSet<QString> m_pickedNotes; // internal keys of the notes picked in the current edit
+    QString m_noteBefore; // the note the bill named before the pick under way
+};
