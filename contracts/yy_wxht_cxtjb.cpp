@@ -130,7 +130,7 @@ void YY_WXHt_cxTjB::printCommodityStatistics(CommodityStatistics option)
     QVariantList values { from, to.addDays(1) };
     if (!condition.isEmpty())
         values << SqlDialect::containsPattern(name);
-    // One row per commodity, specification, colour, unit and currency; the standard-currency
+    // One row per commodity, size, colour, unit and currency; the standard-currency
     // amount is each line's amount at its contract's rate (a missing figure counts as 0). The row
     // the view gives a contract without lines (no quantity, no amount) is no commodity.
     const QString statement

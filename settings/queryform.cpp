@@ -147,16 +147,16 @@ void QueryForm::Private::showCurrentRow()
     }
     if (!lines)
         return;
-    const Lines &spec = def.lines;
-    const QVariant link = current ? recordset->value(spec.linkColumn) : QVariant();
+    const Lines &linesDef = def.lines;
+    const QVariant link = current ? recordset->value(linesDef.linkColumn) : QVariant();
     const bool none = Sql::text(link).isEmpty();
     if (linesShown && (none ? Sql::text(shownLink).isEmpty() : link == shownLink))
         return;
-    const QString order = spec.order.isEmpty() ? QString() : u" order by "_s + spec.order;
+    const QString order = linesDef.order.isEmpty() ? QString() : u" order by "_s + linesDef.order;
     if (none)
-        lines->setSource(u"select * from "_s + spec.table + u" where 1 = 0"_s);
+        lines->setSource(u"select * from "_s + linesDef.table + u" where 1 = 0"_s);
     else
-        lines->setSource(u"select * from "_s + spec.table + u" where "_s + spec.linkColumn + u" = ?"_s + order, { link });
+        lines->setSource(u"select * from "_s + linesDef.table + u" where "_s + linesDef.linkColumn + u" = ?"_s + order, { link });
     linesShown = true;
     shownLink = link;
     if (!lines->open())

@@ -84,7 +84,7 @@ private:
         for (const QVariantList &l : lines) {
             const QString n = l.at(0).toString();
             QVERIFY(m_db->exec(line, { s_key, l.at(0), u"DC-INTERNAL"_s, u"FP-"_s + n, u"HT-"_s + n, u"MARK"_s + n,
-                                         u"GFH"_s + n, u"XJH"_s + n, u"GOODS"_s + n, u"SPEC"_s + n, l.at(1), l.at(2),
+                                         u"GFH"_s + n, u"XJH"_s + n, u"GOODS"_s + n, u"SIZE"_s + n, l.at(1), l.at(2),
                                          l.at(3), l.at(4) }));
         }
         for (int i = 0; i < extraLines; ++i)
@@ -247,33 +247,33 @@ private Q_SLOTS:
         QTest::newRow("generic") << QString() << u"通用海运提单"_s
                                  << common + QStringList { u"BL-SHOWN-7"_s, u"BOOK-9"_s, u"PRE-CARRIAGE"_s,
                                         u"RECEIPT-PLACE"_s, u"OCEAN BILL OF LADING"_s, u"AS AGENT FOR THE CARRIER"_s }
-                                 << stored + QStringList { u"CARRIER EN"_s, u"ORIGIN-CN"_s, u"SPEC1"_s, u"XJH1"_s, u"60.5"_s };
+                                 << stored + QStringList { u"CARRIER EN"_s, u"ORIGIN-CN"_s, u"SIZE1"_s, u"XJH1"_s, u"60.5"_s };
         QTest::newRow("general") << u"通用提单"_s << u"海运提单_打印"_s
                                  << common + QStringList { u"BL-SHOWN-7"_s, u"BOOK-9"_s, u"PRE-CARRIAGE"_s,
-                                        u"RECEIPT-PLACE"_s, u"ORIGIN-CN"_s, u"CARRIER EN"_s, u"SPEC1"_s, u"XJH1"_s,
+                                        u"RECEIPT-PLACE"_s, u"ORIGIN-CN"_s, u"CARRIER EN"_s, u"SIZE1"_s, u"XJH1"_s,
                                         u"60.5"_s, u"600.25"_s, u"6.75"_s, u"BOOKING NUBMER"_s, u"L/B NUBMER"_s }
                                  << stored;
         QTest::newRow("Guangzhou") << u"广州海运提单"_s << u"广州海运提单"_s
                                    << common + QStringList { u"BL-SHOWN-7"_s, u"BOOK-9"_s, u"PRE-CARRIAGE"_s,
                                           u"60.5"_s, u"600.25"_s, u"6.75"_s, u"OCEANBILL OF LADING"_s,
                                           u"GUANGZHOU MARITIME TRASPORT GROUP INTERNATIONAL"_s }
-                                   << stored + QStringList { u"RECEIPT-PLACE"_s, u"ORIGIN-CN"_s, u"SPEC1"_s,
+                                   << stored + QStringList { u"RECEIPT-PLACE"_s, u"ORIGIN-CN"_s, u"SIZE1"_s,
                                           u"XJH1"_s, u"CARRIER EN"_s };
         QTest::newRow("Maersk") << u"马士基提单"_s << u"马士基海运提单"_s
                                 << common + QStringList { u"BL-SHOWN-7"_s, u"BOOK-9"_s, u"PRE-CARRIAGE"_s,
                                        u"ORIGIN-CN"_s, u"XJH1"_s, u"MAERSK SEALAND"_s,
                                        u"COMBINED TRANSPORT BILL OF LADING"_s }
-                                << stored + QStringList { u"SPEC1"_s, u"60.5"_s, u"RECEIPT-PLACE"_s, u"CARRIER EN"_s };
+                                << stored + QStringList { u"SIZE1"_s, u"60.5"_s, u"RECEIPT-PLACE"_s, u"CARRIER EN"_s };
         QTest::newRow("Sinotrans: no booking number")
             << u"中国外运提单"_s << u"中国外运提单"_s
             << common + QStringList { u"BL-SHOWN-7"_s, u"PRE-CARRIAGE"_s, u"SINOTRANS LIMITED"_s, u"中国外运股份有限公司"_s,
                    u"№ AS AGENT"_s }
-            << stored + QStringList { u"BOOK-9"_s, u"RECEIPT-PLACE"_s, u"ORIGIN-CN"_s, u"60.5"_s, u"SPEC1"_s };
+            << stored + QStringList { u"BOOK-9"_s, u"RECEIPT-PLACE"_s, u"ORIGIN-CN"_s, u"60.5"_s, u"SIZE1"_s };
         QTest::newRow("Hapag: no bill-of-lading number")
             << u"HAPAG_LIOYD提单"_s << u"Hapag 订舱单输出"_s
             << common + QStringList { u"PRE-CARRIAGE"_s, u"ORIGIN-CN"_s, u"RECEIPT-PLACE"_s, u"Hapag-lioyd"_s,
                    u"№ AS AGENT"_s, u"Consignee 's Reference:"_s }
-            << stored + QStringList { u"BL-SHOWN-7"_s, u"BOOK-9"_s, u"60.5"_s, u"SPEC1"_s, u"XJH1"_s };
+            << stored + QStringList { u"BL-SHOWN-7"_s, u"BOOK-9"_s, u"60.5"_s, u"SIZE1"_s, u"XJH1"_s };
     }
 
     void pageModels()
