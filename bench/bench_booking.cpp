@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "bench/benchsupport.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,22 +40,13 @@ namespace {
 
 const QString s_key = u"DC260300001"_s;
 
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 void print(const char *what, const QList<double> &milliseconds)
 {
     if (milliseconds.isEmpty()) {
         std::printf("%-34s (not measured)\n", what);
         return;
     }
-    std::printf("%-34s median %9.1f ms   (min %.1f, max %.1f)\n", what, median(milliseconds),
+    std::printf("%-34s median %9.1f ms   (min %.1f, max %.1f)\n", what, BenchSupport::median(milliseconds),
         *std::min_element(milliseconds.cbegin(), milliseconds.cend()),
         *std::max_element(milliseconds.cbegin(), milliseconds.cend()));
 }

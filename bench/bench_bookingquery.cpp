@@ -30,17 +30,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "bench/benchsupport.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
 
 const QStringList s_shippers { u"东方进出口公司"_s, u"西方贸易公司"_s, u"南方实业公司"_s, u"北方工艺品公司"_s,
     u"O'Brien Trading"_s, u"中山分公司"_s };
@@ -163,9 +157,9 @@ struct Row
 
 void printRow(const Row &row)
 {
-    const double w = median(row.window);
-    const double d = median(row.driver);
-    const double c = median(row.client);
+    const double w = BenchSupport::median(row.window);
+    const double d = BenchSupport::median(row.driver);
+    const double c = BenchSupport::median(row.client);
     std::printf("%-40s %6d rows  window %8.1f ms  driver %8.1f ms  client %8.1f ms  %5.2fx client\n",
         qPrintable(row.what), row.rows, w, d, c, c > 0 ? w / c : 0.0);
 }
@@ -284,7 +278,7 @@ int main(int argc, char *argv[])
         }
         printRow(statement);
         std::printf("  %s: %lld pages; first page %.1f ms, all pages %.1f ms, .xls %.1f ms\n", qPrintable(name),
-            static_cast<long long>(pages), median(firstPage), median(allPages), median(xls));
+            static_cast<long long>(pages), BenchSupport::median(firstPage), BenchSupport::median(allPages), BenchSupport::median(xls));
     }
     return 0;
 }

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "bench/benchsupport.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,18 +35,11 @@ namespace {
 
 constexpr int s_linesPerContract = 10;
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 void print(const char *what, const QList<double> &milliseconds)
 {
     if (milliseconds.isEmpty())
         return;
-    std::printf("  %-38s median %9.1f ms   (min %.1f, max %.1f)\n", what, median(milliseconds),
+    std::printf("  %-38s median %9.1f ms   (min %.1f, max %.1f)\n", what, BenchSupport::median(milliseconds),
         *std::min_element(milliseconds.cbegin(), milliseconds.cend()),
         *std::max_element(milliseconds.cbegin(), milliseconds.cend()));
 }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "bench/benchsupport.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,16 +33,9 @@ namespace {
 
 const QString s_number = u"FP2612000001"_s;
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 void print(const QString &what, const QList<double> &milliseconds)
 {
-    std::printf("%-40s median %9.1f ms   (min %.1f, max %.1f)\n", qPrintable(what), median(milliseconds),
+    std::printf("%-40s median %9.1f ms   (min %.1f, max %.1f)\n", qPrintable(what), BenchSupport::median(milliseconds),
         *std::min_element(milliseconds.cbegin(), milliseconds.cend()),
         *std::max_element(milliseconds.cbegin(), milliseconds.cend()));
 }

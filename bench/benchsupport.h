@@ -1,12 +1,15 @@
 #pragma once
 
 // Small pieces the window benchmarks share: a prompter that never waits for a click, the elapsed
-// time in milliseconds and a numbered-rows select for filling tables inside the database.
+// time in milliseconds, the median of a series of times and a numbered-rows select for filling tables inside the database.
 
 #include "platform/db/database.h"
 #include "platform/ui/prompt.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 namespace BenchSupport {
@@ -23,6 +26,16 @@ public:
     }
     QString last;
 };
+
+// The median of a series of times (0 for none).
+inline double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
 
 inline double ms(const QElapsedTimer &timer)
 {

@@ -193,23 +193,6 @@ HeaderLinesForm::Document document()
     return doc;
 }
 
-// Reads every row of a bound statement, all columns; false with *error when it cannot be read.
-bool readRows(const Database &db, const QString &statement, const QVariantList &values,
-    QList<QVariantMap> *rows, QString *error)
-{
-    QSqlQuery query(db.sql());
-    if (!Sql::exec(query, statement, values, error))
-        return false;
-    while (query.next()) {
-        QVariantMap row;
-        const QSqlRecord record = query.record();
-        for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i).toLower(), query.value(i));
-        rows->append(row);
-    }
-    return Sql::readToEnd(query, error);
-}
-
 } // namespace
 
 CY_Dcd_Rpt::CY_Dcd_Rpt(QWidget *parent)
@@ -333,7 +316,7 @@ bool CY_Dcd_Rpt::pickCompany()
         invoices.removeAll(invoice);
     QList<QVariantMap> rows;
     if (error.isEmpty())
-        readRows(db,
+        Sql::rows(db,
             u"select trim(e_gsmc) as e_gsmc, trim(e_gsdz) as e_gsdz, trim(gsdz) as gsdz, "
             "trim(gs_phone) as gs_phone, trim(gs_fax) as gs_fax from sys_gsmc where gsmc = ? order by row_id"_s,
             { company }, &rows, &error);
@@ -385,12 +368,12 @@ bool CY_Dcd_Rpt::importInvoice(const QString &invoice)
     // Both reads come before any change: a failure imports nothing.
     QList<QVariantMap> header;
     QList<QVariantMap> groups;
-    const bool read = readRows(db,
+    const bool read = Sql::rows(db,
                           u"select htbh, fpbh, coalesce(zygk, ' ') as zygk, coalesce(mdgk, ' ') as mdgk, "
                           "coalesce(hyd, '') as hyd, zyqx, khmc, khdz, phone, fax, ship_name "
                           "from yy_mxb_h where fpbh = ?"_s,
                           { invoice }, &header, &error)
-        && readRows(db,
+        && Sql::rows(db,
             u"select coalesce(madol, '') as madol, coalesce(bg_cpmc, '') as cpmc, coalesce(fpbh, '') as fpbh, "
             "sum(coalesce(zmz, 0)) as zmz, sum(coalesce(hjtj, 0)) as hjtj, coalesce(cpbm, '') as bacp, "
             "coalesce(htbh, '') as htbh, sum(coalesce(jianshu, 0)) as jianshu, "

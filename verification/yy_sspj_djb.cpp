@@ -294,23 +294,6 @@ QList<LineGridColumn> certificateColumns()
     };
 }
 
-// Reads every row of a bound statement, all columns by lower-case name; false with *error.
-bool readRows(const Database &db, const QString &statement, const QVariantList &values, QList<QVariantMap> *rows,
-    QString *error)
-{
-    QSqlQuery query(db.sql());
-    if (!Sql::exec(query, statement, values, error))
-        return false;
-    while (query.next()) {
-        QVariantMap row;
-        const QSqlRecord record = query.record();
-        for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i).toLower(), query.value(i));
-        rows->append(row);
-    }
-    return Sql::readToEnd(query, error);
-}
-
 // A stored figure as a number: NULL as 0, text by its leading number.
 double figure(const QVariant &value)
 {
@@ -660,12 +643,12 @@ bool YY_SsPj_DJB::importInvoice(const QString &invoice)
     QList<QVariantMap> sheet;
     QList<QVariantMap> sums;
     QList<QVariantMap> goods;
-    const bool read = readRows(db, u"select * from yy_mxb_h where fpbh = ?"_s, { invoice }, &sheet, &error)
-        && readRows(db,
+    const bool read = Sql::rows(db, u"select * from yy_mxb_h where fpbh = ?"_s, { invoice }, &sheet, &error)
+        && Sql::rows(db,
             u"select coalesce(sum(coalesce(je, 0)), 0) as zje, coalesce(sum(coalesce(jianshu, 0)), 0) as jianshu "
             "from yy_mxb_b where fpbh = ?"_s,
             { invoice.trimmed() }, &sums, &error)
-        && readRows(db,
+        && Sql::rows(db,
             u"select xh, fpbh, htbh, djbh, cpmc, gg, dw, yanse, b_zdw, zzs, zsl, dj, sl, jianshu, je, hl "
             "from yy_mxb_rpt where fpbh = ? order by fpbh, xh, cpmc"_s,
             { invoice }, &goods, &error);

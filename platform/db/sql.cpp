@@ -1,6 +1,7 @@
 #include "platform/db/sql.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +77,22 @@ QStringList column(const Database &database, const QString &statement, const QVa
     if (!readToEnd(query, error))
         return {};
     return result;
+}
+
+bool rows(const Database &database, const QString &statement, const QVariantList &values,
+          QList<QVariantMap> *rows, QString *error)
+{
+    QSqlQuery query(database.sql());
+    if (!exec(query, statement, values, error))
+        return false;
+    while (query.next()) {
+        QVariantMap row;
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i).toLower(), query.value(i));
+        rows->append(row);
+    }
+    return readToEnd(query, error);
 }
 
 QString text(const QVariant &value)

@@ -2,9 +2,11 @@
 
 #include "platform/db/database.h"
 
+#include <QList>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 // Small statement helpers: prepare, bind every value, run, and hand back errors as text the
 // windows can show (the driver's description, never the statement or connection details).
@@ -32,6 +34,11 @@ QVariant scalar(const Database &database, const QString &statement, const QVaria
 // one met while reading the rows, the list is empty and *error says why.
 QStringList column(const Database &database, const QString &statement, const QVariantList &values = {},
                    QString *error = nullptr);
+
+// Every row of a statement, each with all its columns by lower-case name, appended to *rows.
+// False with *error when the statement fails or its rows end on a read error.
+bool rows(const Database &database, const QString &statement, const QVariantList &values,
+          QList<QVariantMap> *rows, QString *error = nullptr);
 
 // A value read as text the way the windows read it: NULL gives an empty string, a yes/no value
 // gives "True" or "False".
