@@ -74,7 +74,7 @@ QueryForm::Definition YY_HxD_LyHs_TJB::definition()
     def.grid = u"TDBGrid2"_s;
     def.columns = {
         { u"hxdh"_s, u"核销单号"_s, 1200 },
-        { u"djrq"_s, u"回收日期"_s, 1100 },
+        { u"djrq"_s, u"回收日期"_s, 1250 },
         { u"fpbh"_s, u"发票编号"_s, 1200 },
         { u"htbh"_s, u"外销合同"_s, 1300 },
         { u"bgdh"_s, u"报关单号"_s, 1300 },
