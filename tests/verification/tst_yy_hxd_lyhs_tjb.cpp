@@ -495,6 +495,9 @@ private Q_SLOTS:
                                                  << u"((djrq >= '2025-05-01' and djrq < '2025-06-01') or "
                                                     "(djrq >= '2026-05-01' and djrq < '2026-06-01'))"_s
                                                  << u"年度05月份出口情况定期统计报表"_s;
+        QTest::newRow("full-width digits") << u"２０２５"_s << u"３"_s
+                                           << u"djrq >= '2025-03-01' and djrq < '2025-04-01'"_s
+                                           << u"２０２５年度３月份出口情况定期统计报表"_s;
         QTest::newRow("both empty, every period") << u""_s << u""_s << u"1 = 1"_s << u"年度月份出口情况定期统计报表"_s;
         QTest::newRow("year of letters") << u"abcd"_s << u"3"_s << QString() << u"年度"_s;
         QTest::newRow("year followed by SQL") << u"2025 or 1=1"_s << u"3"_s << QString() << u"年度"_s;
