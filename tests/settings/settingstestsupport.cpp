@@ -27,12 +27,37 @@ void init(std::unique_ptr<ScriptedPrompter> &prompter)
     prompter = std::make_unique<ScriptedPrompter>();
 }
 
-void cleanup(QPointer<RecordForm> &window, std::unique_ptr<ScriptedPrompter> &prompter,
-    std::unique_ptr<TestDatabase> &db)
+namespace {
+
+template<typename Window>
+void closeAll(QPointer<Window> &window, std::unique_ptr<ScriptedPrompter> &prompter, std::unique_ptr<TestDatabase> &db)
 {
     delete window;
     prompter.reset();
     db.reset();
+}
+
+template<typename Window>
+void show(QPointer<Window> &window, const QString &name)
+{
+    window = qobject_cast<Window *>(WindowRegistry::instance().show(name));
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+} // namespace
+
+void cleanup(QPointer<RecordForm> &window, std::unique_ptr<ScriptedPrompter> &prompter,
+    std::unique_ptr<TestDatabase> &db)
+{
+    closeAll(window, prompter, db);
+}
+
+void cleanup(QPointer<QWidget> &window, std::unique_ptr<ScriptedPrompter> &prompter,
+    std::unique_ptr<TestDatabase> &db)
+{
+    closeAll(window, prompter, db);
 }
 
 void openDatabase(std::unique_ptr<TestDatabase> &db)
@@ -45,10 +70,12 @@ void openDatabase(std::unique_ptr<TestDatabase> &db)
 
 void openWindow(QPointer<RecordForm> &window, const QString &name)
 {
-    window = qobject_cast<RecordForm *>(WindowRegistry::instance().show(name));
-    QVERIFY(window);
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    show(window, name);
+}
+
+void openWindow(QPointer<QWidget> &window, const QString &name)
+{
+    show(window, name);
 }
 
 } // namespace SettingsTestSupport
