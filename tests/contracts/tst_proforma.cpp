@@ -10,7 +10,6 @@
 #include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,9 +34,7 @@ private:
         SettingsTestSupport::openDatabase(m_db);
         if (QTest::currentTestFailed())
             return;
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(Qt::red);
-        QVERIFY(logo.save(m_folder.filePath(u"logo.png"_s)));
+        QVERIFY(writePicture(m_folder.filePath(u"logo.png"_s), Qt::red));
         // X1: 100 pieces at 1.5 + 0.5 and 50 pieces at 2 + 0, with a logo; X2 of another company
         // whose logo file is missing.
         const QString x1 = u"X240300001"_s;
@@ -61,14 +58,7 @@ private:
 
     static QList<const ReportItem *> pictures(const ReportDocument &document)
     {
-        QList<const ReportItem *> out;
-        for (const ReportPage &page : document.pages) {
-            for (const ReportItem &item : page.items) {
-                if (item.name == u"Image1" && !item.image.isNull())
-                    out.append(&item);
-            }
-        }
-        return out;
+        return pictureItems(document, u"Image1"_s);
     }
 
 private Q_SLOTS:

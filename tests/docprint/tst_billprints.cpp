@@ -10,7 +10,6 @@
 #include "tests/support/windowdriver.h"
 
 #include <QFile>
-#include <QImage>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,15 +27,7 @@ QString words(double amount)
     return AmountInEnglishWords(figure);
 }
 
-int pictures(const ReportDocument &document)
-{
-    int count = 0;
-    for (const ReportPage &page : document.pages) {
-        for (const ReportItem &item : page.items)
-            count += item.name == u"Image1" && !item.image.isNull() ? 1 : 0;
-    }
-    return count;
-}
+int pictures(const ReportDocument &document) { return int(pictureItems(document, u"Image1"_s).size()); }
 
 } // namespace
 
@@ -60,9 +51,7 @@ private:
         SettingsTestSupport::openDatabase(m_db);
         if (QTest::currentTestFailed())
             return;
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        QVERIFY(logo.save(m_folder.filePath(u"logo.png"_s)));
+        QVERIFY(writePicture(m_folder.filePath(u"logo.png"_s), Qt::blue));
         const QString header = u"insert into yy_mxb_h (fpbh, djrq, khmc, khdz, bizh, yjl, logo, b_zdw, gsmc, e_gsmc, "
                                "kzyh, xyzh, xyzlb, yfyh, qyrq, ship_name, mdgk, thdh, madol) "
                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;

@@ -16,7 +16,6 @@
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
-#include <QImage>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -97,9 +96,7 @@ private:
         SettingsTestSupport::openDatabase(m_db);
         if (QTest::currentTestFailed())
             return;
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        QVERIFY(logo.save(m_folder.filePath(u"logo.png"_s)));
+        QVERIFY(writePicture(m_folder.filePath(u"logo.png"_s), Qt::blue));
         const QString header = u"insert into yy_mxb_h (fpbh, djrq, khmc, bizh, yjl, logo, dw, b_zdw, tstk, xsfp, "
                                "e_gsmc, gsmc, hgbm) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
         const QDateTime date(QDate(2026, 3, 9), QTime(0, 0));
@@ -151,15 +148,7 @@ private:
             nullptr, maximized);
     }
 
-    static int pictures(const ReportDocument &document)
-    {
-        int count = 0;
-        for (const ReportPage &page : document.pages) {
-            for (const ReportItem &item : page.items)
-                count += item.name == u"Image1" && !item.image.isNull() ? 1 : 0;
-        }
-        return count;
-    }
+    static int pictures(const ReportDocument &document) { return int(pictureItems(document, u"Image1"_s).size()); }
 
     void addLines(const QString &number, int count)
     {

@@ -14,7 +14,6 @@
 #include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,15 +37,7 @@ QList<double> itemValues(const ReportDocument &document, const QString &name)
     return values;
 }
 
-int pictures(const ReportDocument &document)
-{
-    int count = 0;
-    for (const ReportPage &page : document.pages) {
-        for (const ReportItem &item : page.items)
-            count += item.name == u"Image1" && !item.image.isNull() ? 1 : 0;
-    }
-    return count;
-}
+int pictures(const ReportDocument &document) { return int(pictureItems(document, u"Image1"_s).size()); }
 
 } // namespace
 
@@ -71,9 +62,7 @@ private:
         SettingsTestSupport::openDatabase(m_db);
         if (QTest::currentTestFailed())
             return;
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(Qt::red);
-        QVERIFY(logo.save(m_folder.filePath(u"logo.png"_s)));
+        QVERIFY(writePicture(m_folder.filePath(u"logo.png"_s), Qt::red));
         const QString header = u"insert into yy_mxb_h (fpbh, djrq, khmc, bizh, yjl, logo, dw, b_zdw, tstk, xszxd, "
                                "e_gsmc, gsmc, cpmc, madol, hgbm, msqk) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
         const QDateTime date(QDate(2026, 3, 9), QTime(0, 0));

@@ -10,7 +10,6 @@
 #include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
-#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -62,9 +61,7 @@ private:
         SettingsTestSupport::openDatabase(m_db);
         if (QTest::currentTestFailed())
             return;
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        QVERIFY(logo.save(m_folder.filePath(u"logo.png"_s)));
+        QVERIFY(writePicture(m_folder.filePath(u"logo.png"_s), Qt::blue));
         const QString header = u"insert into yy_mxb_h (fpbh, djrq, khmc, logo, gsmc, e_gsmc) values (?, ?, ?, ?, ?, ?)"_s;
         QVERIFY(m_db->exec(header,
             { u"FP1"_s, QDateTime(QDate(2026, 3, 9), QTime(0, 0)), u"ACME LTD"_s,
@@ -98,15 +95,7 @@ private:
         return ReportCapture::clicked(editor, u"CmdPrn"_s);
     }
 
-    static int pictures(const ReportDocument &document)
-    {
-        int count = 0;
-        for (const ReportPage &page : document.pages) {
-            for (const ReportItem &item : page.items)
-                count += item.name == u"Image1" && !item.image.isNull() ? 1 : 0;
-        }
-        return count;
-    }
+    static int pictures(const ReportDocument &document) { return int(pictureItems(document, u"Image1"_s).size()); }
 
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
