@@ -1,7 +1,6 @@
 #include "booking/bookingwindows.h"
 #include "booking/cy_dcd_rpt.h"
 #include "booking/yy_dcd_cxtj.h"
-#include "frame/mainwindow.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
@@ -285,12 +284,8 @@ private Q_SLOTS:
 
     void toolOpensTheWindow()
     {
-        SettingsTestSupport::openDatabase(m_db);
-        main_FRM mainWindow;
-        mainWindow.dispatch(u"Tool130"_s);
-        m_window = WindowRegistry::instance().existing(u"YY_DcD_CxTj"_s);
+        SettingsTestSupport::openThroughTool(m_db, m_window, u"Tool130"_s, u"YY_DcD_CxTj"_s);
         QVERIFY(window());
-        QVERIFY(m_window->isVisible());
     }
 
     void find_data()

@@ -2,7 +2,6 @@
 #include "docsheet/sheetheaderform.h"
 #include "docsheet/yy_dz_mxb.h"
 #include "docsheet/yy_mxd_cxtj.h"
-#include "frame/mainwindow.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
@@ -262,12 +261,8 @@ private Q_SLOTS:
 
     void toolOpensTheWindow()
     {
-        SettingsTestSupport::openDatabase(m_db);
-        main_FRM mainWindow;
-        mainWindow.dispatch(u"Tool110"_s);
-        m_window = WindowRegistry::instance().existing(u"YY_mxd_CxTj"_s);
+        SettingsTestSupport::openThroughTool(m_db, m_window, u"Tool110"_s, u"YY_mxd_CxTj"_s);
         QVERIFY(window());
-        QVERIFY(m_window->isVisible());
     }
 
     void find_data()

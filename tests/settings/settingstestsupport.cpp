@@ -1,5 +1,6 @@
 #include "tests/settings/settingstestsupport.h"
 
+#include "frame/mainwindow.h"
 #include "frame/workarea.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/windowregistry.h"
@@ -76,6 +77,17 @@ void openWindow(QPointer<RecordForm> &window, const QString &name)
 void openWindow(QPointer<QWidget> &window, const QString &name)
 {
     show(window, name);
+}
+
+void openThroughTool(std::unique_ptr<TestDatabase> &db, QPointer<QWidget> &window, const QString &tool,
+    const QString &name)
+{
+    openDatabase(db);
+    main_FRM mainWindow;
+    mainWindow.dispatch(tool);
+    window = WindowRegistry::instance().existing(name);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
 }
 
 } // namespace SettingsTestSupport

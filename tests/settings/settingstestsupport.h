@@ -41,4 +41,9 @@ void openDatabase(std::unique_ptr<TestDatabase> &db);
 void openWindow(QPointer<RecordForm> &window, const QString &name);
 void openWindow(QPointer<QWidget> &window, const QString &name);
 
+// On a fresh database of the running backend, dispatches tool as the main window does and checks
+// that it shows the window registered under name, handed back in window.
+void openThroughTool(std::unique_ptr<TestDatabase> &db, QPointer<QWidget> &window, const QString &tool,
+    const QString &name);
+
 } // namespace SettingsTestSupport

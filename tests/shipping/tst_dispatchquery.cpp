@@ -1,4 +1,3 @@
-#include "frame/mainwindow.h"
 #include "frame/workarea.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
@@ -151,12 +150,8 @@ private Q_SLOTS:
 
     void toolOpensTheWindow()
     {
-        SettingsTestSupport::openDatabase(m_db);
-        main_FRM mainWindow;
-        mainWindow.dispatch(u"Tool131"_s);
-        m_window = WindowRegistry::instance().existing(u"CY_Pcd_CxTj"_s);
+        SettingsTestSupport::openThroughTool(m_db, m_window, u"Tool131"_s, u"CY_Pcd_CxTj"_s);
         QVERIFY(window());
-        QVERIFY(m_window->isVisible());
     }
 
     void find_data()

@@ -1,4 +1,3 @@
-#include "frame/mainwindow.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
@@ -194,12 +193,8 @@ private Q_SLOTS:
 
     void toolOpensTheWindow()
     {
-        SettingsTestSupport::openDatabase(m_db);
-        main_FRM mainWindow;
-        mainWindow.dispatch(u"Tool141"_s);
-        m_window = WindowRegistry::instance().existing(u"YY_ZsQk_TJB"_s);
+        SettingsTestSupport::openThroughTool(m_db, m_window, u"Tool141"_s, u"YY_ZsQk_TJB"_s);
         QVERIFY(window());
-        QVERIFY(m_window->isVisible());
     }
 
     void find_data()
