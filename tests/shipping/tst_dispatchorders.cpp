@@ -372,7 +372,7 @@ private Q_SLOTS:
         open();
         show();
         // A second window on a second connection to the same database.
-        Database other = Database::open(TestDatabase::postgresSettings(m_db->database().sql().databaseName()), QString());
+        Database other = m_db->openAnother();
         QVERIFY(other.isOpen());
         {
             Database shared = Database::shared();

@@ -584,13 +584,9 @@ private Q_SLOTS:
     // in Editing; the first keeps its lines.
     void twoConnectionsRegisterOneInvoice()
     {
-        QFETCH_GLOBAL(TestDatabase::Backend, backend);
         open();
         QString error;
-        const QString name = m_db->database().sql().databaseName();
-        Database second = backend == TestDatabase::Backend::Postgres
-            ? Database::open(TestDatabase::postgresSettings(name), QString(), &error)
-            : Database::openSqlite(name, &error);
+        Database second = m_db->openAnother(&error);
         QVERIFY2(second.isValid(), qPrintable(error));
         auto *other = new YY_SsPj_DJB;
         other->recordset()->setDatabase(second);
