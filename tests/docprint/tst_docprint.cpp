@@ -148,7 +148,10 @@ private:
             nullptr, maximized);
     }
 
-    static int pictures(const ReportDocument &document) { return int(pictureItems(document, u"Image1"_s).size()); }
+    static int pictures(const ReportDocument &document)
+    {
+        return int(pictureItems(document, u"Image1"_s).size());
+    }
 
     void addLines(const QString &number, int count)
     {

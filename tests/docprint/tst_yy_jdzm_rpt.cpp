@@ -95,7 +95,10 @@ private:
         return ReportCapture::clicked(editor, u"CmdPrn"_s);
     }
 
-    static int pictures(const ReportDocument &document) { return int(pictureItems(document, u"Image1"_s).size()); }
+    static int pictures(const ReportDocument &document)
+    {
+        return int(pictureItems(document, u"Image1"_s).size());
+    }
 
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }

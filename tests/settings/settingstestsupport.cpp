@@ -31,7 +31,8 @@ void init(std::unique_ptr<ScriptedPrompter> &prompter)
 namespace {
 
 template<typename Window>
-void closeAll(QPointer<Window> &window, std::unique_ptr<ScriptedPrompter> &prompter, std::unique_ptr<TestDatabase> &db)
+void closeAll(
+    QPointer<Window> &window, std::unique_ptr<ScriptedPrompter> &prompter, std::unique_ptr<TestDatabase> &db)
 {
     delete window;
     prompter.reset();
