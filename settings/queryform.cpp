@@ -29,6 +29,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -39,24 +40,39 @@ QRect pixels(const QRect &twips)
     return Twips::toPixels(twips.x(), twips.y(), twips.width(), twips.height());
 }
 
+// A value of a sort column, read once per row: numbers as numbers, dates as dates, texts as texts.
+struct SortValue
+{
+    bool null = false;
+    bool numeric = false; // a value of a number type (not text)
+    double number = 0;
+    QDate date;
+    QString text;
+
+    explicit SortValue(const QVariant &value)
+        : null(value.isNull())
+    {
+        if (null)
+            return;
+        bool ok = false;
+        number = value.toDouble(&ok);
+        numeric = ok && value.typeId() != QMetaType::QString;
+        date = FieldFormat::toDate(value);
+        text = value.toString();
+    }
+};
+
 // Orders two values of one column as the database would: NULL first, numbers as numbers, dates
 // as dates, texts as texts.
-bool lessThan(const QVariant &a, const QVariant &b)
+bool lessThan(const SortValue &a, const SortValue &b)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() && !b.isNull();
-    bool okA = false;
-    bool okB = false;
-    const double x = a.toDouble(&okA);
-    const double y = b.toDouble(&okB);
-    const bool numeric = a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString;
-    if (numeric && okA && okB)
-        return x < y;
-    const QDate da = FieldFormat::toDate(a);
-    const QDate db = FieldFormat::toDate(b);
-    if (da.isValid() && db.isValid() && da != db)
-        return da < db;
-    return a.toString() < b.toString();
+    if (a.null || b.null)
+        return a.null && !b.null;
+    if (a.numeric && b.numeric)
+        return a.number < b.number;
+    if (a.date.isValid() && b.date.isValid() && a.date != b.date)
+        return a.date < b.date;
+    return a.text < b.text;
 }
 
 QList<LineGridColumn> lockedColumns(const QList<QueryForm::Column> &columns)
@@ -626,15 +642,35 @@ ListReportDataSource QueryForm::statisticsRows(bool yes) const
         if (index >= 0)
             keys << index;
     }
-    std::stable_sort(rows.begin(), rows.end(), [&keys](const QVariantList &a, const QVariantList &b) {
-        for (const int key : keys) {
-            if (lessThan(a.at(key), b.at(key)))
+    // Each row's sort values are read once, then the rows sorted by them.
+    struct Sorted
+    {
+        std::vector<SortValue> values;
+        qsizetype row;
+    };
+    std::vector<Sorted> order;
+    order.reserve(rows.size());
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        Sorted sorted { {}, row };
+        sorted.values.reserve(keys.size());
+        for (const int key : std::as_const(keys))
+            sorted.values.emplace_back(rows.at(row).at(key));
+        order.push_back(std::move(sorted));
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Sorted &a, const Sorted &b) {
+        for (size_t i = 0; i < a.values.size(); ++i) {
+            if (lessThan(a.values[i], b.values[i]))
                 return true;
-            if (lessThan(b.at(key), a.at(key)))
+            if (lessThan(b.values[i], a.values[i]))
                 return false;
         }
         return false;
     });
+    QList<QVariantList> sortedRows;
+    sortedRows.reserve(rows.size());
+    for (const Sorted &sorted : order)
+        sortedRows << std::move(rows[sorted.row]);
+    rows = std::move(sortedRows);
     return ListReportDataSource(names, rows);
 }
 

@@ -41,8 +41,18 @@ QDate FieldFormat::toDate(const QVariant &value)
         return value.toDate();
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().date();
-    // The embedded database hands dates back as ISO text, with or without a time.
+    // The embedded database hands dates back as ISO text, with or without a time: the date is
+    // its first ten characters, read directly (parsing it as a date and time would look up the
+    // local time zone on every call, which sorting thousands of rows cannot afford).
     const QString text = value.toString().trimmed();
+    if (text.isEmpty() || !(text.at(0).isDigit() || text.at(0) == u'+' || text.at(0) == u'-'))
+        return {};
+    const auto digitAt = [&text](qsizetype i) { return text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; };
+    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-' && digitAt(0) && digitAt(1) && digitAt(2)
+        && digitAt(3) && digitAt(5) && digitAt(6) && digitAt(8) && digitAt(9)) {
+        return QDate(QStringView(text).left(4).toInt(), QStringView(text).mid(5, 2).toInt(),
+            QStringView(text).mid(8, 2).toInt());
+    }
     const QDateTime dateTime = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (dateTime.isValid())
         return dateTime.date();

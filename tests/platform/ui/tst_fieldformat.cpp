@@ -104,6 +104,34 @@ private Q_SLOTS:
         QCOMPARE(read, value);
     }
 
+    // Dates as the databases hand them back: values of a date type, or ISO text with or without a
+    // time; anything else is no date.
+    void toDate_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("date") << QVariant(QDate(2025, 1, 2)) << QDate(2025, 1, 2);
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2025, 1, 2), QTime(23, 59))) << QDate(2025, 1, 2);
+        QTest::newRow("text") << QVariant(u"2025-01-02"_s) << QDate(2025, 1, 2);
+        QTest::newRow("text with a time") << QVariant(u"2025-01-02 10:11:12"_s) << QDate(2025, 1, 2);
+        QTest::newRow("ISO date and time") << QVariant(u"2025-12-31T23:59:59.999"_s) << QDate(2025, 12, 31);
+        QTest::newRow("blanks around") << QVariant(u" 2025-01-02 "_s) << QDate(2025, 1, 2);
+        QTest::newRow("no such day") << QVariant(u"2025-02-30"_s) << QDate();
+        QTest::newRow("month 13") << QVariant(u"2025-13-01"_s) << QDate();
+        QTest::newRow("short") << QVariant(u"2025-1-2"_s) << QDate();
+        QTest::newRow("a name") << QVariant(u"甲进出口公司"_s) << QDate();
+        QTest::newRow("digits only") << QVariant(u"20250102"_s) << QDate();
+        QTest::newRow("empty") << QVariant(u""_s) << QDate();
+        QTest::newRow("null") << QVariant() << QDate();
+    }
+
+    void toDate()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QDate, date);
+        QCOMPARE(FieldFormat::toDate(value), date);
+    }
+
     void binderRefusesWhatItCannotRead()
     {
         TestDatabase db;
