@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -73,10 +74,29 @@ QList<LineGridColumn> lockedColumns(const QList<QueryForm::Column> &columns)
 
 struct QueryForm::Private
 {
+    // One list: what it reads, its grid and figures, and the period of the Find that made it
+    // (invalid before the first Find).
+    struct List
+    {
+        QString table;
+        QString condition;
+        QString loadOrder;
+        QString findOrder;
+        QList<Total> totals;
+        QStringList skippedFilters;
+        Recordset *recordset = nullptr;
+        LineGrid *grid = nullptr;
+        QDate foundFrom {};
+        QDate foundTo {};
+
+        QString select() const { return u"select * from "_s + table; }
+    };
+
     Definition def;
     QHash<QString, QWidget *> controls;
-    Recordset *recordset = nullptr;
-    LineGrid *grid = nullptr;
+    QList<List> lists; // the Definition's first, then one per tab
+    QTabWidget *tabs = nullptr;
+    Recordset *recordset = nullptr; // the first list's: the header panel and lines follow it
     DatePicker *from = nullptr;
     DatePicker *to = nullptr;
     DatePicker *optionalFrom = nullptr;
@@ -90,15 +110,13 @@ struct QueryForm::Private
     ProportionalResizer *resizer = nullptr;
     bool captured = false;
     bool loaded = false;
-    // The period of the Find that made the list; invalid before the first Find.
-    QDate foundFrom;
-    QDate foundTo;
 
-    QString select() const { return u"select * from "_s + def.table; }
+    List &current() { return lists[tabs ? std::max(0, tabs->currentIndex()) : 0]; }
+    const List &current() const { return lists.at(tabs ? std::max(0, tabs->currentIndex()) : 0); }
     bool optionalPeriodTicked() const { return optionalCheck && optionalCheck->isChecked(); }
     // figures: one per total (loading: none, the sums stay empty); a Find leaves the totals
-    // written only on load as they stand.
-    void writeFooters(const QVariantList &totals, bool countsOnly, bool loading);
+    // written only on load as they stand, a load those written only by Find.
+    void writeFooters(const List &list, const QVariantList &totals, bool countsOnly, bool loading);
     void fillFilterLists();
     void showCurrentRow();
     void enablePrint(bool enabled);
@@ -110,18 +128,18 @@ void QueryForm::Private::enablePrint(bool enabled)
         button->setEnabled(enabled);
 }
 
-void QueryForm::Private::writeFooters(const QVariantList &figures, bool countsOnly, bool loading)
+void QueryForm::Private::writeFooters(const List &list, const QVariantList &figures, bool countsOnly, bool loading)
 {
-    const bool empty = recordset->recordCount() == 0;
-    for (qsizetype i = 0; i < def.totals.size(); ++i) {
-        const Total &total = def.totals.at(i);
-        if (total.onLoadOnly && !loading)
+    const bool empty = list.recordset->recordCount() == 0;
+    for (qsizetype i = 0; i < list.totals.size(); ++i) {
+        const Total &total = list.totals.at(i);
+        if ((total.onLoadOnly && !loading) || (total.onFindOnly && loading))
             continue;
         QString text;
-        if (!empty) {
+        if (!empty || total.whenEmpty) {
             switch (total.kind) {
             case Total::Kind::Count:
-                text = QString::number(recordset->recordCount());
+                text = QString::number(list.recordset->recordCount());
                 break;
             case Total::Kind::Sum:
                 if (!countsOnly)
@@ -131,9 +149,12 @@ void QueryForm::Private::writeFooters(const QVariantList &figures, bool countsOn
                 if (!countsOnly)
                     text = QLocale::c().toString(Money::roundToCents(figures.value(i).toDouble()), 'f', 2);
                 break;
+            case Total::Kind::Text:
+                list.grid->setFooterText(total.column, total.prefix);
+                continue;
             }
         }
-        grid->setFooterText(total.column, text.isEmpty() ? QString() : total.prefix + text + total.suffix);
+        list.grid->setFooterText(total.column, text.isEmpty() ? QString() : total.prefix + text + total.suffix);
     }
 }
 
@@ -192,16 +213,35 @@ QueryForm::QueryForm(const Definition &definition, QWidget *parent)
     setWindowFlag(Qt::Window);
     resize(pixels(QRect(QPoint(0, 0), def.designSize)).size());
 
-    d->recordset = new Recordset(this);
-    d->grid = new LineGrid(this);
-    d->grid->setObjectName(def.grid);
-    d->grid->setGeometry(pixels(def.gridTwips));
-    d->grid->setRecordset(d->recordset);
-    d->grid->setColumns(lockedColumns(def.columns));
-    d->grid->setEditable(false);
-    for (const auto &[column, text] : def.footerCaptions)
-        d->grid->setFooterText(column, text);
-    d->controls.insert(def.grid, d->grid);
+    QList<Tab> lists { { def.firstTabCaption, def.table, def.condition, def.loadOrder, def.findOrder, def.grid,
+        def.columns, def.footerCaptions, def.totals, def.skippedFilters } };
+    lists << def.tabs;
+    if (!def.tabControl.isEmpty()) {
+        d->tabs = new QTabWidget(this);
+        d->tabs->setObjectName(def.tabControl);
+        d->tabs->setGeometry(pixels(def.tabControlTwips));
+        d->controls.insert(def.tabControl, d->tabs);
+    }
+    for (const Tab &tab : std::as_const(lists)) {
+        Private::List list { tab.table, tab.condition, tab.loadOrder, tab.findOrder, tab.totals, tab.skippedFilters };
+        QWidget *page = this;
+        if (d->tabs) {
+            page = new QWidget;
+            d->tabs->addTab(page, tab.caption);
+        }
+        list.recordset = new Recordset(this);
+        list.grid = new LineGrid(page);
+        list.grid->setObjectName(tab.grid);
+        list.grid->setGeometry(pixels(def.gridTwips));
+        list.grid->setRecordset(list.recordset);
+        list.grid->setColumns(lockedColumns(tab.columns));
+        list.grid->setEditable(false);
+        for (const auto &[column, text] : tab.footerCaptions)
+            list.grid->setFooterText(column, text);
+        d->controls.insert(tab.grid, list.grid);
+        d->lists << list;
+    }
+    d->recordset = d->lists.first().recordset;
     connect(d->recordset, &Recordset::reset, this, [this] { d->linesShown = false; });
     connect(d->recordset, &Recordset::currentChanged, this, [this] {
         d->showCurrentRow();
@@ -343,14 +383,21 @@ bool QueryForm::load()
     const QDate today = QDate::currentDate();
     setPeriod(today.addDays(-d->def.period.daysBack), today);
     setOptionalPeriod(today.addDays(-d->def.optionalPeriod.period.daysBack), today, false);
-    d->foundFrom = {};
-    d->foundTo = {};
     d->enablePrint(!d->def.printAfterFind);
-    d->recordset->setSource(d->select() + (d->def.loadOrder.isEmpty() ? QString() : u" order by "_s + d->def.loadOrder));
-    const bool ok = d->recordset->open();
-    if (!ok)
-        Prompt::message(d->recordset->lastError(), 0, Prompt::applicationTitle());
-    d->writeFooters({}, true, true);
+    bool ok = true;
+    for (Private::List &list : d->lists) {
+        list.foundFrom = {};
+        list.foundTo = {};
+        list.recordset->setSource(list.select() + (list.loadOrder.isEmpty() ? QString() : u" order by "_s + list.loadOrder));
+        if (!list.recordset->open()) {
+            if (ok)
+                Prompt::message(list.recordset->lastError(), 0, Prompt::applicationTitle());
+            ok = false;
+        }
+        d->writeFooters(list, {}, true, true);
+    }
+    if (d->tabs)
+        d->tabs->setCurrentIndex(0);
     d->fillFilterLists();
     loaded();
     return ok;
@@ -358,12 +405,23 @@ bool QueryForm::load()
 
 Recordset *QueryForm::list() const
 {
-    return d->recordset;
+    return d->current().recordset;
 }
 
 LineGrid *QueryForm::grid() const
 {
-    return d->grid;
+    return d->current().grid;
+}
+
+int QueryForm::currentTab() const
+{
+    return d->tabs ? d->tabs->currentIndex() : 0;
+}
+
+void QueryForm::setCurrentTab(int index)
+{
+    if (d->tabs)
+        d->tabs->setCurrentIndex(index);
 }
 
 QWidget *QueryForm::control(const QString &name) const
@@ -421,11 +479,12 @@ LineGrid *QueryForm::linesGrid() const
 QString QueryForm::whereClause(QVariantList *values) const
 {
     const Definition &def = d->def;
+    const Private::List &list = d->current();
     // Fixed fragments with bound values: the periods (both days included, also for values with a
     // time of day) and the names that contain the typed texts.
     QStringList conditions;
-    if (!def.condition.isEmpty())
-        conditions << def.condition;
+    if (!list.condition.isEmpty())
+        conditions << list.condition;
     auto addPeriod = [&](const Period &period, const QDate &from, const QDate &to) {
         conditions << period.field + u" >= ?"_s << period.field + u" < ?"_s;
         *values << from << to.addDays(1);
@@ -436,6 +495,8 @@ QString QueryForm::whereClause(QVariantList *values) const
         addPeriod(def.optionalPeriod.period, optionalFrom(), optionalTo());
     const SqlDialect &dialect = d->recordset->database().dialect();
     for (const NameFilter &filter : def.filters) {
+        if (list.skippedFilters.contains(filter.name))
+            continue;
         auto *box = qobject_cast<QComboBox *>(d->controls.value(filter.name));
         const QString typed = box ? box->currentText() : QString();
         if (typed.trimmed().isEmpty())
@@ -459,13 +520,15 @@ QString QueryForm::whereClause(QVariantList *values) const
 
 QPair<QDate, QDate> QueryForm::listPeriod() const
 {
-    if (d->foundFrom.isValid())
-        return { d->foundFrom, d->foundTo };
-    const int column = d->recordset->columnIndex(d->def.period.field);
+    const Private::List &list = d->current();
+    if (list.foundFrom.isValid())
+        return { list.foundFrom, list.foundTo };
+    const Recordset *rs = list.recordset;
+    const int column = rs->columnIndex(d->def.period.field);
     QDate first;
     QDate last;
-    for (int row = 0; column >= 0 && row < d->recordset->recordCount(); ++row) {
-        const QDate date = FieldFormat::toDate(d->recordset->valueAt(row, column));
+    for (int row = 0; column >= 0 && row < rs->recordCount(); ++row) {
+        const QDate date = FieldFormat::toDate(rs->valueAt(row, column));
         if (!date.isValid())
             continue;
         if (!first.isValid() || date < first)
@@ -479,6 +542,7 @@ QPair<QDate, QDate> QueryForm::listPeriod() const
 bool QueryForm::find()
 {
     const Definition &def = d->def;
+    Private::List &list = d->current();
     const QDate from = periodFrom();
     const QDate to = periodTo();
     if (d->from && from > to) {
@@ -490,43 +554,45 @@ bool QueryForm::find()
     QString where = whereClause(&values);
     QString order = d->optionalPeriodTicked() && !def.optionalPeriod.findOrder.isEmpty()
         ? def.optionalPeriod.findOrder
-        : def.findOrder;
+        : list.findOrder;
     QStringList further;
     addFindConditions(&further, &values, &order);
     if (!further.isEmpty())
         where += (where.isEmpty() ? u" where "_s : u" and "_s) + further.join(u" and "_s);
-    d->recordset->setSource(d->select() + where + (order.isEmpty() ? QString() : u" order by "_s + order), values);
-    if (!d->recordset->open()) {
-        Prompt::message(d->recordset->lastError(), 0, Prompt::applicationTitle());
-        d->writeFooters({}, true, false);
+    list.recordset->setSource(list.select() + where + (order.isEmpty() ? QString() : u" order by "_s + order), values);
+    if (!list.recordset->open()) {
+        Prompt::message(list.recordset->lastError(), 0, Prompt::applicationTitle());
+        d->writeFooters(list, {}, true, false);
         return false;
     }
-    d->foundFrom = from;
-    d->foundTo = to;
+    list.foundFrom = from;
+    list.foundTo = to;
 
-    // The figures a Find writes, in one statement over the same conditions.
+    // The sums a Find writes, in one statement over the same conditions (the count is the list's).
     QStringList sums;
-    for (const Total &total : def.totals) {
-        if (!total.onLoadOnly)
-            sums << (total.kind == Total::Kind::Count ? u"count(*)"_s : u"sum(coalesce("_s + total.field + u", 0))"_s);
+    for (const Total &total : std::as_const(list.totals)) {
+        if (!total.onLoadOnly && (total.kind == Total::Kind::Sum || total.kind == Total::Kind::Money))
+            sums << u"sum(coalesce("_s + total.field + u", 0))"_s;
     }
     QVariantList figures;
     if (!sums.isEmpty()) {
-        QSqlQuery query(d->recordset->database().sql());
+        QSqlQuery query(list.recordset->database().sql());
         QString error;
-        if (!Sql::exec(query, u"select "_s + sums.join(u", "_s) + u" from "_s + def.table + where, values, &error)
+        if (!Sql::exec(query, u"select "_s + sums.join(u", "_s) + u" from "_s + list.table + where, values, &error)
             || !query.next()) {
             if (error.isEmpty())
                 error = query.lastError().text();
             Prompt::message(error, 0, Prompt::applicationTitle());
-            d->writeFooters({}, true, false);
+            d->writeFooters(list, {}, true, false);
             return false;
         }
         int next = 0;
-        for (const Total &total : def.totals)
-            figures << (total.onLoadOnly ? QVariant() : query.value(next++));
+        for (const Total &total : std::as_const(list.totals)) {
+            const bool summed = !total.onLoadOnly && (total.kind == Total::Kind::Sum || total.kind == Total::Kind::Money);
+            figures << (summed ? query.value(next++) : QVariant());
+        }
     }
-    d->writeFooters(figures, false, false);
+    d->writeFooters(list, figures, false, false);
     return true;
 }
 
@@ -541,7 +607,7 @@ void QueryForm::clearFilters()
 ListReportDataSource QueryForm::statisticsRows(bool yes) const
 {
     const Statistics &chosen = yes ? d->def.yesLayout : d->def.noLayout;
-    const Recordset *rs = d->recordset;
+    const Recordset *rs = d->current().recordset;
     QStringList names;
     for (int c = 0; c < rs->columnCount(); ++c)
         names << rs->columnName(c);
@@ -580,14 +646,14 @@ QVariantHash QueryForm::statisticsLabels() const
     labels.insert(def.periodFromLabel, first.isValid() ? first.toString(def.period.pattern) : QString());
     labels.insert(def.periodToLabel, last.isValid() ? last.toString(def.period.pattern) : QString());
     if (!def.countLabel.isEmpty())
-        labels.insert(def.countLabel, def.countFormat.arg(d->recordset->recordCount()));
+        labels.insert(def.countLabel, def.countFormat.arg(d->current().recordset->recordCount()));
     return labels;
 }
 
 QString QueryForm::statisticsStatement(bool yes, QVariantList *values) const
 {
     const Statistics &chosen = yes ? d->def.yesLayout : d->def.noLayout;
-    return d->select() + whereClause(values)
+    return d->current().select() + whereClause(values)
         + (chosen.sortColumns.isEmpty() ? QString() : u" order by "_s + chosen.sortColumns.join(u", "_s));
 }
 
@@ -611,8 +677,8 @@ void QueryForm::printStatistics()
             .database = d->recordset->database(),
             .parent = this });
         // The list's selection read again; its first row becomes current.
-        if (!d->recordset->open())
-            Prompt::message(d->recordset->lastError(), 0, Prompt::applicationTitle());
+        if (!list()->open())
+            Prompt::message(list()->lastError(), 0, Prompt::applicationTitle());
         return;
     }
     const bool yes = !def.groupingQuestion.isEmpty()
@@ -621,7 +687,7 @@ void QueryForm::printStatistics()
         printViewStatistics(yes);
         return;
     }
-    if (d->recordset->recordCount() == 0)
+    if (list()->recordCount() == 0)
         return;
     // The rows the list shows, sorted for the layout's groups.
     ListReportDataSource source = statisticsRows(yes);
@@ -669,7 +735,7 @@ void QueryForm::printViewStatistics(bool yes)
 
 void QueryForm::printCurrent()
 {
-    if (d->recordset->recordCount() == 0 || !d->recordset->hasCurrent()) {
+    if (list()->recordCount() == 0 || !list()->hasCurrent()) {
         if (!d->def.noCurrentMessage.isEmpty())
             Prompt::message(d->def.noCurrentMessage, 16, Prompt::defaultTitle());
         return;

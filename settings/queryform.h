@@ -60,6 +60,11 @@ class Recordset;
 //
 // A second period (optionalPeriod) applies only while its check box is ticked; Find then orders
 // by its own order.
+//
+// A window may show several lists on the tabs of a tab control (tabControl, tabs): the list of the
+// Definition on the first tab, each Tab on the next. The conditions are shared; Find, the figures,
+// Print statistics and Print current row work on the list of the current tab, and the header panel
+// and lines follow the first list.
 class QueryForm : public QWidget
 {
     Q_OBJECT
@@ -76,16 +81,18 @@ public:
 
     // A figure under the list: the row count, or the sum of a column (NULL counts as 0); money
     // sums are rounded to cents and shown with two decimals. prefix and suffix frame the figure
-    // (" 12次").
+    // (" 12次"). Text writes the prefix alone, as a caption that Find puts up.
     struct Total
     {
-        enum class Kind { Count, Sum, Money };
+        enum class Kind { Count, Sum, Money, Text };
         int column = 0;
         Kind kind = Kind::Count;
         QString field {}; // Sum and Money: the column summed
         QString prefix {};
         QString suffix {};
         bool onLoadOnly = false; // written when the window loads; Find leaves it as it stands
+        bool onFindOnly = false; // written by Find; the window loads with it empty
+        bool whenEmpty = false; // also written for an empty result (" 0份"); otherwise left empty
     };
 
     // How a name filter compares its text: as part of the name (letter case ignored), or as the
@@ -172,6 +179,22 @@ public:
         QList<Column> columns {};
     };
 
+    // A further list, on a tab of its own: what it reads (as the Definition's table, condition and
+    // orders), its grid and figures, and the name filters that do not apply to it.
+    struct Tab
+    {
+        QString caption {};
+        QString table {};
+        QString condition {};
+        QString loadOrder {};
+        QString findOrder {};
+        QString grid {};
+        QList<Column> columns {};
+        QList<QPair<int, QString>> footerCaptions {};
+        QList<Total> totals {};
+        QStringList skippedFilters {}; // objectNames of NameFilters
+    };
+
     struct Button
     {
         QString name {};
@@ -198,10 +221,18 @@ public:
         QString findOrder {}; // the order of the rows a Find shows
 
         QString grid = QStringLiteral("TDBGrid1");
-        QRect gridTwips {};
+        QRect gridTwips {}; // with tabs: relative to the tab page
+        QStringList skippedFilters {}; // name filters that do not apply to the list
         QList<Column> columns {};
         QList<QPair<int, QString>> footerCaptions {}; // fixed footer texts: column, text
         QList<Total> totals {};
+
+        // The tab control (empty: one list, no tabs), its place, the first tab's caption and the
+        // further tabs.
+        QString tabControl {};
+        QRect tabControlTwips {};
+        QString firstTabCaption {};
+        QList<Tab> tabs {};
 
         QString frame {}; // objectName of the condition frame; empty: none
         QString frameCaption {};
@@ -263,8 +294,11 @@ public:
     void printStatistics();
     void printCurrent();
 
+    // The list and grid of the current tab (the only ones without tabs).
     Recordset *list() const;
     LineGrid *grid() const;
+    int currentTab() const;
+    void setCurrentTab(int index);
     QWidget *control(const QString &name) const;
     QDate periodFrom() const;
     QDate periodTo() const;
@@ -278,7 +312,7 @@ public:
     LineGrid *linesGrid() const;
     // The conditions Find and the view statistics use, as the controls stand now: " where ..."
     // (empty without conditions) with its values bound in order. The statistics view names the
-    // columns as the table does.
+    // columns as the table does. Those of the current tab's list.
     QString whereClause(QVariantList *values) const;
     // The period the statistics print: the one of the Find that made the list; before any Find
     // the first and last date of the rows (invalid dates for no rows).

@@ -9,7 +9,7 @@ namespace {
 QString quoted(const QString &text)
 {
     QString out = text;
-    out.replace(u"\\"_s, u"\\\\"_s).replace(u"\""_s, u"\\\""_s).replace(u"\n"_s, u"\\n"_s);
+    out.replace(u"\\"_s, u"\\\\"_s).replace(u"\""_s, u"\\\""_s).replace(u"\n"_s, u"\\n"_s).replace(u"\t"_s, u"\\t"_s);
     return u'"' + out + u'"';
 }
 

@@ -432,7 +432,7 @@ QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantLi
             if (control.canGrow && !item.text.isEmpty()) {
                 const QFontMetricsF metrics(ReportFonts::font(item.font));
                 const QRectF needed = metrics.boundingRect(QRectF(0, 0, control.rect.width(), 1e7),
-                                                           int(control.alignment) | Qt::TextWordWrap, item.text);
+                                                           int(control.alignment) | Qt::TextWordWrap | Qt::TextExpandTabs, item.text);
                 const int grown = int(std::ceil(needed.height()));
                 if (grown > item.rect.height())
                     item.rect.setHeight(grown);

@@ -70,10 +70,12 @@ QList<Token> tokenize(const QString &line, int lineNumber)
                     const QChar e = line.at(i + 1);
                     if (e == u'n')
                         token.text.append(u'\n');
+                    else if (e == u't')
+                        token.text.append(u'\t');
                     else if (e == u'"' || e == u'\\')
                         token.text.append(e);
                     else
-                        fail(lineNumber, i + 1, u"unknown escape \\%1 (use \\\", \\\\ or \\n)"_s.arg(e));
+                        fail(lineNumber, i + 1, u"unknown escape \\%1 (use \\\", \\\\, \\n or \\t)"_s.arg(e));
                     i += 2;
                     continue;
                 }

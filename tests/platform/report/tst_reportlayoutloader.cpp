@@ -52,7 +52,7 @@ by = htbh
 keepTogether = yes
 newPage = before
 [groupHeader 1]
-label title -5 0 100 50 text="a \"quoted\" \\ text\nsecond line" bold italic underline color=#ff0000 background=yellow hidden
+label title -5 0 100 50 text="a \"quoted\" \\ text\nsecond\tline" bold italic underline color=#ff0000 background=yellow hidden
 line 0 425 10488 425 pen=30
 picture 1 2 3 4 file="logo.png" sizing=stretch
 )"_s,
@@ -88,7 +88,7 @@ picture 1 2 3 4 file="logo.png" sizing=stretch
     const QList<ReportControl> &controls = layout->section(ReportSectionKind::GroupHeader, 1)->controls;
     QCOMPARE(controls.size(), 3);
     const ReportControl &title = controls.at(0);
-    QCOMPARE(title.text, u"a \"quoted\" \\ text\nsecond line"_s);
+    QCOMPARE(title.text, u"a \"quoted\" \\ text\nsecond\tline"_s);
     QCOMPARE(title.rect, QRect(-5, 0, 100, 50));
     QVERIFY(title.font.bold && title.font.italic && title.font.underline);
     QCOMPARE(title.foreground, QColor(Qt::red));
@@ -132,7 +132,7 @@ void tst_ReportLayoutLoader::parseErrorsNameLineAndColumn_data()
     QTest::newRow("attribute of another kind") << u"[detail]\nline 0 0 1 1 text=\"a\""_s << 2 << 14 << u"labels only"_s;
     QTest::newRow("bad colour") << u"[detail]\nlabel x 0 0 1 1 color=#12"_s << 2 << 23 << u"colour"_s;
     QTest::newRow("unterminated string") << u"[detail]\nlabel x 0 0 1 1 text=\"abc"_s << 2 << 22 << u"unterminated"_s;
-    QTest::newRow("unknown escape") << u"[detail]\nlabel x 0 0 1 1 text=\"a\\tb\""_s << 2 << 24 << u"escape"_s;
+    QTest::newRow("unknown escape") << u"[detail]\nlabel x 0 0 1 1 text=\"a\\qb\""_s << 2 << 24 << u"escape"_s;
     QTest::newRow("duplicate name") << u"[pageHeader]\nlabel x 0 0 1 1\n[detail]\nlabel X 0 0 1 1"_s << 4 << 7
                                     << u"already used"_s;
     QTest::newRow("unknown report property") << u"[report]\npaperSize = A4"_s << 2 << 1 << u"unknown report property"_s;
