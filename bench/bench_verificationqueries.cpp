@@ -18,11 +18,13 @@
 #include "platform/report/sqlreportdatasource.h"
 #include "platform/report/ui/reportsettings.h"
 #include "tests/support/testdatabase.h"
+#include "verification/yy_hxd_lyhs_tjb.h"
 #include "verification/yy_zsqk_tjb.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -297,23 +299,91 @@ void benchTaxStatistics(const Database &db, const Size &size, const QString &fol
     }
 }
 
-// The statements the returned-forms query runs for 查询 on its two tabs, bare.
-void benchFormStatements(const Database &db, const Size &size)
+// YY_HxD_LyHs_TJB: opening (every returned form and issued range), 查询 of the period on each tab,
+// both list prints (查询统计表) and the periodic report (上报统计表) of the period's first month.
+void benchFormQuery(const Database &db, const Size &size, const QString &folder)
 {
     const QDate to = s_from.addDays(size.days - 1);
+    QElapsedTimer timer;
+    timer.start();
+    YY_HxD_LyHs_TJB window;
+    window.setVisible(true); // its own show() previews a print
+    QApplication::processEvents();
+    const int returned = window.list()->recordCount();
+    window.setCurrentTab(1);
+    std::printf("  YY_HxD_LyHs_TJB opened (every row listed, %d returned forms, %d ranges): %.0f ms, peak memory "
+                "%.0f MB\n",
+        returned, window.list()->recordCount(), ms(timer), peakMegabytes());
+
+    window.setPeriod(s_from, to);
     const QVariantList period { s_from, to.addDays(1) };
-    const QList<std::pair<QString, QString>> statements {
-        { u"returned forms 查询 (tab 0)"_s,
+    const QList<std::pair<QString, QString>> finds {
+        { u"YY_HxD_LyHs_TJB 查询, returned forms"_s,
             u"select * from cy_hxd_gsly where htbh <> '' and djrq >= ? and djrq < ? order by htbh, hxdh"_s },
-        { u"issued ranges 查询 (tab 1)"_s,
+        { u"YY_HxD_LyHs_TJB 查询, issued ranges"_s,
             u"select * from cy_hxd_gshs where htbh <> '' and djrq >= ? and djrq < ? "
             "order by htbh, hxdh_st, hxdh_en"_s },
     };
-    for (const auto &[what, statement] : statements) {
-        Step step { what };
-        for (int run = 0; run < size.runs; ++run)
-            bare(db, statement, period, &step);
+    for (int tab = 0; tab < finds.size(); ++tab) {
+        window.setCurrentTab(tab);
+        Step step { finds.at(tab).first };
+        for (int run = 0; run < size.runs; ++run) {
+            timer.restart();
+            window.find();
+            QApplication::processEvents();
+            step.window << ms(timer);
+            bare(db, finds.at(tab).second, period, &step);
+        }
+        if (step.rows != window.list()->recordCount())
+            std::printf("  the window listed %d rows, the statement %d\n", window.list()->recordCount(), step.rows);
         printStep(step);
+    }
+
+    window.findChild<QLineEdit *>(u"Text1"_s)->setText(QString::number(s_from.year()));
+    window.findChild<QLineEdit *>(u"Text2"_s)->setText(QString::number(s_from.month()));
+    struct Kind
+    {
+        QString what;
+        int tab;
+        bool periodic;
+    };
+    const QList<Kind> prints { { u"查询统计表, returned forms"_s, 0, false }, { u"查询统计表, issued ranges"_s, 1, false },
+        { u"上报统计表 (one month)"_s, 0, true } };
+    for (const Kind &kind : prints) {
+        window.setCurrentTab(kind.tab);
+        Step statement { kind.what + u": count and rows"_s };
+        PrintTimes times;
+        std::optional<ReportLayout> layout;
+        for (int run = 0; run < size.runs; ++run) {
+            timer.restart();
+            const std::optional<YY_HxD_LyHs_TJB::Print> print
+                = kind.periodic ? window.periodicPrint() : window.listPrint();
+            const double prepared = ms(timer);
+            if (!print) {
+                std::printf("  %s: nothing to print\n", qPrintable(kind.what));
+                break;
+            }
+            if (!layout && !(layout = layoutNamed(print->layout)))
+                break;
+            times.what = print->layout;
+            timePrint(
+                *layout,
+                [&] { return std::make_unique<SqlReportDataSource>(db.sql(), print->statement, print->values); },
+                print->labels, folder + u"/"_s + print->layout + u".xls"_s, &times);
+            // What the print asks of the database: its count (in listPrint) and its rows, read as the
+            // report reads them.
+            SqlReportDataSource rows(db.sql(), print->statement, print->values);
+            timer.restart();
+            rows.open();
+            QVariantList row;
+            while (rows.next(&row)) { }
+            statement.window << prepared + ms(timer);
+            bare(db, print->statement, print->values, &statement);
+            times.rows = statement.rows;
+        }
+        printStep(statement);
+        if (layout)
+            printPrint(times);
     }
 }
 
@@ -341,7 +411,7 @@ void run(TestDatabase::Backend backend, const Size &size)
     Prompt::setResponder(&prompter);
     QTemporaryDir folder;
     benchTaxStatistics(db, size, folder.path());
-    benchFormStatements(db, size);
+    benchFormQuery(db, size, folder.path());
     if (!prompter.last.isEmpty())
         std::printf("  last message: %s\n", qPrintable(prompter.last));
     Prompt::setResponder(nullptr);
