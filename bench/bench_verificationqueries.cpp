@@ -352,6 +352,7 @@ void benchFormQuery(const Database &db, const Size &size, const QString &folder)
     for (const Kind &kind : prints) {
         window.setCurrentTab(kind.tab);
         Step statement { kind.what + u": count and rows"_s };
+        Step count { u"  its count alone"_s };
         PrintTimes times;
         std::optional<ReportLayout> layout;
         for (int run = 0; run < size.runs; ++run) {
@@ -380,8 +381,13 @@ void benchFormQuery(const Database &db, const Size &size, const QString &folder)
             statement.window << prepared + ms(timer);
             bare(db, print->statement, print->values, &statement);
             times.rows = statement.rows;
+            // The count the print runs first for L_Fs: the statement's conditions without its order.
+            const qsizetype from = print->statement.indexOf(u" from "_s);
+            const qsizetype order = print->statement.lastIndexOf(u" order by "_s);
+            bare(db, u"select count(*)"_s + print->statement.mid(from, order - from), print->values, &count);
         }
         printStep(statement);
+        printStep(count);
         if (layout)
             printPrint(times);
     }
@@ -389,14 +395,11 @@ void benchFormQuery(const Database &db, const Size &size, const QString &folder)
 
 void run(TestDatabase::Backend backend, const Size &size)
 {
-    const char *name = backend == TestDatabase::Backend::Postgres ? "PostgreSQL" : "SQLite";
-    TestDatabase test(backend);
-    if (!test.isValid()) {
-        std::printf("%s: %s\n", name, qPrintable(test.error()));
+    const char *name = BenchSupport::backendName(backend);
+    const std::unique_ptr<TestDatabase> test = BenchSupport::sharedTestDatabase(backend);
+    if (!test)
         return;
-    }
-    const Database db = test.database();
-    test.makeShared();
+    const Database db = test->database();
     QElapsedTimer timer;
     timer.start();
     if (!generate(db, size)) {

@@ -1,17 +1,19 @@
 #pragma once
 
 // Small pieces the window benchmarks share: a prompter that never waits for a click, the elapsed
-// time in milliseconds, the median of a series of times, a numbered-rows select for filling tables
-// inside the database, bulk inserts from the program, and a statement read bare through the driver
-// or run by the database's own client.
+// time in milliseconds, the backend's throwaway database, the median of a series of times, a
+// numbered-rows select for filling tables inside the database, bulk inserts from the program, and a
+// statement read bare through the driver or run by the database's own client.
 
 #include "platform/db/database.h"
 #include "platform/db/sql.h"
 #include "platform/ui/prompt.h"
+#include "tests/support/testdatabase.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -39,6 +41,24 @@ public:
     }
     QString last;
 };
+
+inline const char *backendName(TestDatabase::Backend backend)
+{
+    return backend == TestDatabase::Backend::Postgres ? "PostgreSQL" : "SQLite";
+}
+
+// The backend's throwaway database with the schema, made the windows' shared connection; null
+// when it cannot be made (the reason printed).
+inline std::unique_ptr<TestDatabase> sharedTestDatabase(TestDatabase::Backend backend)
+{
+    auto test = std::make_unique<TestDatabase>(backend);
+    if (!test->isValid()) {
+        std::printf("%s: %s\n", backendName(backend), qPrintable(test->error()));
+        return nullptr;
+    }
+    test->makeShared();
+    return test;
+}
 
 // The median of a series of times (0 for none).
 inline double median(QList<double> values)
