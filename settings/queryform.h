@@ -39,9 +39,10 @@ class Recordset;
 // the list stays), then reads the rows of the period (both days included, also for values with a
 // time) whose name columns contain the filter texts (part of a name, letter case ignored, % and _
 // taken literally: SqlDialect::containsCondition; or as the filter's Match and condition say),
-// ordered by findOrder, and writes the figures
-// with one statement over the same conditions; an empty result empties them. Every value is
-// bound; the window never writes to the database. A failing Find is told to the operator.
+// ordered by findOrder, and writes the figures (the count is the list's, the sums come from one
+// statement over the same conditions); an empty result empties them unless a figure says
+// otherwise. Every value is bound; the window never writes to the database. A failing Find is
+// told to the operator and leaves the list as it was.
 //
 // Print statistics asks the grouping question (when there is one; Yes takes yesLayout), and for a
 // list with rows prints those rows, sorted by the layout's sort columns, with the period of the

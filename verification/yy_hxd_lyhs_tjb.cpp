@@ -33,6 +33,7 @@ QRect pixels(const QRect &twips)
 }
 
 // A year or month box: empty (blanks only), a whole number within [low, high], or refused.
+// Full-width digits, as a Chinese input method types them, count as digits.
 struct Number
 {
     bool ok = true;
@@ -47,10 +48,11 @@ Number wholeNumber(const QString &typed, int digits, int low, int high)
     if (number.text.isEmpty())
         return number;
     static const QRegularExpression digitsOnly(u"^[0-9]+$"_s);
+    const QString plain = number.text.normalized(QString::NormalizationForm_KC);
     bool converted = false;
-    number.value = number.text.toInt(&converted);
-    number.ok = converted && digitsOnly.match(number.text).hasMatch() && number.text.size() <= digits
-        && number.value >= low && number.value <= high;
+    number.value = plain.toInt(&converted);
+    number.ok = converted && digitsOnly.match(plain).hasMatch() && plain.size() <= digits && number.value >= low
+        && number.value <= high;
     return number;
 }
 

@@ -3,24 +3,20 @@
 #include "booking/carrierlayout.h"
 #include "booking/cy_dcd_rpt.h"
 #include "platform/db/sql.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
 #include "tests/booking/bookinglayoutcheck.h"
 #include "tests/booking/previewrecorder.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -433,11 +429,7 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         ReportXlsResult result = ReportXlsResult::Failed;
         PreviewRecorder recorder([this, &folder, &result](ReportWindow *preview) {
-            m_prompter->answerInput(u"booking"_s);
-            preview->setExportFolder(folder.path());
-            WindowDriver::whenModal<SJ_EXCEL_ZH>(
-                [](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-            result = preview->exportToExcel();
+            result = ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"booking"_s);
         });
         Booking::printBookingNote(layout, u"DC260300001"_s, nullptr, db());
         QCOMPARE(recorder.excelTools, QList<bool> { true });
@@ -465,8 +457,6 @@ private Q_SLOTS:
     // The generic order's PDF keeps its text.
     void genericPdfReadsBack()
     {
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
         open();
         storeNote(u"DC260300001"_s, { { 1, 5, u"CTNS"_s, 10.5, 1.25 }, { 2, 6, u"BAGS"_s, 20, 2 } });
         const ReportDocument document = print(s_generic, u"DC260300001"_s);
@@ -474,11 +464,8 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         const QString path = folder.filePath(u"booking.pdf"_s);
         QString error;
-        QVERIFY2(ReportPdfWriter::write(document, path, &error), qPrintable(error));
-        QProcess process;
-        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s });
-        QVERIFY(process.waitForFinished(30000));
-        QString text = QString::fromUtf8(process.readAllStandardOutput());
+        QString text = ReportCapture::pdfText(document, path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         text.remove(u' ');
         for (const QString &printed : { u"BOOKINGORDER"_s, u"以下内容由托运人填写："_s, u"特约事项："_s,
                  u"1HIGHSTHAMBURG"_s, u"11"_s, u"30.5"_s, u"3.25"_s, u"TOTALWEIGHT&VOLUME"_s })

@@ -1,20 +1,17 @@
 #include "booking/bookingnoteprint.h"
 #include "booking/carrierlayout.h"
 #include "platform/db/sql.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
 #include "tests/booking/bookinglayoutcheck.h"
 #include "tests/booking/previewrecorder.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QDate>
 #include <QMap>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -248,11 +245,7 @@ private Q_SLOTS:
         PreviewRecorder recorder([this, &folder, &exported](ReportWindow *preview) {
             if (!preview->hasExcelTool())
                 return;
-            m_prompter->answerInput(u"form"_s);
-            preview->setExportFolder(folder.path());
-            WindowDriver::whenModal<SJ_EXCEL_ZH>(
-                [](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-            exported = preview->exportToExcel();
+            exported = ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"form"_s);
         });
         QVERIFY(Booking::printBookingNote(layoutName, s_note, nullptr, db()));
         QCOMPARE(recorder.documents.size(), 1);
@@ -301,14 +294,9 @@ private Q_SLOTS:
         if (!excel)
             return;
         QCOMPARE(exported, ReportXlsResult::Written);
-        FreeXlReader reader(folder.filePath(u"form.xls"_s));
-        QVERIFY(reader.isOpen());
-        QVERIFY(reader.select(0));
-        QStringList cells;
-        for (const QVariantList &cellRow : reader.rowsOfCells()) {
-            for (const QVariant &cell : cellRow)
-                cells << cell.toString();
-        }
+        bool readable = false;
+        const QStringList cells = workbookCells(folder.filePath(u"form.xls"_s), &readable);
+        QVERIFY(readable);
         for (const QString &text : { heading, u"TYGS_EMC"_s, u"CPMC 3"_s })
             QVERIFY2(cells.contains(text), qPrintable(text));
     }
@@ -351,8 +339,6 @@ private Q_SLOTS:
         QFETCH(QString, heading);
         QFETCH(QString, caption2);
         QFETCH(QStringList, lines);
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
         open();
         PreviewRecorder recorder;
         QVERIFY(Booking::printBookingNote(layoutOf(choice), s_note, nullptr, db()));
@@ -361,11 +347,8 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         const QString path = folder.filePath(u"form.pdf"_s);
         QString error;
-        QVERIFY2(ReportPdfWriter::write(recorder.documents.first(), path, &error), qPrintable(error));
-        QProcess process;
-        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s });
-        QVERIFY(process.waitForFinished(30000));
-        QString text = QString::fromUtf8(process.readAllStandardOutput());
+        QString text = ReportCapture::pdfText(recorder.documents.first(), path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         text.remove(u' ').remove(u'\u3000');
         QStringList wanted { heading, caption2, u"SHR_DZ"_s };
         if (lines.contains(u"cpmc"_s))

@@ -423,13 +423,9 @@ private Q_SLOTS:
     // Two windows on two connections add a note at once: two numbers, each with its lines.
     void twoConnectionsAddAtOnce()
     {
-        QFETCH_GLOBAL(TestDatabase::Backend, backend);
         open();
         QString error;
-        const QString name = m_db->database().sql().databaseName();
-        Database second = backend == TestDatabase::Backend::Postgres
-            ? Database::open(TestDatabase::postgresSettings(name), QString(), &error)
-            : Database::openSqlite(name, &error);
+        Database second = m_db->openAnother(&error);
         QVERIFY2(second.isValid(), qPrintable(error));
         auto *other = new CY_Dcd_Rpt;
         other->recordset()->setDatabase(second);

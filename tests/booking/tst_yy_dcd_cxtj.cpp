@@ -1,18 +1,17 @@
 #include "booking/bookingwindows.h"
 #include "booking/cy_dcd_rpt.h"
 #include "booking/yy_dcd_cxtj.h"
-#include "frame/mainwindow.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
-#include "tests/shipping/shippingtestsupport.h"
+#include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
@@ -124,10 +123,8 @@ private:
                         100.5, 1.25 }));
             }
         }
-        m_window = WindowRegistry::instance().show(u"YY_DcD_CxTj"_s);
+        SettingsTestSupport::openWindow(m_window, u"YY_DcD_CxTj"_s);
         QVERIFY(window());
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
 
     struct Filters
@@ -220,16 +217,8 @@ private:
 
     ReportDocument printStatistics(bool byShipper, const std::function<void(ReportWindow *)> &more = {})
     {
-        ReportDocument document;
         m_prompter->answer(byShipper ? PromptAnswer::Yes : PromptAnswer::No);
-        WindowDriver::whenModal<ReportWindow>([&document, more](ReportWindow *preview) {
-            document = preview->document();
-            if (more)
-                more(preview);
-            preview->close();
-        });
-        WindowDriver::click(m_window, u"Cmdprint"_s);
-        return document;
+        return ReportCapture::clicked(m_window, u"Cmdprint"_s, more);
     }
 
 private Q_SLOTS:
@@ -244,12 +233,7 @@ private Q_SLOTS:
 
     void init() { SettingsTestSupport::init(m_prompter); }
 
-    void cleanup()
-    {
-        delete m_window;
-        m_prompter.reset();
-        m_db.reset();
-    }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
 
     void loadShowsEveryNote()
     {
@@ -300,12 +284,8 @@ private Q_SLOTS:
 
     void toolOpensTheWindow()
     {
-        SettingsTestSupport::openDatabase(m_db);
-        main_FRM mainWindow;
-        mainWindow.dispatch(u"Tool130"_s);
-        m_window = WindowRegistry::instance().existing(u"YY_DcD_CxTj"_s);
+        SettingsTestSupport::openThroughTool(m_db, m_window, u"Tool130"_s, u"YY_DcD_CxTj"_s);
         QVERIFY(window());
-        QVERIFY(m_window->isVisible());
     }
 
     void find_data()
@@ -583,11 +563,7 @@ private Q_SLOTS:
             tool = preview->hasExcelTool();
             if (!tool)
                 return;
-            m_prompter->answerInput(u"booking"_s);
-            preview->setExportFolder(folder.path());
-            WindowDriver::whenModal<SJ_EXCEL_ZH>(
-                [](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-            result = preview->exportToExcel();
+            result = ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"booking"_s);
         });
         QCOMPARE(tool, byShipper);
         if (!byShipper)
@@ -607,12 +583,8 @@ private Q_SLOTS:
         QVERIFY(window());
         const int row = 30; // a changed shown number, a line typed by hand
         QVERIFY(window()->list()->moveTo(row));
-        ReportDocument fromQuery;
-        WindowDriver::whenModal<ReportWindow>([&fromQuery](ReportWindow *preview) {
-            fromQuery = preview->document();
-            preview->close();
-        });
-        QVERIFY(WindowDriver::click(m_window, u"CmdPRINT2"_s));
+        const ReportDocument fromQuery
+            = ReportCapture::captured([this] { QVERIFY(WindowDriver::click(m_window, u"CmdPRINT2"_s)); });
         QCOMPARE(fromQuery.layoutName.toLower(), u"cy_dcd_dj_rpt"_s);
         QCOMPARE(itemTexts(fromQuery, u"madol"_s).size(), m_notes.at(row).invoices.size());
         QCOMPARE(itemTexts(fromQuery, u"cw_dcdh"_s).value(0), m_notes.at(row).shown);
@@ -622,23 +594,15 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::type(booking, u"Combo2"_s, u"APL订舱单"_s));
         auto *form = qobject_cast<CY_Dcd_Rpt *>(booking.data());
         QVERIFY(form && form->recordset()->find(u"dcdh"_s, m_notes.at(row).number));
-        ReportDocument fromWindow;
-        WindowDriver::whenModal<ReportWindow>([&fromWindow](ReportWindow *preview) {
-            fromWindow = preview->document();
-            preview->close();
-        });
-        QVERIFY(WindowDriver::click(booking, u"Cmdprint"_s));
+        const ReportDocument fromWindow
+            = ReportCapture::captured([booking] { QVERIFY(WindowDriver::click(booking, u"Cmdprint"_s)); });
         delete booking;
         QCOMPARE(fromQuery.dump(), fromWindow.dump());
 
         window()->setPeriod(QDate(2020, 1, 1), QDate(2020, 1, 2));
         QVERIFY(WindowDriver::click(m_window, u"CmdFIND"_s));
-        ReportDocument empty;
-        WindowDriver::whenModal<ReportWindow>([&empty](ReportWindow *preview) {
-            empty = preview->document();
-            preview->close();
-        });
-        QVERIFY(WindowDriver::click(m_window, u"CmdPRINT2"_s));
+        const ReportDocument empty
+            = ReportCapture::captured([this] { QVERIFY(WindowDriver::click(m_window, u"CmdPRINT2"_s)); });
         QCOMPARE(empty.pages.size(), 1);
         QCOMPARE(itemTexts(empty, u"madol"_s), QStringList());
         QCOMPARE(m_prompter->messages().size(), 0);

@@ -10,10 +10,10 @@
 #include "platform/grid/linegrid.h"
 #include "platform/report/reportvalueformatter.h"
 #include "platform/report/ui/reportsettings.h"
-#include "platform/report/ui/reportwindow.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QCheckBox>
@@ -191,21 +191,10 @@ private:
         return values;
     }
 
-    ReportDocument capture(const std::function<void()> &action)
-    {
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
-            document = preview->document();
-            preview->close();
-        });
-        action();
-        return document;
-    }
-
     ReportDocument printStatistics(bool yes)
     {
         m_prompter->answer(yes ? PromptAnswer::Yes : PromptAnswer::No);
-        return capture([this] { QVERIFY(WindowDriver::click(m_window, u"Cmdprint"_s)); });
+        return ReportCapture::captured([this] { QVERIFY(WindowDriver::click(m_window, u"Cmdprint"_s)); });
     }
 
     // Everything the windows read, to show that they wrote nothing.
@@ -609,7 +598,8 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::click(m_window, u"Cmd_SPtJ"_s));
         QVERIFY(frame->isVisible());
         const QString optionName = u"Option%1"_s.arg(option);
-        ReportDocument document = capture([&] { QVERIFY(WindowDriver::click(m_window, optionName)); });
+        ReportDocument document
+            = ReportCapture::captured([&] { QVERIFY(WindowDriver::click(m_window, optionName)); });
         QVERIFY(frame->isHidden());
         QCOMPARE(document.layoutName, layout);
         QCOMPARE(itemTexts(document, u"Label1"_s).value(0), title);
@@ -649,7 +639,7 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::click(m_window, u"Cmd_SPtJ"_s));
         for (const QString &name : { u"Option1"_s, u"Option2"_s, u"Option3"_s })
             QVERIFY(!WindowDriver::get<QRadioButton>(m_window, name)->isChecked());
-        document = capture([window] {
+        document = ReportCapture::captured([window] {
             window->printCommodityStatistics(YY_WXHt_cxTjB::CommodityStatistics::AllCommodities);
         });
         QVERIFY(Sql::exec(q,
@@ -687,7 +677,7 @@ private Q_SLOTS:
         const Contract &c = m_contracts.at(3);
         QVERIFY(m_window->list()->moveTo(3));
         const ReportDocument document
-            = capture([this] { QVERIFY(WindowDriver::click(m_window, u"Cur_prt"_s)); });
+            = ReportCapture::captured([this] { QVERIFY(WindowDriver::click(m_window, u"Cur_prt"_s)); });
         const Database db = m_db->database();
         if (purchase) {
             QCOMPARE(document.layoutName, u"yy_CgHt_RPT"_s);

@@ -2,19 +2,15 @@
 #include "contracts/yy_wxht.h"
 #include "frame/amountwords.h"
 #include "platform/db/sql.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
-#include <QImage>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,9 +34,7 @@ private:
         SettingsTestSupport::openDatabase(m_db);
         if (QTest::currentTestFailed())
             return;
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(Qt::red);
-        QVERIFY(logo.save(m_folder.filePath(u"logo.png"_s)));
+        QVERIFY(writePicture(m_folder.filePath(u"logo.png"_s), Qt::red));
         // X1: 100 pieces at 1.5 + 0.5 and 50 pieces at 2 + 0, with a logo; X2 of another company
         // whose logo file is missing.
         const QString x1 = u"X240300001"_s;
@@ -59,27 +53,12 @@ private:
 
     ReportDocument printed(int index, std::function<void(ReportWindow *)> more = {})
     {
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document, more](ReportWindow *preview) {
-            document = preview->document();
-            if (more)
-                more(preview);
-            preview->close();
-        });
-        WindowDriver::click(m_window, u"Cmdprint(%1)"_s.arg(index));
-        return document;
+        return ReportCapture::clicked(m_window, u"Cmdprint(%1)"_s.arg(index), more);
     }
 
     static QList<const ReportItem *> pictures(const ReportDocument &document)
     {
-        QList<const ReportItem *> out;
-        for (const ReportPage &page : document.pages) {
-            for (const ReportItem &item : page.items) {
-                if (item.name == u"Image1" && !item.image.isNull())
-                    out.append(&item);
-            }
-        }
-        return out;
+        return pictureItems(document, u"Image1"_s);
     }
 
 private Q_SLOTS:
@@ -170,17 +149,12 @@ private Q_SLOTS:
 
     void pdfReadsBack()
     {
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
         open();
         const ReportDocument document = printed(1);
         const QString path = m_folder.filePath(u"proforma.pdf"_s);
         QString error;
-        QVERIFY2(ReportPdfWriter::write(document, path, &error), qPrintable(error));
-        QProcess process;
-        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s });
-        QVERIFY(process.waitForFinished(30000));
-        QString text = QString::fromUtf8(process.readAllStandardOutput());
+        QString text = ReportCapture::pdfText(document, path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         text.remove(u' ');
         for (const QString &printed : { u"PROFORMAINVOICE"_s, u"X240300001"_s, u"ACMELTD"_s, u"200.00"_s,
                  u"100.00"_s, u"300.00"_s, u"TOTAL:"_s, u"TERMSONE"_s, u"Page1Of1"_s })
@@ -203,30 +177,19 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         ReportXlsResult result = ReportXlsResult::Failed;
         auto exportPages = [this, &folder, &result](ReportWindow *preview) {
-            m_prompter->answerInput(u"proforma"_s);
-            preview->setExportFolder(folder.path());
-            WindowDriver::whenModal<SJ_EXCEL_ZH>(
-                [](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-            result = preview->exportToExcel();
+            result = ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"proforma"_s);
         };
         if (index >= 0) {
             printed(index, exportPages);
         } else {
-            WindowDriver::whenModal<ReportWindow>([&exportPages](ReportWindow *preview) {
-                exportPages(preview);
-                preview->close();
-            });
-            YY_WXHT::printSalesConfirmation(m_db->database(), u"X240300001"_s, m_window);
+            ReportCapture::shown(
+                [this] { YY_WXHT::printSalesConfirmation(m_db->database(), u"X240300001"_s, m_window); },
+                exportPages);
         }
         QCOMPARE(result, ReportXlsResult::Written);
-        FreeXlReader reader(folder.filePath(u"proforma.xls"_s));
-        QVERIFY(reader.isOpen());
-        QVERIFY(reader.select(0));
-        QStringList cells;
-        for (const QVariantList &row : reader.rowsOfCells()) {
-            for (const QVariant &cell : row)
-                cells << cell.toString();
-        }
+        bool readable = false;
+        const QStringList cells = workbookCells(folder.filePath(u"proforma.xls"_s), &readable);
+        QVERIFY(readable);
         const QString title = index >= 0 ? u"PROFORMA INVOICE"_s : u"SALES CONFIRMATION"_s;
         for (const QString &text : { title, u"X240300001"_s, u"ACME LTD"_s })
             QVERIFY2(cells.contains(text), qPrintable(text));
@@ -237,12 +200,8 @@ private Q_SLOTS:
     void salesConfirmation()
     {
         open();
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
-            document = preview->document();
-            preview->close();
-        });
-        YY_WXHT::printSalesConfirmation(m_db->database(), u"X240300001"_s, m_window);
+        const ReportDocument document = ReportCapture::captured(
+            [this] { YY_WXHT::printSalesConfirmation(m_db->database(), u"X240300001"_s, m_window); });
         QCOMPARE(document.caption, u"销售确认书_打印输出"_s);
         QString figure = u"300"_s;
         QCOMPARE(itemTexts(document, u"L_ZjjE"_s), QStringList { u"USD "_s + AmountInEnglishWords(figure) });

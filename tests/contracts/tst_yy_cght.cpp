@@ -6,10 +6,10 @@
 #include "platform/grid/linegrid.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
@@ -127,15 +127,7 @@ private:
 
     ReportDocument printed(std::function<void(ReportWindow *)> more = {})
     {
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document, more](ReportWindow *preview) {
-            document = preview->document();
-            if (more)
-                more(preview);
-            preview->close();
-        });
-        WindowDriver::click(m_window, u"Cmdprint"_s);
-        return document;
+        return ReportCapture::clicked(m_window, u"Cmdprint"_s, more);
     }
 
 private Q_SLOTS:
@@ -362,21 +354,12 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         ReportXlsResult result = ReportXlsResult::Failed;
         printed([this, &folder, &result](ReportWindow *preview) {
-            m_prompter->answerInput(u"采购合同"_s);
-            preview->setExportFolder(folder.path());
-            WindowDriver::whenModal<SJ_EXCEL_ZH>(
-                [](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-            result = preview->exportToExcel();
+            result = ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"采购合同"_s);
         });
         QCOMPARE(result, ReportXlsResult::Written);
-        FreeXlReader reader(folder.filePath(u"采购合同.xls"_s));
-        QVERIFY(reader.isOpen());
-        QVERIFY(reader.select(0));
-        QStringList cells;
-        for (const QVariantList &row : reader.rowsOfCells()) {
-            for (const QVariant &cell : row)
-                cells << cell.toString();
-        }
+        bool readable = false;
+        const QStringList cells = workbookCells(folder.filePath(u"采购合同.xls"_s), &readable);
+        QVERIFY(readable);
         for (const QString &text :
             { u"采购合同书"_s, u"C260300001"_s, u"宁波工艺厂"_s, u"商品1"_s, u"250.5"_s })
             QVERIFY2(cells.contains(text), qPrintable(text));

@@ -4,11 +4,11 @@
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/report/ui/reportsettings.h"
-#include "platform/report/ui/reportwindow.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QCheckBox>
@@ -76,10 +76,8 @@ private:
                     { l.number, l.contracts.at(i), QDate(2025, 1, 5).startOfDay(), u"上海"_s, 10 + i, u"PC"_s,
                         100.25 * (i + 1) }));
         }
-        m_window = WindowRegistry::instance().show(u"YY_XYz_CxTj"_s);
+        SettingsTestSupport::openWindow(m_window, u"YY_XYz_CxTj"_s);
         QVERIFY(window());
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
 
     void setPicker(const QString &name, const QDate &date)
@@ -127,14 +125,8 @@ private:
 
     ReportDocument print(bool byBeneficiary)
     {
-        ReportDocument document;
         m_prompter->answer(byBeneficiary ? PromptAnswer::Yes : PromptAnswer::No);
-        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
-            document = preview->document();
-            preview->close();
-        });
-        WindowDriver::click(m_window, u"Cmdprint"_s);
-        return document;
+        return ReportCapture::clicked(m_window, u"Cmdprint"_s);
     }
 
 private Q_SLOTS:
@@ -149,12 +141,7 @@ private Q_SLOTS:
 
     void init() { SettingsTestSupport::init(m_prompter); }
 
-    void cleanup()
-    {
-        delete m_window;
-        m_prompter.reset();
-        m_db.reset();
-    }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
 
     void loadShowsEveryLetter()
     {

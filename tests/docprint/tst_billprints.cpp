@@ -1,19 +1,16 @@
 #include "docsheet/docsheetwindows.h"
 #include "frame/amountwords.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/reportxlsexporter.h"
 #include "platform/report/ui/reportsettings.h"
-#include "platform/report/ui/reportwindow.h"
 #include "settings/recordform.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QFile>
-#include <QImage>
 #include <QPointer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,15 +27,7 @@ QString words(double amount)
     return AmountInEnglishWords(figure);
 }
 
-int pictures(const ReportDocument &document)
-{
-    int count = 0;
-    for (const ReportPage &page : document.pages) {
-        for (const ReportItem &item : page.items)
-            count += item.name == u"Image1" && !item.image.isNull() ? 1 : 0;
-    }
-    return count;
-}
+int pictures(const ReportDocument &document) { return int(pictureItems(document, u"Image1"_s).size()); }
 
 } // namespace
 
@@ -62,9 +51,7 @@ private:
         SettingsTestSupport::openDatabase(m_db);
         if (QTest::currentTestFailed())
             return;
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        QVERIFY(logo.save(m_folder.filePath(u"logo.png"_s)));
+        QVERIFY(writePicture(m_folder.filePath(u"logo.png"_s), Qt::blue));
         const QString header = u"insert into yy_mxb_h (fpbh, djrq, khmc, khdz, bizh, yjl, logo, b_zdw, gsmc, e_gsmc, "
                                "kzyh, xyzh, xyzlb, yfyh, qyrq, ship_name, mdgk, thdh, madol) "
                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
@@ -104,36 +91,23 @@ private:
     // preview is closed at once.
     ReportDocument printed(const QString &choice, const QString &number)
     {
-        ReportDocument document;
         for (int i = 0; i < 10 && WindowDriver::text(m_window, u"Text1(0)"_s) != number; ++i)
             WindowDriver::click(m_window, u"cmdnext"_s);
         if (WindowDriver::text(m_window, u"Text1(0)"_s) != number) {
             QTest::qFail(qPrintable(u"sheet %1 not reached"_s.arg(number)), __FILE__, __LINE__);
-            return document;
+            return {};
         }
         if (!WindowDriver::type(m_window, u"Com_Print"_s, choice))
-            return document;
-        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
-            document = preview->document();
-            preview->close();
-        });
-        WindowDriver::click(m_window, u"Cmdprint"_s);
-        return document;
+            return {};
+        return ReportCapture::clicked(m_window, u"Cmdprint"_s);
     }
 
     QString pdfText(const ReportDocument &document)
     {
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        if (pdftotext.isEmpty())
-            return {};
-        const QString path = m_folder.filePath(u"out.pdf"_s);
-        QString error;
-        if (!ReportPdfWriter::write(document, path, &error))
-            return {};
-        QProcess process;
-        process.start(pdftotext, { u"-enc"_s, u"UTF-8"_s, path, u"-"_s });
-        process.waitForFinished(30000);
-        return QString::fromUtf8(process.readAllStandardOutput()).remove(u' ').remove(u'\n');
+        return ReportCapture::pdfText(
+            document, m_folder.filePath(u"out.pdf"_s), nullptr, ReportCapture::PdfLayout::ReadingOrder)
+            .remove(u' ')
+            .remove(u'\n');
     }
 
 private Q_SLOTS:
@@ -283,14 +257,9 @@ private Q_SLOTS:
         const QString path = m_folder.filePath(u"out.xls"_s);
         QString error;
         QCOMPARE(ReportXlsExporter::write(document, path, &error), ReportXlsResult::Written);
-        FreeXlReader reader(path);
-        QVERIFY(reader.isOpen());
-        QVERIFY(reader.select(0));
-        QStringList cells;
-        for (const QVariantList &row : reader.rowsOfCells()) {
-            for (const QVariant &cell : row)
-                cells << cell.toString();
-        }
+        bool readable = false;
+        const QStringList cells = workbookCells(path, &readable);
+        QVERIFY(readable);
         QVERIFY2(cells.contains(text), qPrintable(cells.join(u" | "_s)));
     }
 

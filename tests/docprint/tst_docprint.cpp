@@ -4,7 +4,6 @@
 #include "docsheet/docsheetwindows.h"
 #include "frame/amountwords.h"
 #include "platform/db/sql.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/reportxlsexporter.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
@@ -13,15 +12,13 @@
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
-#include <QImage>
 #include <QPointer>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,9 +96,7 @@ private:
         SettingsTestSupport::openDatabase(m_db);
         if (QTest::currentTestFailed())
             return;
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        QVERIFY(logo.save(m_folder.filePath(u"logo.png"_s)));
+        QVERIFY(writePicture(m_folder.filePath(u"logo.png"_s), Qt::blue));
         const QString header = u"insert into yy_mxb_h (fpbh, djrq, khmc, bizh, yjl, logo, dw, b_zdw, tstk, xsfp, "
                                "e_gsmc, gsmc, hgbm) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
         const QDateTime date(QDate(2026, 3, 9), QTime(0, 0));
@@ -130,21 +125,15 @@ private:
     // The preview a print opens, as the operator sees it; closed at once.
     ReportDocument captured(const std::function<bool()> &print, bool *shown = nullptr, bool *maximized = nullptr)
     {
-        ReportDocument document;
-        bool opened = false;
+        bool result = false;
         bool wide = false;
-        WindowDriver::whenModal<ReportWindow>([&](ReportWindow *preview) {
-            document = preview->document();
-            opened = true;
-            wide = preview->windowState().testFlag(Qt::WindowMaximized);
-            preview->close();
-        });
-        const bool result = print();
+        const std::optional<ReportDocument> document = ReportCapture::shown([&] { result = print(); },
+            [&wide](ReportWindow *preview) { wide = preview->windowState().testFlag(Qt::WindowMaximized); });
         if (shown)
-            *shown = result && opened;
+            *shown = result && document;
         if (maximized)
             *maximized = wide;
-        return document;
+        return document.value_or(ReportDocument());
     }
 
     ReportDocument printed(const QString &choice, const QString &number, std::optional<int> layout = std::nullopt,
@@ -161,12 +150,7 @@ private:
 
     static int pictures(const ReportDocument &document)
     {
-        int count = 0;
-        for (const ReportPage &page : document.pages) {
-            for (const ReportItem &item : page.items)
-                count += item.name == u"Image1" && !item.image.isNull() ? 1 : 0;
-        }
-        return count;
+        return int(pictureItems(document, u"Image1"_s).size());
     }
 
     void addLines(const QString &number, int count)
@@ -502,30 +486,20 @@ private Q_SLOTS:
         const QString path = m_folder.filePath(u"out.xls"_s);
         QString error;
         QCOMPARE(ReportXlsExporter::write(document, path, &error), ReportXlsResult::Written);
-        FreeXlReader reader(path);
-        QVERIFY(reader.isOpen());
-        QVERIFY(reader.select(0));
-        QStringList cells;
-        for (const QVariantList &row : reader.rowsOfCells()) {
-            for (const QVariant &cell : row)
-                cells << cell.toString();
-        }
+        bool readable = false;
+        const QStringList cells = workbookCells(path, &readable);
+        QVERIFY(readable);
         QVERIFY2(cells.contains(text), qPrintable(cells.join(u" | "_s)));
     }
 
     void exportInvoicePdfReadsBack()
     {
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
         open();
         const ReportDocument document = printed(u"出口专用发票"_s, u"FP2"_s, 0);
         const QString path = m_folder.filePath(u"export.pdf"_s);
         QString error;
-        QVERIFY2(ReportPdfWriter::write(document, path, &error), qPrintable(error));
-        QProcess process;
-        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s });
-        QVERIFY(process.waitForFinished(30000));
-        QString text = QString::fromUtf8(process.readAllStandardOutput());
+        QString text = ReportCapture::pdfText(document, path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         text.remove(u' ');
         // The words wrap within their box: look for their beginning and their end.
         for (const QString &expected : { u"广东省出口商品发票"_s, u"合计金额（币种）"_s, u"1,234.50"_s, u"BETAINC"_s,
@@ -542,12 +516,8 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::type(m_window, u"Com_Print"_s, u" 发票 "_s));
         while (WindowDriver::text(m_window, u"Text1(0)"_s) != u"FP1")
             QVERIFY(WindowDriver::click(m_window, u"cmdnext"_s));
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
-            document = preview->document();
-            preview->close();
-        });
-        QVERIFY(WindowDriver::click(m_window, u"Cmdprint"_s));
+        const ReportDocument document
+            = ReportCapture::captured([this] { QVERIFY(WindowDriver::click(m_window, u"Cmdprint"_s)); });
         QCOMPARE(document.caption, u"英文形式发票_打印"_s);
         QCOMPARE(itemTexts(document, u"L_TsTK"_s), QStringList(2, u"CLAUSE ONE"_s));
         QCOMPARE(itemTexts(document, u"Field6"_s), QStringList { u"ACME LTD"_s });

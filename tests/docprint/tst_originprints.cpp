@@ -3,21 +3,18 @@
 #include "docsheet/yy_dz_mxb.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/reportxlsexporter.h"
 #include "platform/report/ui/reportsettings.h"
-#include "platform/report/ui/reportwindow.h"
 #include "platform/report/ui/showreport.h"
 #include "settings/recordform.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,13 +109,8 @@ private:
             qWarning("no sheet %s", qPrintable(number));
             return {};
         }
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
-            document = preview->document();
-            preview->close();
-        });
         WindowDriver::type(window, u"Com_Print"_s, choice);
-        WindowDriver::click(window, u"Cmdprint"_s);
+        const ReportDocument document = ReportCapture::clicked(window, u"Cmdprint"_s);
         // A layout that fails to load is told through a message: show it with the failure.
         for (const PromptRequest &request : m_prompter->messages())
             qWarning("%s", qPrintable(request.text));
@@ -334,14 +326,9 @@ private Q_SLOTS:
         const QString path = m_folder.filePath(u"out.xls"_s);
         QString error;
         QCOMPARE(ReportXlsExporter::write(document, path, &error), ReportXlsResult::Written);
-        FreeXlReader reader(path);
-        QVERIFY(reader.isOpen());
-        QVERIFY(reader.select(0));
-        QStringList cells;
-        for (const QVariantList &row : reader.rowsOfCells()) {
-            for (const QVariant &cell : row)
-                cells << cell.toString();
-        }
+        bool readable = false;
+        const QStringList cells = workbookCells(path, &readable);
+        QVERIFY(readable);
         QVERIFY2(cells.contains(text), qPrintable(cells.join(u" | "_s)));
     }
 
@@ -361,18 +348,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, choice);
         QFETCH(QStringList, expected);
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
         open();
         setFlags(u"CO1"_s, 0, 0, 1);
         const ReportDocument document = printed(choice, u"CO1"_s);
         const QString path = m_folder.filePath(u"origin.pdf"_s);
         QString error;
-        QVERIFY2(ReportPdfWriter::write(document, path, &error), qPrintable(error));
-        QProcess process;
-        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s });
-        QVERIFY(process.waitForFinished(30000));
-        QString text = QString::fromUtf8(process.readAllStandardOutput());
+        QString text = ReportCapture::pdfText(document, path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         text.remove(u' ');
         for (const QString &part : expected)
             QVERIFY2(text.contains(part), qPrintable(u"missing \"%1\" in:\n%2"_s.arg(part, text)));

@@ -3,7 +3,6 @@
 #include "docsheet/docsheetwindows.h"
 #include "docsheet/yy_dz_mxb.h"
 #include "platform/db/sql.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/reportxlsexporter.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
@@ -12,16 +11,12 @@
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
-#include <QApplication>
-#include <QImage>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -42,15 +37,7 @@ QList<double> itemValues(const ReportDocument &document, const QString &name)
     return values;
 }
 
-int pictures(const ReportDocument &document)
-{
-    int count = 0;
-    for (const ReportPage &page : document.pages) {
-        for (const ReportItem &item : page.items)
-            count += item.name == u"Image1" && !item.image.isNull() ? 1 : 0;
-    }
-    return count;
-}
+int pictures(const ReportDocument &document) { return int(pictureItems(document, u"Image1"_s).size()); }
 
 } // namespace
 
@@ -75,9 +62,7 @@ private:
         SettingsTestSupport::openDatabase(m_db);
         if (QTest::currentTestFailed())
             return;
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(Qt::red);
-        QVERIFY(logo.save(m_folder.filePath(u"logo.png"_s)));
+        QVERIFY(writePicture(m_folder.filePath(u"logo.png"_s), Qt::red));
         const QString header = u"insert into yy_mxb_h (fpbh, djrq, khmc, bizh, yjl, logo, dw, b_zdw, tstk, xszxd, "
                                "e_gsmc, gsmc, cpmc, madol, hgbm, msqk) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
         const QDateTime date(QDate(2026, 3, 9), QTime(0, 0));
@@ -135,20 +120,10 @@ private:
             return document;
         if (!WindowDriver::type(m_window, u"Com_Print"_s, choice))
             return document;
-        // Watches for the preview during the click only: a print that opens none leaves nothing behind.
-        QTimer watch;
-        watch.setInterval(10);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (auto *preview = qobject_cast<ReportWindow *>(QApplication::activeModalWidget())) {
-                watch.stop();
-                document = preview->document();
-                if (maximized)
-                    *maximized = preview->windowState().testFlag(Qt::WindowMaximized);
-                preview->close();
-            }
+        document = ReportCapture::clicked(m_window, u"Cmdprint"_s, [maximized](ReportWindow *preview) {
+            if (maximized)
+                *maximized = preview->windowState().testFlag(Qt::WindowMaximized);
         });
-        watch.start();
-        WindowDriver::click(m_window, u"Cmdprint"_s);
         if (document.pages.isEmpty()) {
             QStringList shown;
             for (const PromptRequest &request : m_prompter->messages())
@@ -415,17 +390,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, choice);
         QFETCH(QStringList, expected);
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
         open();
         const ReportDocument document = printed(choice, u"PK1"_s);
         const QString path = m_folder.filePath(u"print.pdf"_s);
         QString error;
-        QVERIFY2(ReportPdfWriter::write(document, path, &error), qPrintable(error));
-        QProcess process;
-        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s });
-        QVERIFY(process.waitForFinished(30000));
-        QString text = QString::fromUtf8(process.readAllStandardOutput());
+        QString text = ReportCapture::pdfText(document, path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         text.remove(u' ');
         for (const QString &part : expected)
             QVERIFY2(text.contains(part), qPrintable(u"missing \"%1\" in:\n%2"_s.arg(part, text)));

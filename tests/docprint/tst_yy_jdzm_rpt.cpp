@@ -1,22 +1,18 @@
 #include "docprint/yy_jdzm_rpt.h"
 #include "docsheet/docsheetwindows.h"
 #include "frame/appglobals.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/reportxlsexporter.h"
 #include "platform/report/ui/reportsettings.h"
-#include "platform/report/ui/reportwindow.h"
 #include "settings/recordform.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
-#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,9 +61,7 @@ private:
         SettingsTestSupport::openDatabase(m_db);
         if (QTest::currentTestFailed())
             return;
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        QVERIFY(logo.save(m_folder.filePath(u"logo.png"_s)));
+        QVERIFY(writePicture(m_folder.filePath(u"logo.png"_s), Qt::blue));
         const QString header = u"insert into yy_mxb_h (fpbh, djrq, khmc, logo, gsmc, e_gsmc) values (?, ?, ?, ?, ?, ?)"_s;
         QVERIFY(m_db->exec(header,
             { u"FP1"_s, QDateTime(QDate(2026, 3, 9), QTime(0, 0)), u"ACME LTD"_s,
@@ -98,23 +92,12 @@ private:
     // Prints the letter with "打印"; the preview is closed at once.
     static ReportDocument printLetter(YY_JdZm_rpt *editor)
     {
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
-            document = preview->document();
-            preview->close();
-        });
-        WindowDriver::click(editor, u"CmdPrn"_s);
-        return document;
+        return ReportCapture::clicked(editor, u"CmdPrn"_s);
     }
 
     static int pictures(const ReportDocument &document)
     {
-        int count = 0;
-        for (const ReportPage &page : document.pages) {
-            for (const ReportItem &item : page.items)
-                count += item.name == u"Image1" && !item.image.isNull() ? 1 : 0;
-        }
-        return count;
+        return int(pictureItems(document, u"Image1"_s).size());
     }
 
 private Q_SLOTS:
@@ -221,24 +204,17 @@ private Q_SLOTS:
         const QString path = m_folder.filePath(u"letter.xls"_s);
         QString error;
         QCOMPARE(ReportXlsExporter::write(document, path, &error), ReportXlsResult::Written);
-        FreeXlReader reader(path);
-        QVERIFY(reader.isOpen());
-        QVERIFY(reader.select(0));
-        QStringList cells;
-        for (const QVariantList &row : reader.rowsOfCells()) {
-            for (const QVariant &cell : row)
-                cells << cell.toString();
-        }
+        bool readable = false;
+        const QStringList cells = workbookCells(path, &readable);
+        QVERIFY(readable);
         QVERIFY2(cells.contains(u"Invoice No.FP1"_s), qPrintable(cells.join(u" | "_s)));
 
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
         const QString pdf = m_folder.filePath(u"letter.pdf"_s);
-        QVERIFY2(ReportPdfWriter::write(document, pdf, &error), qPrintable(error));
-        QProcess process;
-        process.start(pdftotext, { u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s });
-        QVERIFY(process.waitForFinished(30000));
-        const QString text = QString::fromUtf8(process.readAllStandardOutput()).remove(u' ').remove(u'\n');
+        const QString text
+            = ReportCapture::pdfText(document, pdf, &error, ReportCapture::PdfLayout::ReadingOrder)
+                  .remove(u' ')
+                  .remove(u'\n');
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const QString &expected : { u"CERTIFICATE"_s, u"WEHEREBYCERTIFY"_s, u"APPLICATEWITHINTWODAYS"_s,
                  u"InvoiceNo.FP1"_s, u"EASTCO"_s })
             QVERIFY2(text.contains(expected), qPrintable(u"missing \"%1\" in:\n%2"_s.arg(expected, text)));

@@ -2,17 +2,16 @@
 #include "docsheet/sheetheaderform.h"
 #include "docsheet/yy_dz_mxb.h"
 #include "docsheet/yy_mxd_cxtj.h"
-#include "frame/mainwindow.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
-#include "tests/shipping/shippingtestsupport.h"
+#include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QCheckBox>
@@ -25,7 +24,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -102,10 +100,8 @@ private:
             { u""_s, QDate(2025, 6, 1).startOfDay(), u"甲公司"_s }));
         QVERIFY(m_db->exec(u"insert into yy_mxb_b (fpbh, sl, je, gsmc) values (?, ?, ?, ?)"_s,
             { u""_s, 1, 1.0, u"甲公司"_s }));
-        m_window = WindowRegistry::instance().show(u"YY_mxd_CxTj"_s);
+        SettingsTestSupport::openWindow(m_window, u"YY_mxd_CxTj"_s);
         QVERIFY(window());
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
 
     QStringList listed() const
@@ -150,16 +146,8 @@ private:
 
     ReportDocument printStatistics(bool byCompany, std::function<void(ReportWindow *)> more = {})
     {
-        ReportDocument document;
         m_prompter->answer(byCompany ? PromptAnswer::Yes : PromptAnswer::No);
-        WindowDriver::whenModal<ReportWindow>([&document, more](ReportWindow *preview) {
-            document = preview->document();
-            if (more)
-                more(preview);
-            preview->close();
-        });
-        WindowDriver::click(m_window, u"Cmdprint"_s);
-        return document;
+        return ReportCapture::clicked(m_window, u"Cmdprint"_s, more);
     }
 
     // "sl|dw|bizh|je" per unit and currency of each group of the statement's grouping, sorted.
@@ -200,27 +188,10 @@ private:
         return sums;
     }
 
-    // Runs click; the page model of the preview it opened (closed at once), or none.
-    std::optional<ReportDocument> printed(const std::function<void()> &click)
-    {
-        std::optional<ReportDocument> document;
-        QTimer watcher;
-        watcher.setInterval(10);
-        connect(&watcher, &QTimer::timeout, this, [&document] {
-            if (auto *preview = qobject_cast<ReportWindow *>(QApplication::activeModalWidget())) {
-                document = preview->document();
-                preview->close();
-            }
-        });
-        watcher.start();
-        click();
-        watcher.stop();
-        return document;
-    }
     std::optional<ReportDocument> printDocument(const QString &choice)
     {
         box(u"Com_Print"_s)->setEditText(choice);
-        return printed([this] { WindowDriver::click(m_window, u"CmdPRINT2"_s); });
+        return ReportCapture::shown([this] { WindowDriver::click(m_window, u"CmdPRINT2"_s); });
     }
     // The page model without the page footers, which carry the time of the print.
     static QString withoutFooters(const ReportDocument &document)
@@ -242,12 +213,7 @@ private Q_SLOTS:
 
     void init() { SettingsTestSupport::init(m_prompter); }
 
-    void cleanup()
-    {
-        delete m_window;
-        m_prompter.reset();
-        m_db.reset();
-    }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
 
     void loadShowsEverySheetAndItsForm()
     {
@@ -295,12 +261,8 @@ private Q_SLOTS:
 
     void toolOpensTheWindow()
     {
-        SettingsTestSupport::openDatabase(m_db);
-        main_FRM mainWindow;
-        mainWindow.dispatch(u"Tool110"_s);
-        m_window = WindowRegistry::instance().existing(u"YY_mxd_CxTj"_s);
+        SettingsTestSupport::openThroughTool(m_db, m_window, u"Tool110"_s, u"YY_mxd_CxTj"_s);
         QVERIFY(window());
-        QVERIFY(m_window->isVisible());
     }
 
     void find_data()
@@ -473,7 +435,7 @@ private Q_SLOTS:
     {
         open();
         // Right after opening nothing is chosen: nothing prints.
-        QVERIFY(!printed([this] { WindowDriver::click(m_window, u"CmdPRINT2"_s); }));
+        QVERIFY(!ReportCapture::shown([this] { WindowDriver::click(m_window, u"CmdPRINT2"_s); }));
         query(QDate(2020, 1, 1), QDate(2020, 1, 2), QString(), QString(), QString(), QString());
         QCOMPARE(window()->list()->recordCount(), 0);
         QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), QString());
@@ -506,7 +468,7 @@ private Q_SLOTS:
         QVERIFY(sheets->recordset()->find(u"fpbh"_s, u"FP0003"_s));
         WindowDriver::get<QComboBox>(sheets, u"Com_Print"_s)->setEditText(u"发票"_s);
         const std::optional<ReportDocument> fromSheet
-            = printed([sheets] { WindowDriver::click(sheets, u"Cmdprint"_s); });
+            = ReportCapture::shown([sheets] { WindowDriver::click(sheets, u"Cmdprint"_s); });
         delete sheetWindow;
         QVERIFY(fromSheet);
         QCOMPARE(withoutFooters(*fromQuery), withoutFooters(*fromSheet));
@@ -623,10 +585,7 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         ReportXlsResult result = ReportXlsResult::Failed;
         printStatistics(true, [this, &folder, &result](ReportWindow *preview) {
-            m_prompter->answerInput(u"sheets"_s);
-            preview->setExportFolder(folder.path());
-            WindowDriver::whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-            result = preview->exportToExcel();
+            result = ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"sheets"_s);
         });
         QCOMPARE(result, ReportXlsResult::Written);
         const QStringList cells = workbookCells(folder.filePath(u"sheets.xls"_s));

@@ -7,11 +7,11 @@
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/report/ui/reportsettings.h"
-#include "platform/report/ui/reportwindow.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QApplication>
@@ -142,13 +142,7 @@ private:
 
     ReportDocument printed(QWidget *from, const QString &button)
     {
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
-            document = preview->document();
-            preview->close();
-        });
-        WindowDriver::click(from, button);
-        return document;
+        return ReportCapture::clicked(from, button);
     }
 
 private Q_SLOTS:

@@ -6,15 +6,14 @@
 #include "platform/db/sql.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -120,16 +119,8 @@ private:
     // Prints with the given answer to the print question and hands back the preview's pages.
     ReportDocument printed(bool yes, std::function<void(ReportWindow *)> more = {})
     {
-        ReportDocument document;
         m_prompter->answer(yes ? PromptAnswer::Yes : PromptAnswer::No);
-        WindowDriver::whenModal<ReportWindow>([&document, more](ReportWindow *preview) {
-            document = preview->document();
-            if (more)
-                more(preview);
-            preview->close();
-        });
-        WindowDriver::click(m_window, u"Cmdprint"_s);
-        return document;
+        return ReportCapture::clicked(m_window, u"Cmdprint"_s, more);
     }
 
     QString m_name;
@@ -638,20 +629,12 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         ReportXlsResult result = ReportXlsResult::Failed;
         printed(false, [this, &folder, &result](ReportWindow *preview) {
-            m_prompter->answerInput(u"客户 list"_s);
-            preview->setExportFolder(folder.path());
-            WindowDriver::whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-            result = preview->exportToExcel();
+            result = ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"客户 list"_s);
         });
         QCOMPARE(result, ReportXlsResult::Written);
-        FreeXlReader reader(folder.filePath(u"客户 list.xls"_s));
-        QVERIFY(reader.isOpen());
-        QVERIFY(reader.select(0));
-        QStringList cells;
-        for (const QVariantList &row : reader.rowsOfCells()) {
-            for (const QVariant &cell : row)
-                cells << cell.toString();
-        }
+        bool readable = false;
+        const QStringList cells = workbookCells(folder.filePath(u"客户 list.xls"_s), &readable);
+        QVERIFY(readable);
         for (const QString &text : { u"国外客户简明资料统计表"_s, u"O'Brien & 100% 贸易"_s, u"東京商事"_s,
                  u"爱尔兰"_s, u"C2"_s, u"021-1234"_s })
             QVERIFY2(cells.contains(text), qPrintable(text));

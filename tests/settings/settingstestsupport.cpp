@@ -1,5 +1,6 @@
 #include "tests/settings/settingstestsupport.h"
 
+#include "frame/mainwindow.h"
 #include "frame/workarea.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/windowregistry.h"
@@ -27,12 +28,38 @@ void init(std::unique_ptr<ScriptedPrompter> &prompter)
     prompter = std::make_unique<ScriptedPrompter>();
 }
 
-void cleanup(QPointer<RecordForm> &window, std::unique_ptr<ScriptedPrompter> &prompter,
-    std::unique_ptr<TestDatabase> &db)
+namespace {
+
+template<typename Window>
+void closeAll(
+    QPointer<Window> &window, std::unique_ptr<ScriptedPrompter> &prompter, std::unique_ptr<TestDatabase> &db)
 {
     delete window;
     prompter.reset();
     db.reset();
+}
+
+template<typename Window>
+void show(QPointer<Window> &window, const QString &name)
+{
+    window = qobject_cast<Window *>(WindowRegistry::instance().show(name));
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+} // namespace
+
+void cleanup(QPointer<RecordForm> &window, std::unique_ptr<ScriptedPrompter> &prompter,
+    std::unique_ptr<TestDatabase> &db)
+{
+    closeAll(window, prompter, db);
+}
+
+void cleanup(QPointer<QWidget> &window, std::unique_ptr<ScriptedPrompter> &prompter,
+    std::unique_ptr<TestDatabase> &db)
+{
+    closeAll(window, prompter, db);
 }
 
 void openDatabase(std::unique_ptr<TestDatabase> &db)
@@ -45,10 +72,23 @@ void openDatabase(std::unique_ptr<TestDatabase> &db)
 
 void openWindow(QPointer<RecordForm> &window, const QString &name)
 {
-    window = qobject_cast<RecordForm *>(WindowRegistry::instance().show(name));
+    show(window, name);
+}
+
+void openWindow(QPointer<QWidget> &window, const QString &name)
+{
+    show(window, name);
+}
+
+void openThroughTool(std::unique_ptr<TestDatabase> &db, QPointer<QWidget> &window, const QString &tool,
+    const QString &name)
+{
+    openDatabase(db);
+    main_FRM mainWindow;
+    mainWindow.dispatch(tool);
+    window = WindowRegistry::instance().existing(name);
     QVERIFY(window);
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(window->isVisible());
 }
 
 } // namespace SettingsTestSupport

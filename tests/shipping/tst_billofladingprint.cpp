@@ -1,20 +1,17 @@
 #include "platform/db/sql.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
 #include "shipping/carrierlayout.h"
 #include "shipping/cy_hytd_djb.h"
 #include "shipping/shippingwindows.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
-#include "tests/shipping/shippingtestsupport.h"
+#include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,23 +95,7 @@ private:
         const std::function<void(ReportWindow *)> &inPreview = {})
     {
         WindowDriver::get<QComboBox>(m_window, u"Combo2"_s)->setEditText(choice);
-        std::optional<ReportDocument> document;
-        QTimer watch;
-        watch.setInterval(10);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            auto *preview = qobject_cast<ReportWindow *>(QApplication::activeModalWidget());
-            if (!preview)
-                return;
-            watch.stop();
-            document = preview->document();
-            if (inPreview)
-                inPreview(preview);
-            preview->close();
-        });
-        watch.start();
-        WindowDriver::click(m_window, u"Cmdprint"_s);
-        watch.stop();
-        return document;
+        return ReportCapture::shown([this] { WindowDriver::click(m_window, u"Cmdprint"_s); }, inPreview);
     }
 
 private Q_SLOTS:
@@ -344,11 +325,7 @@ private Q_SLOTS:
         const std::optional<ReportDocument> document
             = printed(choice, [this, &folder, &result, &tool](ReportWindow *preview) {
                   tool = preview->hasExcelTool();
-                  m_prompter->answerInput(u"bill"_s);
-                  preview->setExportFolder(folder.path());
-                  WindowDriver::whenModal<SJ_EXCEL_ZH>(
-                      [](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-                  result = preview->exportToExcel();
+                  result = ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"bill"_s);
               });
         QVERIFY(document);
         QVERIFY(tool);
@@ -367,13 +344,8 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         const QString pdf = folder.filePath(u"bill.pdf"_s);
         QString error;
-        QVERIFY2(ReportPdfWriter::write(*document, pdf, &error), qPrintable(error));
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
-        QProcess process;
-        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s });
-        QVERIFY(process.waitForFinished());
-        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        const QString text = ReportCapture::pdfText(*document, pdf, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QString packed = text;
         packed.remove(u' ');
         for (const QString &printed : { u"深圳市中远国际货运有限公司"_s, u"COSCOSHENZHENINTERNATIONALFREIGHTCO.,LTD"_s,

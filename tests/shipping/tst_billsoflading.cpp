@@ -536,8 +536,7 @@ private Q_SLOTS:
             QSKIP("two connections to one database: the PostgreSQL server");
         open();
         show();
-        Database other
-            = Database::open(TestDatabase::postgresSettings(m_db->database().sql().databaseName()), QString());
+        Database other = m_db->openAnother();
         QVERIFY(other.isOpen());
         {
             auto *second = new cy_HYtD_DjB;

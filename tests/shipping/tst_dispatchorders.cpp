@@ -1,24 +1,21 @@
 #include "frame/mainwindow.h"
 #include "frame/tooltable.h"
 #include "platform/db/sql.h"
-#include "platform/ui/fieldformat.h"
 #include "platform/report/ui/reportsettings.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
+#include "platform/ui/fieldformat.h"
 #include "platform/ui/windowregistry.h"
 #include "shipping/cy_pcd_djb.h"
 #include "shipping/shippingwindows.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
-#include "tests/shipping/shippingtestsupport.h"
+#include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,16 +98,7 @@ private:
     int count() const { return Sql::scalar(m_db->database(), u"select count(*) from cy_pcd_rpt"_s).toInt(); }
     bool editing() const { return WindowDriver::isEnabled(m_window, u"CmdOK"_s); }
 
-    ReportDocument printed()
-    {
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
-            document = preview->document();
-            preview->close();
-        });
-        WindowDriver::click(m_window, u"Cmdprint"_s);
-        return document;
-    }
+    ReportDocument printed() { return ReportCapture::clicked(m_window, u"Cmdprint"_s); }
 
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
@@ -384,7 +372,7 @@ private Q_SLOTS:
         open();
         show();
         // A second window on a second connection to the same database.
-        Database other = Database::open(TestDatabase::postgresSettings(m_db->database().sql().databaseName()), QString());
+        Database other = m_db->openAnother();
         QVERIFY(other.isOpen());
         {
             Database shared = Database::shared();
@@ -493,31 +481,21 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         ReportXlsResult result = ReportXlsResult::Failed;
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([this, &folder, &result, &document](ReportWindow *preview) {
-            document = preview->document();
-            m_prompter->answerInput(u"letter"_s);
-            preview->setExportFolder(folder.path());
-            WindowDriver::whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-            result = preview->exportToExcel();
-            preview->close();
-        });
-        QVERIFY(WindowDriver::click(m_window, u"Cmdprint"_s));
+        const ReportDocument document
+            = ReportCapture::captured([this] { QVERIFY(WindowDriver::click(m_window, u"Cmdprint"_s)); },
+                [this, &folder, &result](ReportWindow *preview) {
+                    result = ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"letter"_s);
+                });
         QCOMPARE(result, ReportXlsResult::Written);
         const QStringList cells = workbookCells(folder.filePath(u"letter.xls"_s));
         QVERIFY(!cells.isEmpty());
         for (const QString &text : { u"甲进出口公司"_s, u"派  车  单"_s, u"快运拖车"_s, u" 2026 年 3月 5日"_s })
             QVERIFY2(cells.contains(text), qPrintable(text));
 
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
         const QString pdf = folder.filePath(u"letter.pdf"_s);
         QString error;
-        QVERIFY2(ReportPdfWriter::write(document, pdf, &error), qPrintable(error));
-        QProcess process;
-        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s });
-        QVERIFY(process.waitForFinished());
-        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        const QString text = ReportCapture::pdfText(document, pdf, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QString packed = text;
         packed.remove(u' ');
         for (const QString &printed : { u"甲进出口公司"_s, u"JIATRADING"_s, u"2026年3月5日"_s, u"20'柜"_s, u"45'柜"_s })

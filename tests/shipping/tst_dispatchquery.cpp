@@ -1,19 +1,18 @@
-#include "frame/mainwindow.h"
 #include "frame/workarea.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/report/ui/reportsettings.h"
-#include "platform/ui/fieldformat.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
+#include "platform/ui/fieldformat.h"
 #include "platform/ui/windowregistry.h"
 #include "shipping/cy_pcd_cxtj.h"
 #include "shipping/shippingwindows.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
-#include "tests/shipping/shippingtestsupport.h"
+#include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
 #include <QComboBox>
@@ -77,10 +76,7 @@ private:
                                "zhdz) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                 { o.number, o.date, o.company, o.trucker, u"F"_s + o.number, o.c20, o.c40, 0, o.fee, u"仓库"_s }));
         }
-        m_window = WindowRegistry::instance().show(u"CY_Pcd_CxTj"_s);
-        QVERIFY(m_window);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        SettingsTestSupport::openWindow(m_window, u"CY_Pcd_CxTj"_s);
     }
 
     QList<Order> expected(const QString &company, const QString &trucker, const QDate &from, const QDate &to) const
@@ -106,16 +102,8 @@ private:
 
     ReportDocument printStatistics(bool byTrucker, std::function<void(ReportWindow *)> more = {})
     {
-        ReportDocument document;
         m_prompter->answer(byTrucker ? PromptAnswer::Yes : PromptAnswer::No);
-        WindowDriver::whenModal<ReportWindow>([&document, more](ReportWindow *preview) {
-            document = preview->document();
-            if (more)
-                more(preview);
-            preview->close();
-        });
-        WindowDriver::click(m_window, u"CmdPRINT"_s);
-        return document;
+        return ReportCapture::clicked(m_window, u"CmdPRINT"_s, more);
     }
 
     // Every value of the table, to show that the window wrote nothing.
@@ -142,12 +130,7 @@ private Q_SLOTS:
 
     void init() { SettingsTestSupport::init(m_prompter); }
 
-    void cleanup()
-    {
-        delete m_window;
-        m_prompter.reset();
-        m_db.reset();
-    }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
 
     void loadShowsEveryOrder()
     {
@@ -167,12 +150,8 @@ private Q_SLOTS:
 
     void toolOpensTheWindow()
     {
-        SettingsTestSupport::openDatabase(m_db);
-        main_FRM mainWindow;
-        mainWindow.dispatch(u"Tool131"_s);
-        m_window = WindowRegistry::instance().existing(u"CY_Pcd_CxTj"_s);
+        SettingsTestSupport::openThroughTool(m_db, m_window, u"Tool131"_s, u"CY_Pcd_CxTj"_s);
         QVERIFY(window());
-        QVERIFY(m_window->isVisible());
     }
 
     void find_data()
@@ -329,10 +308,7 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         ReportXlsResult result = ReportXlsResult::Failed;
         printStatistics(false, [this, &folder, &result](ReportWindow *preview) {
-            m_prompter->answerInput(u"freight"_s);
-            preview->setExportFolder(folder.path());
-            WindowDriver::whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-            result = preview->exportToExcel();
+            result = ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"freight"_s);
         });
         QCOMPARE(result, ReportXlsResult::Written);
         const QStringList cells = workbookCells(folder.filePath(u"freight.xls"_s));
@@ -347,12 +323,8 @@ private Q_SLOTS:
         query(u"乙"_s, QString(), QDate(2025, 1, 1), QDate(2026, 12, 31));
         const QString number = Sql::text(window()->list()->value(u"pcdh"_s));
         const QDate date = FieldFormat::toDate(window()->list()->value(u"djrq"_s));
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
-            document = preview->document();
-            preview->close();
-        });
-        QVERIFY(WindowDriver::click(m_window, u"Cur_prt"_s));
+        const ReportDocument document
+            = ReportCapture::captured([this] { QVERIFY(WindowDriver::click(m_window, u"Cur_prt"_s)); });
         QCOMPARE(document.caption, u"派车单输出_打印"_s);
         QCOMPARE(itemTexts(document, u"pcgs"_s), QStringList { u"乙公司"_s });
         QCOMPARE(itemTexts(document, u"L_DcRq"_s),

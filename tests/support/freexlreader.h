@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Reads an .xls file back through libfreexl, a reader independent of our writer. Header-only: the
@@ -106,3 +107,21 @@ private:
     const void *m_handle = nullptr;
     int m_status;
 };
+
+// Every cell text of a workbook's first sheet, row by row; empty when it cannot be read, which
+// readable (when given) tells apart from a sheet without text.
+inline QStringList workbookCells(const QString &path, bool *readable = nullptr)
+{
+    QStringList cells;
+    FreeXlReader reader(path);
+    const bool read = reader.isOpen() && reader.select(0);
+    if (readable)
+        *readable = read;
+    if (!read)
+        return cells;
+    for (const QVariantList &row : reader.rowsOfCells()) {
+        for (const QVariant &cell : row)
+            cells << cell.toString();
+    }
+    return cells;
+}

@@ -102,6 +102,13 @@ void TestDatabase::makeShared() const
     Database::setShared(m_database);
 }
 
+Database TestDatabase::openAnother(QString *error) const
+{
+    const QString name = m_database.sql().databaseName();
+    return m_backend == Backend::Postgres ? Database::open(postgresSettings(name), QString(), error)
+                                          : Database::openSqlite(name, error);
+}
+
 bool TestDatabase::exec(const QString &statement, const QVariantList &values) const
 {
     QString error;

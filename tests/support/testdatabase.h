@@ -27,6 +27,9 @@ public:
     Backend backend() const { return m_backend; }
     // Makes it the shared connection for the windows under test.
     void makeShared() const;
+    // Another connection to the same database, as a second operator's; on failure an invalid one
+    // and the reason in error.
+    Database openAnother(QString *error = nullptr) const;
     // Runs a statement; fails the test on error.
     bool exec(const QString &statement, const QVariantList &values = {}) const;
 

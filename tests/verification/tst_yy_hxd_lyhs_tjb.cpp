@@ -1,17 +1,15 @@
-#include "frame/mainwindow.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
-#include "tests/shipping/shippingtestsupport.h"
+#include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 #include "verification/verificationwindows.h"
 #include "verification/yy_hxd_lyhs_tjb.h"
@@ -21,8 +19,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,10 +126,7 @@ private:
         SettingsTestSupport::openDatabase(m_db);
         if (withData)
             fill();
-        m_window = WindowRegistry::instance().show(u"YY_HxD_LyHs_TJB"_s);
-        QVERIFY(m_window);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        SettingsTestSupport::openWindow(m_window, u"YY_HxD_LyHs_TJB"_s);
     }
 
     QComboBox *box(const QString &name) const { return WindowDriver::get<QComboBox>(m_window, name); }
@@ -182,15 +175,7 @@ private:
 
     ReportDocument preview(const QString &button, std::function<void(ReportWindow *)> more = {})
     {
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document, more](ReportWindow *shown) {
-            document = shown->document();
-            if (more)
-                more(shown);
-            shown->close();
-        });
-        WindowDriver::click(m_window, button);
-        return document;
+        return ReportCapture::clicked(m_window, button, more);
     }
 
     QString tablesDump() const
@@ -237,10 +222,7 @@ private:
         QTemporaryDir folder;
         ReportXlsResult result = ReportXlsResult::Failed;
         preview(button, [this, &folder, &result, &name](ReportWindow *shown) {
-            m_prompter->answerInput(name);
-            shown->setExportFolder(folder.path());
-            WindowDriver::whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-            result = shown->exportToExcel();
+            result = ReportCapture::exportToExcel(shown, *m_prompter, folder.path(), name);
         });
         if (result != ReportXlsResult::Written)
             return {};
@@ -259,12 +241,7 @@ private Q_SLOTS:
 
     void init() { SettingsTestSupport::init(m_prompter); }
 
-    void cleanup()
-    {
-        delete m_window;
-        m_prompter.reset();
-        m_db.reset();
-    }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
 
     void loadShowsEveryRowAndClears()
     {
@@ -314,12 +291,8 @@ private Q_SLOTS:
 
     void toolOpensTheWindow()
     {
-        SettingsTestSupport::openDatabase(m_db);
-        main_FRM mainWindow;
-        mainWindow.dispatch(u"Tool120"_s);
-        m_window = WindowRegistry::instance().existing(u"YY_HxD_LyHs_TJB"_s);
+        SettingsTestSupport::openThroughTool(m_db, m_window, u"Tool120"_s, u"YY_HxD_LyHs_TJB"_s);
         QVERIFY(window());
-        QVERIFY(m_window->isVisible());
     }
 
     void find_data()
@@ -495,6 +468,9 @@ private Q_SLOTS:
                                                  << u"((djrq >= '2025-05-01' and djrq < '2025-06-01') or "
                                                     "(djrq >= '2026-05-01' and djrq < '2026-06-01'))"_s
                                                  << u"年度05月份出口情况定期统计报表"_s;
+        QTest::newRow("full-width digits") << u"２０２５"_s << u"３"_s
+                                           << u"djrq >= '2025-03-01' and djrq < '2025-04-01'"_s
+                                           << u"２０２５年度３月份出口情况定期统计报表"_s;
         QTest::newRow("both empty, every period") << u""_s << u""_s << u"1 = 1"_s << u"年度月份出口情况定期统计报表"_s;
         QTest::newRow("year of letters") << u"abcd"_s << u"3"_s << QString() << u"年度"_s;
         QTest::newRow("year followed by SQL") << u"2025 or 1=1"_s << u"3"_s << QString() << u"年度"_s;
@@ -568,16 +544,11 @@ private Q_SLOTS:
         const ReportDocument document = preview(u"SB_tjb"_s);
         QVERIFY(itemTexts(document, u"Note"_s).value(0).contains(u"；\t       3.该表月终前五天上报.\n\n"_s));
 
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
         QTemporaryDir folder;
         const QString path = folder.filePath(u"periodic.pdf"_s);
         QString error;
-        QVERIFY2(ReportPdfWriter::write(document, path, &error), qPrintable(error));
-        QProcess process;
-        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s });
-        QVERIFY(process.waitForFinished(30000));
-        QString text = QString::fromUtf8(process.readAllStandardOutput());
+        QString text = ReportCapture::pdfText(document, path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         text.remove(u' ');
         const QString where = u"hxdh <> '' and djrq >= '2025-01-01' and djrq < '2026-01-01' and gsmc like '%O''Hara%'"_s;
         // One company in two currencies: a total for each.

@@ -5,11 +5,10 @@
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/grid/linegridmodel.h"
-#include "platform/report/reportpdfwriter.h"
 #include "platform/report/ui/reportsettings.h"
-#include "platform/report/ui/reportwindow.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 #include "verification/verificationwindows.h"
 #include "verification/yy_sspj_djb.h"
@@ -18,10 +17,8 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -114,18 +111,6 @@ private:
     }
 
     void show() { SettingsTestSupport::openWindow(m_window, u"YY_SsPj_DJB"_s); }
-
-    // The preview a print opens; closed at once.
-    ReportDocument captured(const std::function<void()> &print)
-    {
-        ReportDocument document;
-        WindowDriver::whenModal<ReportWindow>([&document](ReportWindow *preview) {
-            document = preview->document();
-            preview->close();
-        });
-        print();
-        return document;
-    }
 
     void pick(const QString &invoice)
     {
@@ -555,31 +540,29 @@ private Q_SLOTS:
         };
         moveTo(u"FP1"_s);
         const ReportDocument declaration
-            = captured([this] { QVERIFY(WindowDriver::click(m_window, u"Bgd_rpt"_s)); });
+            = ReportCapture::captured([this] { QVERIFY(WindowDriver::click(m_window, u"Bgd_rpt"_s)); });
         QCOMPARE(declaration.caption, u"出口退税专用报关单"_s);
-        QCOMPARE(declaration.dump(),
-            captured([this] { openTaxRefundDeclaration(u"FP1"_s, nullptr, m_db->database()); }).dump());
+        QCOMPARE(declaration.dump(), ReportCapture::captured([this] {
+            openTaxRefundDeclaration(u"FP1"_s, nullptr, m_db->database());
+        }).dump());
         QCOMPARE(itemTexts(declaration, u"L_hzje"_s), QStringList { capitals(1000) });
         QCOMPARE(itemTexts(declaration, u"L_ZjZ"_s), QStringList { u"12.5"_s });
         QCOMPARE(itemTexts(declaration, u"L_Zjs"_s), QStringList { u"5"_s });
-        const ReportDocument invoice = captured([this] { QVERIFY(WindowDriver::click(m_window, u"Fp_Rpt"_s)); });
+        const ReportDocument invoice
+            = ReportCapture::captured([this] { QVERIFY(WindowDriver::click(m_window, u"Fp_Rpt"_s)); });
         QCOMPARE(invoice.caption, u"出口专用发票"_s);
-        QCOMPARE(invoice.dump(),
-            captured([this] { openExportInvoice(u"FP1"_s, false, nullptr, m_db->database()); }).dump());
+        QCOMPARE(invoice.dump(), ReportCapture::captured([this] {
+            openExportInvoice(u"FP1"_s, false, nullptr, m_db->database());
+        }).dump());
         QCOMPARE(itemTexts(invoice, u"L_ZwJe"_s), QStringList { capitals(1000) });
         QCOMPARE(m_prompter->messages().size(), 0); // no question which form
 
         // The declaration reads back from its PDF: the totals and their capitals.
-        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils is required");
         QTemporaryDir folder;
         const QString path = folder.filePath(u"declaration.pdf"_s);
         QString error;
-        QVERIFY2(ReportPdfWriter::write(declaration, path, &error), qPrintable(error));
-        QProcess process;
-        process.start(pdftotext, { u"-layout"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s });
-        QVERIFY(process.waitForFinished(30000));
-        QString text = QString::fromUtf8(process.readAllStandardOutput());
+        QString text = ReportCapture::pdfText(declaration, path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         text.remove(u' ');
         for (const QString &expected : { capitals(1000), u"O'BRIENFRAME"_s, u"12.5"_s })
             QVERIFY2(text.contains(expected), qPrintable(u"missing \"%1\" in:\n%2"_s.arg(expected, text)));
@@ -587,7 +570,8 @@ private Q_SLOTS:
         // An invoice without goods lines after one with lines.
         moveTo(u"FP3"_s);
         for (const QString &button : { u"Bgd_rpt"_s, u"Fp_Rpt"_s }) {
-            const ReportDocument empty = captured([this, &button] { QVERIFY(WindowDriver::click(m_window, button)); });
+            const ReportDocument empty = ReportCapture::captured(
+                [this, &button] { QVERIFY(WindowDriver::click(m_window, button)); });
             QVERIFY2(!empty.dump().contains(capitals(1000)), qPrintable(button));
             QVERIFY2(!empty.dump().contains(u"O'BRIEN"_s), qPrintable(button));
         }
@@ -600,13 +584,9 @@ private Q_SLOTS:
     // in Editing; the first keeps its lines.
     void twoConnectionsRegisterOneInvoice()
     {
-        QFETCH_GLOBAL(TestDatabase::Backend, backend);
         open();
         QString error;
-        const QString name = m_db->database().sql().databaseName();
-        Database second = backend == TestDatabase::Backend::Postgres
-            ? Database::open(TestDatabase::postgresSettings(name), QString(), &error)
-            : Database::openSqlite(name, &error);
+        Database second = m_db->openAnother(&error);
         QVERIFY2(second.isValid(), qPrintable(error));
         auto *other = new YY_SsPj_DJB;
         other->recordset()->setDatabase(second);

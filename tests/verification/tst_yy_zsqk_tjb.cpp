@@ -1,15 +1,14 @@
-#include "frame/mainwindow.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
-#include "platform/report/ui/sj_excel_zh.h"
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
-#include "tests/shipping/shippingtestsupport.h"
+#include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 #include "verification/verificationwindows.h"
 #include "verification/yy_zsqk_tjb.h"
@@ -95,10 +94,7 @@ private:
                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                 { l.invoice, l.contract, u"毛巾"_s, u"50x80"_s, u"白"_s, u"条"_s, 100, l.je, l.suie, l.sjje }));
         }
-        m_window = WindowRegistry::instance().show(u"YY_ZsQk_TJB"_s);
-        QVERIFY(m_window);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        SettingsTestSupport::openWindow(m_window, u"YY_ZsQk_TJB"_s);
     }
 
     void query(const QString &box, const QString &text, const QDate &from, const QDate &to)
@@ -136,16 +132,8 @@ private:
 
     ReportDocument print(bool byCompany, std::function<void(ReportWindow *)> more = {})
     {
-        ReportDocument document;
         m_prompter->answer(byCompany ? PromptAnswer::Yes : PromptAnswer::No);
-        WindowDriver::whenModal<ReportWindow>([&document, more](ReportWindow *preview) {
-            document = preview->document();
-            if (more)
-                more(preview);
-            preview->close();
-        });
-        WindowDriver::click(m_window, u"Cmdprint"_s);
-        return document;
+        return ReportCapture::clicked(m_window, u"Cmdprint"_s, more);
     }
 
     QString tableDump() const
@@ -180,12 +168,7 @@ private Q_SLOTS:
 
     void init() { SettingsTestSupport::init(m_prompter); }
 
-    void cleanup()
-    {
-        delete m_window;
-        m_prompter.reset();
-        m_db.reset();
-    }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
 
     void loadShowsEveryLineAndClears()
     {
@@ -210,12 +193,8 @@ private Q_SLOTS:
 
     void toolOpensTheWindow()
     {
-        SettingsTestSupport::openDatabase(m_db);
-        main_FRM mainWindow;
-        mainWindow.dispatch(u"Tool141"_s);
-        m_window = WindowRegistry::instance().existing(u"YY_ZsQk_TJB"_s);
+        SettingsTestSupport::openThroughTool(m_db, m_window, u"Tool141"_s, u"YY_ZsQk_TJB"_s);
         QVERIFY(window());
-        QVERIFY(m_window->isVisible());
     }
 
     void find_data()
@@ -405,10 +384,7 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         ReportXlsResult result = ReportXlsResult::Failed;
         print(byCompany, [this, &folder, &result](ReportWindow *preview) {
-            m_prompter->answerInput(u"tax"_s);
-            preview->setExportFolder(folder.path());
-            WindowDriver::whenModal<SJ_EXCEL_ZH>([](SJ_EXCEL_ZH *dialog) { WindowDriver::click(dialog, u"Cmd_export"_s); });
-            result = preview->exportToExcel();
+            result = ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"tax"_s);
         });
         QCOMPARE(result, ReportXlsResult::Written);
         const QStringList cells = workbookCells(folder.filePath(u"tax.xls"_s));

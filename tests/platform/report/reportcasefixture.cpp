@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,25 @@ QStringList itemTexts(const ReportDocument &document, const QString &name)
         }
     }
     return out;
+}
+
+QList<const ReportItem *> pictureItems(const ReportDocument &document, const QString &name)
+{
+    QList<const ReportItem *> out;
+    for (const ReportPage &page : document.pages) {
+        for (const ReportItem &item : page.items) {
+            if (item.name == name && !item.image.isNull())
+                out.append(&item);
+        }
+    }
+    return out;
+}
+
+bool writePicture(const QString &path, const QColor &colour, const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture.save(path);
 }
 
 ListReportDataSource readReportCsv(const QString &path)

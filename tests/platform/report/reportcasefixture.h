@@ -4,7 +4,10 @@
 #include "platform/report/reportdocument.h"
 #include "platform/report/reportlayout.h"
 
+#include <QColor>
 #include <QDir>
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariantHash>
@@ -29,6 +32,13 @@ struct ReportCaseFixture
 
 // The texts of the items of that name, page by page in the order of each page.
 QStringList itemTexts(const ReportDocument &document, const QString &name);
+
+// The items of that name that show a picture, page by page.
+QList<const ReportItem *> pictureItems(const ReportDocument &document, const QString &name);
+
+// Writes a plain picture of that colour to path (a logo for the prints to show); false when it
+// could not be written.
+bool writePicture(const QString &path, const QColor &colour, const QSize &size = QSize(40, 20));
 
 // A CSV fixture: the header names the columns, "name:number" and "name:date" type them (a date
 // with a time of day, "yyyy-MM-dd hh:mm:ss", reads as a date and time); an empty unquoted cell is
