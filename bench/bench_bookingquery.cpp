@@ -22,10 +22,6 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -36,38 +32,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using BenchSupport::inClient;
+using BenchSupport::inDriver;
+using BenchSupport::insertRows;
+
 const QStringList s_shippers { u"东方进出口公司"_s, u"西方贸易公司"_s, u"南方实业公司"_s, u"北方工艺品公司"_s,
     u"O'Brien Trading"_s, u"中山分公司"_s };
 const QStringList s_carriers { u"中远"_s, u"APL"_s, u"马士基"_s, u"韩进"_s, u"以星"_s, u"MSC"_s, u"OOCL"_s,
     u"长荣"_s };
-
-// Inserts rows of count values each, 50 rows to a statement.
-bool insertRows(const Database &db, const QString &head, int columns, qint64 total,
-    const std::function<void(qint64, QVariantList *)> &row)
-{
-    constexpr int perStatement = 50;
-    const QString one = u"("_s + QStringList(columns, u"?"_s).join(u", "_s) + u")"_s;
-    QSqlQuery insert(db.sql());
-    QString prepared;
-    for (qint64 first = 0; first < total; first += perStatement) {
-        const qint64 count = std::min<qint64>(perStatement, total - first);
-        const QString statement = head + QStringList(count, one).join(u", "_s);
-        if (statement != prepared) {
-            insert.prepare(statement);
-            prepared = statement;
-        }
-        QVariantList values;
-        for (qint64 i = first; i < first + count; ++i)
-            row(i, &values);
-        for (const QVariant &value : std::as_const(values))
-            insert.addBindValue(value);
-        if (!insert.exec()) {
-            std::fprintf(stderr, "%s\n", qPrintable(insert.lastError().text()));
-            return false;
-        }
-    }
-    return true;
-}
 
 // Notes spread evenly over 2025 and 2026; each has lines / notes lines, each line from one of
 // 20,000 invoices.
@@ -98,52 +70,6 @@ bool generate(const Database &db, int notes, qint64 lines)
         return false;
     Sql::execute(db, u"analyze"_s);
     return true;
-}
-
-// The statement run by the database's own client with the values written into it (our own
-// generated data), its rows thrown away; the client's own time in ms, or -1.
-double inClient(const Database &db, QString statement, const QVariantList &values)
-{
-    for (const QVariant &value : values) {
-        const QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
-                                                                  : value.toString();
-        statement.replace(statement.indexOf(u'?'), 1, u"'"_s + QString(text).replace(u"'"_s, u"''"_s) + u"'"_s);
-    }
-    QProcess process;
-    QRegularExpression time;
-    if (db.kind() == Database::Kind::Postgres) {
-        process.start(u"psql"_s,
-            { u"-X"_s, u"-q"_s, u"-o"_s, u"/dev/null"_s,
-                qEnvironmentVariable("CORVANE_TEST_PG") + u" dbname="_s + db.sql().databaseName(), u"-c"_s,
-                u"\\timing on"_s, u"-c"_s, statement });
-        time.setPattern(u"Time: ([0-9.]+) ms"_s);
-    } else {
-        process.start(u"sqlite3"_s, { db.sql().databaseName() });
-        process.write(QStringLiteral(".output /dev/null\n.timer on\n%1;\n").arg(statement).toUtf8());
-        process.closeWriteChannel();
-        time.setPattern(u"Run Time: real ([0-9.]+)"_s);
-    }
-    if (!process.waitForFinished(300000) || process.exitCode() != 0)
-        return -1;
-    const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    const QRegularExpressionMatch match = time.match(output);
-    if (!match.hasMatch())
-        return -1;
-    return db.kind() == Database::Kind::Postgres ? match.captured(1).toDouble() : match.captured(1).toDouble() * 1000;
-}
-
-// Every row of the statement read in the program through the driver, every value touched; ms.
-double inDriver(const Database &db, const QString &statement, const QVariantList &values, int *count)
-{
-    QElapsedTimer timer;
-    timer.start();
-    SqlReportDataSource bare(db.sql(), statement, values);
-    bare.open();
-    QVariantList row;
-    *count = 0;
-    while (bare.next(&row))
-        ++*count;
-    return timer.nsecsElapsed() / 1e6;
 }
 
 struct Row

@@ -55,14 +55,11 @@ bool fill(const Database &db, const Size &size, QString *error)
 
 void run(TestDatabase::Backend backend, const Size &size)
 {
-    const char *name = backend == TestDatabase::Backend::Postgres ? "PostgreSQL" : "SQLite";
-    TestDatabase test(backend);
-    if (!test.isValid()) {
-        std::printf("%s: %s\n", name, qPrintable(test.error()));
+    const char *name = BenchSupport::backendName(backend);
+    const std::unique_ptr<TestDatabase> test = BenchSupport::sharedTestDatabase(backend);
+    if (!test)
         return;
-    }
-    const Database db = test.database();
-    test.makeShared();
+    const Database db = test->database();
     QString error;
     QElapsedTimer timer;
     timer.start();

@@ -126,14 +126,11 @@ double recountInClient(const Database &db, const QString &prefix)
 
 void run(TestDatabase::Backend backend, const Size &size, int runs)
 {
-    const char *name = backend == TestDatabase::Backend::Postgres ? "PostgreSQL" : "SQLite";
-    TestDatabase test(backend);
-    if (!test.isValid()) {
-        std::printf("%s: %s\n", name, qPrintable(test.error()));
+    const char *name = BenchSupport::backendName(backend);
+    const std::unique_ptr<TestDatabase> test = BenchSupport::sharedTestDatabase(backend);
+    if (!test)
         return;
-    }
-    const Database db = test.database();
-    test.makeShared();
+    const Database db = test->database();
     QString error;
     QElapsedTimer timer;
     timer.start();

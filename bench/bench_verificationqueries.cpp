@@ -1,0 +1,456 @@
+// Times the two verification queries on a large database: the tax statistics YY_ZsQk_TJB over
+// the tax-refund register (100,000 registers, 1,000,000 goods lines) and the returned and issued
+// verification forms (500,000 returns, 50,000 issued ranges), all over two years: opening the
+// window, 查询 of one month and the prints (first page, all pages, .xls), each statement beside the
+// same SQL read bare through the driver and run by the database's own client (sqlite3, psql) in
+// the same run. SQLite always, PostgreSQL when CORVANE_TEST_PG names a server.
+//
+//   bench_verificationqueries [--registers N] [--lines N] [--returns N] [--ranges N] [--days N]
+//                             [--runs N] [--no-postgres]
+
+#include "bench/benchsupport.h"
+#include "frame/workarea.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sql.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/reportlayoutloader.h"
+#include "platform/report/reportxlsexporter.h"
+#include "platform/report/sqlreportdatasource.h"
+#include "platform/report/ui/reportsettings.h"
+#include "tests/support/testdatabase.h"
+#include "verification/yy_hxd_lyhs_tjb.h"
+#include "verification/yy_zsqk_tjb.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using BenchSupport::inClient;
+using BenchSupport::inDriver;
+using BenchSupport::insertRows;
+using BenchSupport::median;
+using BenchSupport::ms;
+
+struct Size
+{
+    int registers = 100000;
+    int linesEach = 10;
+    int returns = 500000;
+    int ranges = 50000;
+    int days = 31;
+    int runs = 3;
+};
+
+const QDate s_first(2025, 1, 1); // the data run over 730 days from here
+const QDate s_from(2025, 3, 1); // the period asked for
+
+const QStringList s_companies { u"东方进出口公司"_s, u"西方贸易公司"_s, u"南方实业公司"_s, u"北方工艺品公司"_s,
+    u"O'Brien Trading"_s, u"中山分公司"_s };
+const QStringList s_tradeModes { u"正常贸易（退税）"_s, u"正常贸易（不退税）"_s, u"作废"_s, u"来料加工"_s,
+    u"进料加工（退税）"_s, u"进料加工（不退税）"_s };
+const QStringList s_settlements { u"信用证"_s, u"托收"_s, u"自寄单据"_s, u"其他"_s };
+const QStringList s_clerks { u"王丽"_s, u"李强"_s, u"张敏"_s, u"陈刚"_s, u"赵燕"_s };
+constexpr int s_factories = 40;
+
+QString serial(const QString &prefix, qint64 n, int digits)
+{
+    return prefix + u"%1"_s.arg(n, digits, 10, QChar(u'0'));
+}
+
+// A form number: a 3-digit prefix of 50 and a 6-digit serial, unique for each n.
+QString formNumber(qint64 n, int perForm = 1)
+{
+    return serial(u"%1"_s.arg(n % 50, 3, 10, QChar(u'0')), (n / 50) * perForm + 1, 6);
+}
+
+// Registers spread evenly over two years, three invoices a contract (every 20th register has none),
+// six signing companies by contract, 40 factories, two currencies; linesEach goods lines each in
+// base currency. Returned forms: spread over the same days, five a contract (every 25th without
+// one, every 100th without a form number), every trade mode and settlement method, two currencies.
+// Issued ranges of 20 forms, every 20th without a contract and every 40th without a start number.
+bool generate(const Database &db, const Size &size)
+{
+    if (!db.sql().transaction())
+        return false;
+    const auto contract = [](qint64 group, bool none) { return none ? QString() : serial(u"HT"_s, group, 6); };
+    const bool ok = insertRows(db,
+                        u"insert into yy_ssdj_h (fpbh, djrq, fprq, htbh, hl, zzsfph, gsmc, csmc, hxdh, bgdbh, bizh, "
+                        "jshj_xx, sj_sjjexx) values "_s,
+                        13, size.registers,
+                        [&](qint64 i, QVariantList *v) {
+                            const QDate day = s_first.addDays(int(i % 730));
+                            const bool eur = (i / 3) % 4 == 0;
+                            *v << serial(u"FP"_s, i + 1, 7) << day << day.addDays(-2) << contract(i / 3, i % 20 == 19)
+                               << (eur ? 7.8 : 7.1) << serial(u"V"_s, i + 1, 8) << s_companies.at((i / 3) % 6)
+                               << u"宁波第%1工艺品厂"_s.arg((i * 7) % s_factories + 1) << formNumber(i)
+                               << serial(u"BG"_s, i / 2, 9) << (eur ? u"EUR"_s : u"USD"_s) << 11700.0 << 1300.0;
+                        })
+        && insertRows(db,
+            u"insert into yy_ssdj_b (fpbh, xh, htbh, cpmc, gg, yanse, dw, sl, dj, je, zzs, zsl, suie, sjje, sjze) "
+            "values "_s,
+            15, qint64(size.registers) * size.linesEach,
+            [&](qint64 k, QVariantList *v) {
+                const qint64 i = k / size.linesEach;
+                const int sl = int(k % 97) + 3;
+                const double dj = 12.5 + (k % 13);
+                const double je = sl * dj;
+                *v << serial(u"FP"_s, i + 1, 7) << int(k % size.linesEach) + 1 << contract(i / 3, i % 20 == 19)
+                   << u"画框 frame %1"_s.arg(k % 200) << u"30x40"_s << (k % 2 ? u"红"_s : u"原木"_s)
+                   << (k % 3 ? u"PC"_s : u"SET"_s) << sl << dj << je << 17 << 13 << je * 0.17 << je * 0.13
+                   << je * 1.17;
+            })
+        && insertRows(db,
+            u"insert into cy_hxd_gsly (hxdh, djrq, fpbh, htbh, bizh, hxje, gsmc, ldy, bgdh, cpmc, jianshu, b_zdw, "
+            "myfs, shfs, shje, tpke, dklz, jglz, ybf, qtfy, yjhk, chae) values "_s,
+            22, size.returns,
+            [&](qint64 n, QVariantList *v) {
+                const double hxje = 1000 + (n % 997) * 3.5;
+                *v << (n % 100 == 99 ? QString() : formNumber(n)) << s_first.addDays(int(n % 730))
+                   << serial(u"FR"_s, n + 1, 7) << contract(n / 5, n % 25 == 24)
+                   << ((n / 11) % 4 == 0 ? u"EUR"_s : u"USD"_s) << hxje << s_companies.at((n / 5) % 6)
+                   << s_clerks.at(n % 5) << serial(u"BG"_s, n / 2, 9) << u"画框"_s << int(n % 40) + 1 << u"CTNS"_s
+                   << s_tradeModes.at((n / 7) % 6) << s_settlements.at((n / 3) % 4) << hxje - 20 << 0.0
+                   << (n % 9 == 0 ? 35.0 : 0.0) << (n % 6 == 3 ? hxje * 0.4 : 0.0) << 12.5 << 7.5 << 0.0 << 20.0;
+            })
+        && insertRows(db,
+            u"insert into cy_hxd_gshs (djrq, hxdh_st, hxdh_en, gsmc, hxy, htbh, ly_fenshu) values "_s, 7,
+            size.ranges, [&](qint64 m, QVariantList *v) {
+                const bool numbered = m % 40 != 39;
+                *v << s_first.addDays(int(m % 730)) << (numbered ? formNumber(m, 20) : QString())
+                   << (numbered ? serial(formNumber(m, 20).left(3), (m / 50) * 20 + 20, 6) : QString())
+                   << s_companies.at(m % 6) << s_clerks.at(m % 5) << contract(m, m % 20 == 19) << 20;
+            });
+    if (!ok || !db.sql().commit())
+        return false;
+    Sql::execute(db, u"analyze"_s);
+    return true;
+}
+
+// One statement or window step, with the same SQL read bare beside it.
+struct Step
+{
+    QString what {};
+    int rows = 0;
+    QList<double> window {}; // the window's step
+    QList<double> driver {}; // the statement read through the driver in the program
+    QList<double> client {}; // the statement in sqlite3 or psql, the client's own time
+};
+
+// The text padded with blanks to width columns of a terminal, Chinese characters taking two.
+QByteArray padded(const QString &text, int width)
+{
+    int used = 0;
+    for (const QChar c : text)
+        used += c.unicode() >= 0x2e80 ? 2 : 1;
+    return (text + QString(std::max(0, width - used), u' ')).toUtf8();
+}
+
+void printStep(const Step &step)
+{
+    std::printf("  %s %7d rows", padded(step.what, 40).constData(), step.rows);
+    const double w = median(step.window);
+    const double d = median(step.driver);
+    const double c = median(step.client);
+    if (!step.window.isEmpty())
+        std::printf("  window %8.1f (first %.1f)", w, step.window.first());
+    if (!step.driver.isEmpty())
+        std::printf("  driver %8.1f  client %8.1f", d, c);
+    std::printf(" ms");
+    if (!step.window.isEmpty() && !step.driver.isEmpty()) {
+        if (d > 0)
+            std::printf("  %.2fx driver", w / d);
+        if (c > 0)
+            std::printf("  %.2fx client", w / c);
+    }
+    std::printf("\n");
+}
+
+// The bare statement beside the window: the driver's and the client's time, once a run.
+void bare(const Database &db, const QString &statement, const QVariantList &values, Step *step)
+{
+    step->driver << inDriver(db, statement, values, &step->rows);
+    step->client << inClient(db, statement, values);
+}
+
+struct PrintTimes
+{
+    QString what {};
+    QList<double> rowsMade {}; // making the rows (before the layout runs over them)
+    QList<double> first {};
+    QList<double> all {};
+    QList<double> xls {};
+    qsizetype pages = 0;
+    int rows = 0;
+};
+
+// Lays out the rows rows() makes (the making counted in both times) and writes the .xls of every page.
+void timePrint(const ReportLayout &layout, const std::function<std::unique_ptr<ReportDataSource>()> &rows,
+    const QVariantHash &labels, const QString &xls, PrintTimes *times)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<ReportDataSource> source = rows();
+    times->rowsMade << ms(timer);
+    ReportEngine engine;
+    double firstAt = -1;
+    engine.setPageFinishedCallback([&](int page) {
+        if (page == 1)
+            firstAt = ms(timer);
+    });
+    const ReportDocument document = engine.run(layout, source.get(), labels);
+    times->all << ms(timer);
+    times->first << firstAt;
+    times->pages = document.pages.size();
+    if (engine.hasError())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(layout.name), qPrintable(engine.errorString()));
+    timer.restart();
+    QString error;
+    ReportXlsExporter::write(document, xls, &error);
+    times->xls << ms(timer);
+    if (!error.isEmpty())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(layout.name), qPrintable(error));
+}
+
+void printPrint(const PrintTimes &times)
+{
+    std::printf("  %s %7d rows  %5lld pages  rows made %7.1f  first page %7.1f  all pages %8.1f  .xls %8.1f ms\n",
+        padded(times.what, 40).constData(), times.rows, static_cast<long long>(times.pages), median(times.rowsMade),
+        median(times.first), median(times.all), median(times.xls));
+}
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+std::optional<ReportLayout> layoutNamed(const QString &name)
+{
+    ReportLayoutLoader loader(ReportSettings::layoutFolders());
+    std::optional<ReportLayout> layout = loader.load(name);
+    if (!layout)
+        std::fprintf(stderr, "%s\n", qPrintable(loader.error().toString()));
+    return layout;
+}
+
+// YY_ZsQk_TJB: opening (every line), 查询 of the period, and its rows printed in both layouts.
+void benchTaxStatistics(const Database &db, const Size &size, const QString &folder)
+{
+    const QDate to = s_from.addDays(size.days - 1);
+    QElapsedTimer timer;
+    timer.start();
+    YY_ZsQk_TJB window;
+    window.show();
+    QApplication::processEvents();
+    std::printf("  YY_ZsQk_TJB opened (every line listed, %d rows): %.0f ms, peak memory %.0f MB\n",
+        window.list()->recordCount(), ms(timer), peakMegabytes());
+
+    window.setPeriod(s_from, to);
+    QVariantList values;
+    const QString statement = u"select * from yy_sstjb_rpt"_s + window.whereClause(&values) + u" order by htbh, fpbh"_s;
+    Step find { u"YY_ZsQk_TJB 查询"_s };
+    Step recordset { u"  same SQL into a Recordset"_s };
+    for (int run = 0; run < size.runs; ++run) {
+        timer.restart();
+        window.find();
+        QApplication::processEvents();
+        find.window << ms(timer);
+        bare(db, statement, values, &find);
+        Recordset copy;
+        copy.setSource(statement, values);
+        timer.restart();
+        copy.open();
+        recordset.window << ms(timer);
+        recordset.rows = copy.recordCount();
+    }
+    if (find.rows != window.list()->recordCount())
+        std::printf("  the window listed %d rows, the statement %d\n", window.list()->recordCount(), find.rows);
+    printStep(find);
+    printStep(recordset);
+
+    for (const bool yes : { true, false }) {
+        const QString name = yes ? u"YY_ZsQk_TjB_Rpt"_s : u"YY_ZsQk_TjB_RptB"_s;
+        const std::optional<ReportLayout> layout = layoutNamed(name);
+        if (!layout)
+            continue;
+        PrintTimes times { u"查询统计表 "_s + name };
+        for (int run = 0; run < size.runs; ++run) {
+            timePrint(
+                *layout,
+                [&] { return std::make_unique<ListReportDataSource>(window.statisticsRows(yes)); },
+                window.statisticsLabels(), folder + u"/"_s + name + u".xls"_s, &times);
+        }
+        times.rows = window.list()->recordCount();
+        printPrint(times);
+    }
+}
+
+// YY_HxD_LyHs_TJB: opening (every returned form and issued range), 查询 of the period on each tab,
+// both list prints (查询统计表) and the periodic report (上报统计表) of the period's first month.
+void benchFormQuery(const Database &db, const Size &size, const QString &folder)
+{
+    const QDate to = s_from.addDays(size.days - 1);
+    QElapsedTimer timer;
+    timer.start();
+    YY_HxD_LyHs_TJB window;
+    window.setVisible(true); // its own show() previews a print
+    QApplication::processEvents();
+    const int returned = window.list()->recordCount();
+    window.setCurrentTab(1);
+    std::printf("  YY_HxD_LyHs_TJB opened (every row listed, %d returned forms, %d ranges): %.0f ms, peak memory "
+                "%.0f MB\n",
+        returned, window.list()->recordCount(), ms(timer), peakMegabytes());
+
+    window.setPeriod(s_from, to);
+    const QVariantList period { s_from, to.addDays(1) };
+    const QList<std::pair<QString, QString>> finds {
+        { u"YY_HxD_LyHs_TJB 查询, returned forms"_s,
+            u"select * from cy_hxd_gsly where htbh <> '' and djrq >= ? and djrq < ? order by htbh, hxdh"_s },
+        { u"YY_HxD_LyHs_TJB 查询, issued ranges"_s,
+            u"select * from cy_hxd_gshs where htbh <> '' and djrq >= ? and djrq < ? "
+            "order by htbh, hxdh_st, hxdh_en"_s },
+    };
+    for (int tab = 0; tab < finds.size(); ++tab) {
+        window.setCurrentTab(tab);
+        Step step { finds.at(tab).first };
+        for (int run = 0; run < size.runs; ++run) {
+            timer.restart();
+            window.find();
+            QApplication::processEvents();
+            step.window << ms(timer);
+            bare(db, finds.at(tab).second, period, &step);
+        }
+        if (step.rows != window.list()->recordCount())
+            std::printf("  the window listed %d rows, the statement %d\n", window.list()->recordCount(), step.rows);
+        printStep(step);
+    }
+
+    window.findChild<QLineEdit *>(u"Text1"_s)->setText(QString::number(s_from.year()));
+    window.findChild<QLineEdit *>(u"Text2"_s)->setText(QString::number(s_from.month()));
+    struct Kind
+    {
+        QString what;
+        int tab;
+        bool periodic;
+    };
+    const QList<Kind> prints { { u"查询统计表, returned forms"_s, 0, false }, { u"查询统计表, issued ranges"_s, 1, false },
+        { u"上报统计表 (one month)"_s, 0, true } };
+    for (const Kind &kind : prints) {
+        window.setCurrentTab(kind.tab);
+        Step statement { kind.what + u": count and rows"_s };
+        Step count { u"  its count alone"_s };
+        PrintTimes times;
+        std::optional<ReportLayout> layout;
+        for (int run = 0; run < size.runs; ++run) {
+            timer.restart();
+            const std::optional<YY_HxD_LyHs_TJB::Print> print
+                = kind.periodic ? window.periodicPrint() : window.listPrint();
+            const double prepared = ms(timer);
+            if (!print) {
+                std::printf("  %s: nothing to print\n", qPrintable(kind.what));
+                break;
+            }
+            if (!layout && !(layout = layoutNamed(print->layout)))
+                break;
+            times.what = print->layout;
+            timePrint(
+                *layout,
+                [&] { return std::make_unique<SqlReportDataSource>(db.sql(), print->statement, print->values); },
+                print->labels, folder + u"/"_s + print->layout + u".xls"_s, &times);
+            // What the print asks of the database: its count (in listPrint) and its rows, read as the
+            // report reads them.
+            SqlReportDataSource rows(db.sql(), print->statement, print->values);
+            timer.restart();
+            rows.open();
+            QVariantList row;
+            while (rows.next(&row)) { }
+            statement.window << prepared + ms(timer);
+            bare(db, print->statement, print->values, &statement);
+            times.rows = statement.rows;
+            // The count the print runs first for L_Fs: the statement's conditions without its order.
+            const qsizetype from = print->statement.indexOf(u" from "_s);
+            const qsizetype order = print->statement.lastIndexOf(u" order by "_s);
+            bare(db, u"select count(*)"_s + print->statement.mid(from, order - from), print->values, &count);
+        }
+        printStep(statement);
+        printStep(count);
+        if (layout)
+            printPrint(times);
+    }
+}
+
+void run(TestDatabase::Backend backend, const Size &size)
+{
+    const char *name = BenchSupport::backendName(backend);
+    const std::unique_ptr<TestDatabase> test = BenchSupport::sharedTestDatabase(backend);
+    if (!test)
+        return;
+    const Database db = test->database();
+    QElapsedTimer timer;
+    timer.start();
+    if (!generate(db, size)) {
+        std::printf("%s: could not generate the data\n", name);
+        return;
+    }
+    std::printf("%s: %d registers, %lld lines, %d returned forms, %d issued ranges over two years (generated in "
+                "%.1f s); period %s + %d days; %d runs, medians\n",
+        name, size.registers, static_cast<long long>(qint64(size.registers) * size.linesEach), size.returns,
+        size.ranges, timer.elapsed() / 1000.0, qPrintable(s_from.toString(Qt::ISODate)), size.days, size.runs);
+    BenchSupport::QuietPrompter prompter;
+    Prompt::setResponder(&prompter);
+    QTemporaryDir folder;
+    benchTaxStatistics(db, size, folder.path());
+    benchFormQuery(db, size, folder.path());
+    if (!prompter.last.isEmpty())
+        std::printf("  last message: %s\n", qPrintable(prompter.last));
+    Prompt::setResponder(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes, also into a file
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption registers(u"registers"_s, u"Tax-refund registers (default 100000)."_s, u"N"_s, u"100000"_s);
+    const QCommandLineOption lines(u"lines"_s, u"Goods lines a register (default 10)."_s, u"N"_s, u"10"_s);
+    const QCommandLineOption returns(u"returns"_s, u"Returned forms (default 500000)."_s, u"N"_s, u"500000"_s);
+    const QCommandLineOption ranges(u"ranges"_s, u"Issued ranges (default 50000)."_s, u"N"_s, u"50000"_s);
+    const QCommandLineOption days(u"days"_s, u"The period asked for, in days from 2025-03-01 (default 31)."_s,
+        u"N"_s, u"31"_s);
+    const QCommandLineOption runs(u"runs"_s, u"Runs to take the median of (default 3)."_s, u"N"_s, u"3"_s);
+    const QCommandLineOption noPostgres(u"no-postgres"_s, u"SQLite only, even when CORVANE_TEST_PG is set."_s);
+    parser.addOptions({ registers, lines, returns, ranges, days, runs, noPostgres });
+    parser.process(app);
+    Size size;
+    size.registers = std::max(1, parser.value(registers).toInt());
+    size.linesEach = std::max(1, parser.value(lines).toInt());
+    size.returns = std::max(1, parser.value(returns).toInt());
+    size.ranges = std::max(1, parser.value(ranges).toInt());
+    size.days = std::max(1, parser.value(days).toInt());
+    size.runs = std::max(1, parser.value(runs).toInt());
+    WorkArea::setCurrent(WorkArea {});
+    ReportSettings::setLayoutFolders({ QStringLiteral(CORVANE_SOURCE_DIR) + u"/layouts"_s });
+    run(TestDatabase::Backend::Sqlite, size);
+    if (!parser.isSet(noPostgres) && TestDatabase::postgresAvailable())
+        run(TestDatabase::Backend::Postgres, size);
+    return 0;
+}
