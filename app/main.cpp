@@ -1,10 +1,11 @@
-#include "frame/appglobals.h"
-#include "frame/mainwindow.h"
-#include "frame/startup.h"
 #include "booking/bookingwindows.h"
 #include "contracts/contractwindows.h"
 #include "docsheet/docsheetwindows.h"
+#include "frame/appglobals.h"
+#include "frame/mainwindow.h"
+#include "frame/startup.h"
 #include "masterdata/masterdatawindows.h"
+#include "platform/db/localtimezone.h"
 #include "platform/report/reportheap.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/ui/prompt.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
 {
     // Before anything is allocated in earnest: every PDF and print of the session as fast as the first.
     ReportHeap::fixThresholds();
+    LocalTimeZone::nameZoneFile();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Corvane"_s);
     QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));

@@ -1,4 +1,5 @@
 #include "backup/formmain.h"
+#include "platform/db/localtimezone.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/qttranslations.h"
 
@@ -9,6 +10,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    LocalTimeZone::nameZoneFile();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Tallisk"_s);
     QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));

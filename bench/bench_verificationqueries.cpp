@@ -10,6 +10,7 @@
 
 #include "bench/benchsupport.h"
 #include "frame/workarea.h"
+#include "platform/db/localtimezone.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/report/reportengine.h"
@@ -426,6 +427,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    LocalTimeZone::nameZoneFile(); // as the program does
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes, also into a file
     QCommandLineParser parser;

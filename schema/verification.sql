@@ -3,7 +3,7 @@
 -- a 3-character prefix and a 6-digit serial. The four counts of a batch are kept by the recount
 -- statements of the verification window alone.
 -- module: verification
--- version: 2
+-- version: 3
 
 -- Batches received from the bureau, with their running counts.
 create table cy_hxd_wgj_ld (
@@ -39,6 +39,7 @@ create table cy_hxd_gshs (
 
 create index cy_hxd_gshs_hxdh_st on cy_hxd_gshs (hxdh_st);
 create index cy_hxd_gshs_hxdh_en on cy_hxd_gshs (hxdh_en);
+create index cy_hxd_gshs_djrq on cy_hxd_gshs (djrq);
 
 -- Used forms returned, one row per form and per export invoice. fpbh is never NULL: the invoice
 -- list offers the invoices that no return names with NOT IN, which a NULL would empty.
@@ -71,6 +72,8 @@ create table cy_hxd_gsly (
 
 create unique index cy_hxd_gsly_hxdh on cy_hxd_gsly (hxdh) where hxdh <> '';
 create unique index cy_hxd_gsly_fpbh on cy_hxd_gsly (fpbh) where fpbh <> '';
+-- The queries and reports of a period.
+create index cy_hxd_gsly_djrq on cy_hxd_gsly (djrq);
 
 -- The tax-refund register: one header per export invoice fpbh, holding the supplier's VAT invoice,
 -- the tax payment certificate and the tax-refund copy of the verification form. fpbh is never
