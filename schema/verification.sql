@@ -73,7 +73,7 @@ create table cy_hxd_gsly (
 create unique index cy_hxd_gsly_hxdh on cy_hxd_gsly (hxdh) where hxdh <> '';
 create unique index cy_hxd_gsly_fpbh on cy_hxd_gsly (fpbh) where fpbh <> '';
 -- The queries and reports of a period.
-create index cy_hxd_gsly_djrq on cy_hxd_gsly (djrq);
+create index cy_hxd_gsly_djrq on cy_hxd_gsly (djrq, htbh, hxdh);
 
 -- The tax-refund register: one header per export invoice fpbh, holding the supplier's VAT invoice,
 -- the tax payment certificate and the tax-refund copy of the verification form. fpbh is never
