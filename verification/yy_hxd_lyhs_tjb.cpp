@@ -195,7 +195,6 @@ std::optional<YY_HxD_LyHs_TJB::Print> YY_HxD_LyHs_TJB::listPrint()
     }
     Print print;
     QString from;
-    QString order;
     QString where;
     if (currentTab() == ReturnedTab) {
         // The list's conditions as they stand, the rows by company, currency and settlement method.
