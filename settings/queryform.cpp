@@ -94,18 +94,13 @@ struct QueryForm::Private
     // (invalid before the first Find).
     struct List
     {
-        QString table;
-        QString condition;
-        QString loadOrder;
-        QString findOrder;
-        QList<Total> totals;
-        QStringList skippedFilters;
+        Tab tab;
         Recordset *recordset = nullptr;
         LineGrid *grid = nullptr;
         QDate foundFrom {};
         QDate foundTo {};
 
-        QString select() const { return u"select * from "_s + table; }
+        QString select() const { return u"select * from "_s + tab.table; }
     };
 
     Definition def;
@@ -147,8 +142,8 @@ void QueryForm::Private::enablePrint(bool enabled)
 void QueryForm::Private::writeFooters(const List &list, const QVariantList &figures, bool countsOnly, bool loading)
 {
     const bool empty = list.recordset->recordCount() == 0;
-    for (qsizetype i = 0; i < list.totals.size(); ++i) {
-        const Total &total = list.totals.at(i);
+    for (qsizetype i = 0; i < list.tab.totals.size(); ++i) {
+        const Total &total = list.tab.totals.at(i);
         if ((total.onLoadOnly && !loading) || (total.onFindOnly && loading))
             continue;
         QString text;
@@ -239,7 +234,7 @@ QueryForm::QueryForm(const Definition &definition, QWidget *parent)
         d->controls.insert(def.tabControl, d->tabs);
     }
     for (const Tab &tab : std::as_const(lists)) {
-        Private::List list { tab.table, tab.condition, tab.loadOrder, tab.findOrder, tab.totals, tab.skippedFilters };
+        Private::List list { tab };
         QWidget *page = this;
         if (d->tabs) {
             page = new QWidget;
@@ -404,7 +399,7 @@ bool QueryForm::load()
     for (Private::List &list : d->lists) {
         list.foundFrom = {};
         list.foundTo = {};
-        list.recordset->setSource(list.select() + (list.loadOrder.isEmpty() ? QString() : u" order by "_s + list.loadOrder));
+        list.recordset->setSource(list.select() + (list.tab.loadOrder.isEmpty() ? QString() : u" order by "_s + list.tab.loadOrder));
         if (!list.recordset->open()) {
             if (ok)
                 Prompt::message(list.recordset->lastError(), 0, Prompt::applicationTitle());
@@ -499,32 +494,12 @@ QString QueryForm::whereClause(QVariantList *values) const
     // Fixed fragments with bound values: the periods (both days included, also for values with a
     // time of day) and the names that contain the typed texts.
     QStringList conditions;
-    if (!list.condition.isEmpty())
-        conditions << list.condition;
-    auto addPeriod = [&](const Period &period, const QDate &from, const QDate &to) {
-        conditions << period.field + u" >= ?"_s << period.field + u" < ?"_s;
-        *values << from << to.addDays(1);
-    };
-    if (d->from)
-        addPeriod(def.period, periodFrom(), periodTo());
-    if (d->optionalPeriodTicked())
-        addPeriod(def.optionalPeriod.period, optionalFrom(), optionalTo());
-    const SqlDialect &dialect = d->recordset->database().dialect();
+    if (!list.tab.condition.isEmpty())
+        conditions << list.tab.condition;
+    addPeriodConditions(&conditions, values);
     for (const NameFilter &filter : def.filters) {
-        if (list.skippedFilters.contains(filter.name))
-            continue;
-        auto *box = qobject_cast<QComboBox *>(d->controls.value(filter.name));
-        const QString typed = box ? box->currentText() : QString();
-        if (typed.trimmed().isEmpty())
-            continue;
-        const bool contains = filter.match == Match::Contains;
-        const bool asTyped = filter.match == Match::EqualsAsTyped || (contains && !filter.trimmed);
-        const QString text = asTyped ? typed : typed.trimmed();
-        if (!filter.condition.isEmpty())
-            conditions << filter.condition;
-        else
-            conditions << (contains ? dialect.containsCondition(filter.field) : filter.field + u" = ?"_s);
-        *values << (contains ? SqlDialect::containsPattern(text) : text);
+        if (!list.tab.skippedFilters.contains(filter.name))
+            addFilterCondition(filter.name, &conditions, values);
     }
     for (const CheckFilter &check : def.checks) {
         auto *box = qobject_cast<QCheckBox *>(d->controls.value(check.name));
@@ -532,6 +507,40 @@ QString QueryForm::whereClause(QVariantList *values) const
             conditions << check.condition;
     }
     return conditions.isEmpty() ? QString() : u" where "_s + conditions.join(u" and "_s);
+}
+
+void QueryForm::addPeriodConditions(QStringList *conditions, QVariantList *values) const
+{
+    auto addPeriod = [&](const Period &period, const QDate &from, const QDate &to) {
+        *conditions << period.field + u" >= ?"_s << period.field + u" < ?"_s;
+        *values << from << to.addDays(1);
+    };
+    if (d->from)
+        addPeriod(d->def.period, periodFrom(), periodTo());
+    if (d->optionalPeriodTicked())
+        addPeriod(d->def.optionalPeriod.period, optionalFrom(), optionalTo());
+}
+
+void QueryForm::addFilterCondition(const QString &name, QStringList *conditions, QVariantList *values) const
+{
+    const auto filter = std::find_if(d->def.filters.cbegin(), d->def.filters.cend(),
+        [&name](const NameFilter &f) { return f.name == name; });
+    auto *box = qobject_cast<QComboBox *>(d->controls.value(name));
+    if (filter == d->def.filters.cend() || !box)
+        return;
+    const QString typed = box->currentText();
+    if (typed.trimmed().isEmpty())
+        return;
+    const bool contains = filter->match == Match::Contains;
+    const bool asTyped = filter->match == Match::EqualsAsTyped || (contains && !filter->trimmed);
+    const QString text = asTyped ? typed : typed.trimmed();
+    if (!filter->condition.isEmpty())
+        *conditions << filter->condition;
+    else if (contains)
+        *conditions << d->recordset->database().dialect().containsCondition(filter->field);
+    else
+        *conditions << filter->field + u" = ?"_s;
+    *values << (contains ? SqlDialect::containsPattern(text) : text);
 }
 
 QPair<QDate, QDate> QueryForm::listPeriod() const
@@ -570,7 +579,7 @@ bool QueryForm::find()
     QString where = whereClause(&values);
     QString order = d->optionalPeriodTicked() && !def.optionalPeriod.findOrder.isEmpty()
         ? def.optionalPeriod.findOrder
-        : list.findOrder;
+        : list.tab.findOrder;
     QStringList further;
     addFindConditions(&further, &values, &order);
     if (!further.isEmpty())
@@ -586,7 +595,7 @@ bool QueryForm::find()
 
     // The sums a Find writes, in one statement over the same conditions (the count is the list's).
     QStringList sums;
-    for (const Total &total : std::as_const(list.totals)) {
+    for (const Total &total : std::as_const(list.tab.totals)) {
         if (!total.onLoadOnly && (total.kind == Total::Kind::Sum || total.kind == Total::Kind::Money))
             sums << u"sum(coalesce("_s + total.field + u", 0))"_s;
     }
@@ -594,7 +603,7 @@ bool QueryForm::find()
     if (!sums.isEmpty()) {
         QSqlQuery query(list.recordset->database().sql());
         QString error;
-        if (!Sql::exec(query, u"select "_s + sums.join(u", "_s) + u" from "_s + list.table + where, values, &error)
+        if (!Sql::exec(query, u"select "_s + sums.join(u", "_s) + u" from "_s + list.tab.table + where, values, &error)
             || !query.next()) {
             if (error.isEmpty())
                 error = query.lastError().text();
@@ -603,7 +612,7 @@ bool QueryForm::find()
             return false;
         }
         int next = 0;
-        for (const Total &total : std::as_const(list.totals)) {
+        for (const Total &total : std::as_const(list.tab.totals)) {
             const bool summed = !total.onLoadOnly && (total.kind == Total::Kind::Sum || total.kind == Total::Kind::Money);
             figures << (summed ? query.value(next++) : QVariant());
         }
@@ -627,34 +636,25 @@ ListReportDataSource QueryForm::statisticsRows(bool yes) const
     QStringList names;
     for (int c = 0; c < rs->columnCount(); ++c)
         names << rs->columnName(c);
-    QList<QVariantList> rows;
-    rows.reserve(rs->recordCount());
-    for (int row = 0; row < rs->recordCount(); ++row) {
-        QVariantList values;
-        values.reserve(rs->columnCount());
-        for (int c = 0; c < rs->columnCount(); ++c)
-            values << rs->valueAt(row, c);
-        rows << values;
-    }
     QList<int> keys;
     for (const QString &column : chosen.sortColumns) {
         const int index = rs->columnIndex(column);
         if (index >= 0)
             keys << index;
     }
-    // Each row's sort values are read once, then the rows sorted by them.
+    // Each row's sort values are read once, the rows sorted by them, then copied in that order.
     struct Sorted
     {
         std::vector<SortValue> values;
-        qsizetype row;
+        int row;
     };
     std::vector<Sorted> order;
-    order.reserve(rows.size());
-    for (qsizetype row = 0; row < rows.size(); ++row) {
+    order.reserve(rs->recordCount());
+    for (int row = 0; row < rs->recordCount(); ++row) {
         Sorted sorted { {}, row };
         sorted.values.reserve(keys.size());
         for (const int key : std::as_const(keys))
-            sorted.values.emplace_back(rows.at(row).at(key));
+            sorted.values.emplace_back(rs->valueAt(row, key));
         order.push_back(std::move(sorted));
     }
     std::stable_sort(order.begin(), order.end(), [](const Sorted &a, const Sorted &b) {
@@ -666,11 +666,15 @@ ListReportDataSource QueryForm::statisticsRows(bool yes) const
         }
         return false;
     });
-    QList<QVariantList> sortedRows;
-    sortedRows.reserve(rows.size());
-    for (const Sorted &sorted : order)
-        sortedRows << std::move(rows[sorted.row]);
-    rows = std::move(sortedRows);
+    QList<QVariantList> rows;
+    rows.reserve(rs->recordCount());
+    for (const Sorted &sorted : order) {
+        QVariantList values;
+        values.reserve(rs->columnCount());
+        for (int c = 0; c < rs->columnCount(); ++c)
+            values << rs->valueAt(sorted.row, c);
+        rows << values;
+    }
     return ListReportDataSource(names, rows);
 }
 

@@ -333,6 +333,11 @@ protected:
     virtual void printCurrentRow() { }
     // After the list's current row moved (the header panel and the lines already follow it).
     virtual void currentRowChanged() { }
+    // Pieces of whereClause for a statement of the window's own, as the controls stand now: the
+    // period's conditions (and the optional period's while ticked), and the condition of one name
+    // filter (none for a box of blanks), each with its bound values.
+    void addPeriodConditions(QStringList *conditions, QVariantList *values) const;
+    void addFilterCondition(const QString &name, QStringList *conditions, QVariantList *values) const;
     // While Find builds its statement: further conditions (joined with "and") with their bound
     // values, and the order of the rows found (the Definition's findOrder when left as it is).
     virtual void addFindConditions(QStringList *conditions, QVariantList *values, QString *order) const

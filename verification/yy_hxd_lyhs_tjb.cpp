@@ -8,7 +8,6 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 
-#include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
 #include <QLabel>
@@ -206,9 +205,9 @@ std::optional<YY_HxD_LyHs_TJB::Print> YY_HxD_LyHs_TJB::listPrint()
         // The ranges issued with a start number, of the period and the company only.
         print.layout = u"CY_hxD_LY_TJB"_s;
         from = u" from cy_hxd_gshs"_s;
-        QStringList conditions { u"hxdh_st <> ''"_s, u"djrq >= ?"_s, u"djrq < ?"_s };
-        print.values << periodFrom() << periodTo().addDays(1);
-        addCompanyCondition(&conditions, &print.values);
+        QStringList conditions { u"hxdh_st <> ''"_s };
+        addPeriodConditions(&conditions, &print.values);
+        addFilterCondition(u"Combo1"_s, &conditions, &print.values);
         where = u" where "_s + conditions.join(u" and "_s);
         print.statement = u"select *"_s + from + where + u" order by gsmc, djrq, hxdh_st"_s;
     }
@@ -236,7 +235,7 @@ std::optional<YY_HxD_LyHs_TJB::Print> YY_HxD_LyHs_TJB::periodicPrint()
     Print print;
     print.layout = u"CY_hxd_yueFen_Rpt"_s;
     QStringList conditions { u"hxdh <> ''"_s };
-    addCompanyCondition(&conditions, &print.values);
+    addFilterCondition(u"Combo1"_s, &conditions, &print.values);
     // The year and month as a range of days, so that an index on djrq serves; a month without a
     // year is that month of every year.
     if (year.value > 0) {
@@ -253,16 +252,6 @@ std::optional<YY_HxD_LyHs_TJB::Print> YY_HxD_LyHs_TJB::periodicPrint()
         return std::nullopt;
     print.labels.insert(u"L_bT"_s, year.text + u"年度"_s + month.text + u"月份"_s + u"出口情况定期统计报表"_s);
     return print;
-}
-
-void YY_HxD_LyHs_TJB::addCompanyCondition(QStringList *conditions, QVariantList *values) const
-{
-    const auto *box = qobject_cast<QComboBox *>(control(u"Combo1"_s));
-    const QString typed = box ? box->currentText() : QString();
-    if (typed.trimmed().isEmpty())
-        return;
-    *conditions << list()->database().dialect().containsCondition(u"gsmc"_s);
-    *values << SqlDialect::containsPattern(typed);
 }
 
 bool YY_HxD_LyHs_TJB::addCount(const QString &fromWhere, Print *print) const

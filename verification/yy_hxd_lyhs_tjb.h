@@ -49,8 +49,6 @@ protected:
     void loaded() override;
 
 private:
-    // The company box's condition (part of the name, blanks as typed; a box of blanks adds none).
-    void addCompanyCondition(QStringList *conditions, QVariantList *values) const;
     // L_Fs: the count of the rows " from ... where ..." selects (false: the failure was told).
     bool addCount(const QString &fromWhere, Print *print) const;
     void show(const std::optional<Print> &print);
