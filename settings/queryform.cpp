@@ -543,6 +543,11 @@ void QueryForm::addFilterCondition(const QString &name, QStringList *conditions,
     *values << (contains ? SqlDialect::containsPattern(text) : text);
 }
 
+bool QueryForm::listFound() const
+{
+    return d->current().foundFrom.isValid();
+}
+
 QPair<QDate, QDate> QueryForm::listPeriod() const
 {
     const Private::List &list = d->current();

@@ -318,6 +318,8 @@ public:
     // The period the statistics print: the one of the Find that made the list; before any Find
     // the first and last date of the rows (invalid dates for no rows).
     QPair<QDate, QDate> listPeriod() const;
+    // Whether the current list is the result of a Find (not the rows read on load).
+    bool listFound() const;
     // What Print statistics prints: the list's rows sorted for the Yes or No layout, and the
     // labels of the period and the count.
     ListReportDataSource statisticsRows(bool yes) const;

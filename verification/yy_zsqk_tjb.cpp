@@ -87,19 +87,6 @@ YY_ZsQk_TJB::YY_ZsQk_TJB(QWidget *parent)
     connect(print, &QPushButton::clicked, this, &YY_ZsQk_TJB::printList);
 }
 
-void YY_ZsQk_TJB::loaded()
-{
-    m_searched = false;
-}
-
-void YY_ZsQk_TJB::addFindConditions(QStringList *conditions, QVariantList *values, QString *order) const
-{
-    Q_UNUSED(conditions);
-    Q_UNUSED(values);
-    Q_UNUSED(order);
-    m_searched = true;
-}
-
 // The grouping question, then the rows on screen (an empty list prints nothing) with the period of
 // the 查询 that made them.
 void YY_ZsQk_TJB::printList()
@@ -109,7 +96,7 @@ void YY_ZsQk_TJB::printList()
         return;
     const Definition def = definition();
     QVariantHash labels = statisticsLabels();
-    if (!m_searched) {
+    if (!listFound()) {
         labels.insert(def.periodFromLabel, QString());
         labels.insert(def.periodToLabel, QString());
     }

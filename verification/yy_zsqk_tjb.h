@@ -20,12 +20,4 @@ public:
 
     // 查询统计表.
     void printList();
-
-protected:
-    void loaded() override;
-    void addFindConditions(QStringList *conditions, QVariantList *values, QString *order) const override;
-
-private:
-    // Set once a 查询 has passed the period check: the list is its result.
-    mutable bool m_searched = false;
 };
