@@ -105,6 +105,7 @@ HeaderLinesForm::Document document()
     doc.addDates = { { 2, 0 } };
     doc.dateFields = { 2, 5, 6, 31, 37, 38, 51 };
     doc.renumberedMessage = u"发票号码 %1 已被他人使用，本明细单已保存为 %2。"_s;
+    doc.takenMessage = u"发票号码 %1 已经存在，请换一个号码。"_s;
     doc.browsingOnly = { u"Cmdprint"_s, u"Save_As"_s };
 
     HeaderLinesForm::Lines &lines = doc.lines;

@@ -528,7 +528,8 @@ void QueryForm::addFilterCondition(const QString &name, QStringList *conditions,
     auto *box = qobject_cast<QComboBox *>(d->controls.value(name));
     if (filter == d->def.filters.cend() || !box)
         return;
-    const QString typed = box->currentText();
+    // A NUL pasted into the box is left out: no stored name holds one.
+    const QString typed = QString(box->currentText()).remove(QChar(0));
     if (typed.trimmed().isEmpty())
         return;
     const bool contains = filter->match == Match::Contains;

@@ -98,8 +98,9 @@ QList<Contract> generated(bool purchase)
     return contracts;
 }
 
-bool contains(const QString &name, const QString &text)
+bool contains(const QString &name, QString text)
 {
+    text.remove(QChar(0)); // a NUL in a filter is left out
     return text.trimmed().isEmpty() || name.contains(text, Qt::CaseInsensitive);
 }
 
@@ -380,6 +381,9 @@ private Q_SLOTS:
             << false << Filter { u"乙 "_s, u" Buyer "_s, from, to };
         QTest::newRow("export, inner blank matches") << false << Filter { {}, u" Buyer "_s, from, to };
         QTest::newRow("export, both names") << false << Filter { u"公司"_s, u"nordic"_s, from, to };
+        QTest::newRow("export, a NUL in a name is left out")
+            << false << Filter { u"进出"_s + QChar(0) + u"口"_s, u"fast"_s + QChar(0), from, to };
+        QTest::newRow("export, a NUL alone is no condition") << false << Filter { QString(QChar(0)), {}, from, to };
         QTest::newRow("export, one day")
             << false << Filter { {}, {}, QDate(2025, 1, 19), QDate(2025, 1, 19) };
         QTest::newRow("export, validity")
