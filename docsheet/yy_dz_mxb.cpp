@@ -379,10 +379,16 @@ bool YY_DZ_MXB::copySheet(const Database &db, const QString &from, const QString
         *error = transaction.error();
         return false;
     }
-    const QVariant taken = Sql::scalar(db, u"select count(*) from yy_mxb_h where fpbh = ?"_s, { to }, error);
-    if (!error->isEmpty())
+    // Under the numbering's lock, as a new sheet's OK takes its number: a number in use (a sheet,
+    // or lines without one) is refused, never joined.
+    DocumentNumbering numbering { u"FP"_s, u"yy_mxb_h"_s, u"fpbh"_s, {} };
+    numbering.linesTable = u"yy_mxb_b"_s;
+    numbering.linesColumn = u"fpbh"_s;
+    bool taken = false;
+    if (!lockDocumentNumbering(numbering, QDate::currentDate(), db, error)
+        || !documentNumberTaken(numbering, to, db, &taken, error))
         return false;
-    if (taken.toInt() > 0) {
+    if (taken) {
         *error = u"发票号码 %1 已存在，请另选一个号码。"_s.arg(to);
         return false;
     }
