@@ -5,7 +5,8 @@
 //   bench_numbering [--processes 4] [--contracts 200] [--lines 2] [--no-sqlite] [--no-postgres]
 //
 // The program starts itself once per operator (--worker); each prints one line per contract:
-// "S <number> <line code>,<line code>" when OK saved it, "F <message>" when it did not.
+// "S <number> <line code>,<line code> <R or ->" when OK saved it (R: under another number than
+// proposed, as the message said), "F <message>" when it did not.
 #include "contracts/yy_wxht.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
@@ -80,7 +80,8 @@ int worker(int index, const QString &backend, const QString &database, qint64 st
             codes << code;
         }
         if (typed && click(&window, u"CmdOK"_s) && !window.isEditing()) {
-            std::printf("S %s %s\n", qPrintable(window.number()), qPrintable(codes.join(u',')));
+            std::printf("S %s %s %s\n", qPrintable(window.number()), qPrintable(codes.join(u',')),
+                prompter.last.isEmpty() ? "-" : "R");
         } else {
             std::printf("F %s\n", qPrintable(QString(prompter.last).replace(u'\n', u' ')));
             if (window.isEditing())
@@ -113,15 +114,13 @@ void run(TestDatabase::Backend backend, int processes, int contracts, int lines)
                 QString::number(lines) });
         workers << process;
     }
-    QElapsedTimer timer;
     QMap<QString, QStringList> given; // number -> the line codes its operator typed
     int saves = 0;
+    int renumbered = 0;
     int duplicates = 0;
     QMap<QString, int> failures;
     for (QProcess *process : std::as_const(workers)) {
         process->waitForFinished(-1);
-        if (!timer.isValid())
-            timer.start();
         const QStringList output = QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : output) {
             if (line.startsWith(u"S "_s)) {
@@ -129,13 +128,16 @@ void run(TestDatabase::Backend backend, int processes, int contracts, int lines)
                 const QString number = line.section(u' ', 1, 1);
                 if (given.contains(number))
                     ++duplicates;
-                given.insert(number, line.section(u' ', 2).split(u','));
+                given.insert(number, line.section(u' ', 2, 2).split(u','));
+                if (line.section(u' ', 3, 3) == u"R")
+                    ++renumbered;
             } else {
                 ++failures[line.mid(2).left(80)];
             }
         }
         delete process;
     }
+    const double seconds = double(QDateTime::currentMSecsSinceEpoch() - startAt) / 1000;
     const Database db = test.database();
     int wrong = 0;
     for (auto it = given.cbegin(); it != given.cend(); ++it) {
@@ -150,10 +152,11 @@ void run(TestDatabase::Backend backend, int processes, int contracts, int lines)
     int failed = 0;
     for (const int count : std::as_const(failures))
         failed += count;
-    std::printf("%-10s %d processes x %d contracts of %d lines: %d saved, %d refused, %d contracts whose lines "
-                "differ from those typed, %d numbers reported twice; %d headers (%d distinct numbers), %d lines "
-                "stored\n",
-        name, processes, contracts, lines, saves, failed, wrong, duplicates, headers, distinct, storedLines);
+    std::printf("%-10s %d processes x %d contracts of %d lines in %.1f s: %d saved (%d under the next number), "
+                "%d refused, %d contracts whose lines differ from those typed, %d numbers reported twice; %d "
+                "headers (%d distinct numbers), %d lines stored\n",
+        name, processes, contracts, lines, seconds, saves, renumbered, failed, wrong, duplicates, headers, distinct,
+        storedLines);
     for (auto it = failures.cbegin(); it != failures.cend(); ++it)
         std::printf("           %5d x %s\n", it.value(), qPrintable(it.key()));
 }
