@@ -120,7 +120,8 @@ private Q_SLOTS:
             const QRect after = WindowDriver::get<QWidget>(m_window, names.at(i))->geometry();
             const QRect &was = before.at(i);
             const QString what = names.at(i);
-            QVERIFY2(std::abs(after.x() - 2 * was.x()) <= 2 && std::abs(after.y() - 2 * was.y()) <= 2, qPrintable(what));
+            QVERIFY2(std::abs(after.x() - 2 * was.x()) <= 2, qPrintable(what));
+            QVERIFY2(std::abs(after.y() - 2 * was.y()) <= 2, qPrintable(what));
             QVERIFY2(std::abs(after.width() - 2 * was.width()) <= 2, qPrintable(what));
             QVERIFY2(std::abs(after.height() - 2 * was.height()) <= 2, qPrintable(what));
         }
