@@ -5,7 +5,6 @@
 #include "platform/report/reporthandlerregistry.h"
 #include "platform/report/reportvalueformatter.h"
 
-#include <QFontMetricsF>
 #include <QHash>
 #include <QImageReader>
 #include <QLocale>
@@ -416,7 +415,7 @@ QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantLi
                 item.text = state.textFromDesign ? expandTokens(state.text, m_pageNumber, -1, m_now, &needsPages)
                                                  : state.text;
             } else if (control.summary == ReportSummary::Sum) {
-                item.value = state.sum;
+                item.value = ReportValueFormatter::rounded(state.sum);
                 item.text = ReportValueFormatter::format(item.value, control.format);
             } else if (control.summary == ReportSummary::Count) {
                 item.value = state.count;
@@ -429,15 +428,11 @@ QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantLi
                 continue;
             if (needsPages)
                 deferred->append({ items.size(), state.text });
-            if (control.canGrow && !item.text.isEmpty()) {
-                const QFontMetricsF metrics(ReportFonts::font(item.font));
-                const QRectF needed = metrics.boundingRect(QRectF(0, 0, control.rect.width(), 1e7),
-                                                           int(control.alignment) | Qt::TextWordWrap | Qt::TextExpandTabs, item.text);
-                const int grown = int(std::ceil(needed.height()));
-                if (grown > item.rect.height())
-                    item.rect.setHeight(grown);
+            // A text that does not fit its box is condensed, wrapped or set smaller; a growing
+            // one takes the height of its lines.
+            ReportFonts::fit(&item, control.wrap, control.canGrow);
+            if (control.canGrow)
                 *height = std::max(*height, item.rect.bottom() + 1);
-            }
             break;
         }
         }
