@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -87,11 +89,52 @@ std::optional<DesignMetrics> designMetrics(const QString &face)
 // A face at one pixel size and style, with what setting text in it needs.
 struct Face
 {
+    Face(const QFont &font, const QFontMetricsF &metrics, qreal ascent, qreal lineHeight, qreal tabStop)
+        : font(font), metrics(metrics), ascent(ascent), lineHeight(lineHeight), tabStop(tabStop)
+    {
+    }
+
     QFont font;
     QFontMetricsF metrics;
     qreal ascent;     // design
     qreal lineHeight; // design
     qreal tabStop;
+
+    // The width of a text of one line: with shaping and kerning off it is the sum of its
+    // characters' advances, which are kept once measured (a report measures every text it sets).
+    qreal width(const QString &text) const
+    {
+        qreal sum = 0;
+        const QMutexLocker locker(&m_mutex);
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (c.isSurrogate())
+                return metrics.horizontalAdvance(text);
+            if (code < 128) {
+                if (m_ascii[code] < 0)
+                    m_ascii[code] = metrics.horizontalAdvance(c);
+                sum += m_ascii[code];
+                continue;
+            }
+            auto it = m_other.constFind(code);
+            if (it == m_other.constEnd())
+                it = m_other.insert(code, metrics.horizontalAdvance(c));
+            sum += *it;
+        }
+        return sum;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    mutable std::array<qreal, 128> m_ascii = filled();
+    mutable QHash<char16_t, qreal> m_other;
+
+    static std::array<qreal, 128> filled()
+    {
+        std::array<qreal, 128> a;
+        a.fill(-1);
+        return a;
+    }
 };
 
 struct FaceKey
@@ -131,7 +174,23 @@ QFont makeFont(const QString &face, int pixels, const ReportFontStyle &style)
     return font;
 }
 
+const Face &lookUpFace(const ReportFontStyle &style);
+
+// Consecutive texts mostly share their font: the last one found is kept per thread.
 const Face &faceOf(const ReportFontStyle &style)
+{
+    thread_local ReportFontStyle lastStyle;
+    thread_local const Face *lastFace = nullptr;
+    if (lastFace && style.pointSize == lastStyle.pointSize && style.bold == lastStyle.bold
+        && style.italic == lastStyle.italic && style.underline == lastStyle.underline
+        && style.strikeOut == lastStyle.strikeOut && style.family == lastStyle.family)
+        return *lastFace;
+    lastFace = &lookUpFace(style);
+    lastStyle = style;
+    return *lastFace;
+}
+
+const Face &lookUpFace(const ReportFontStyle &style)
 {
     static QMutex mutex;
     static QHash<FaceKey, std::shared_ptr<const Face>> cache;
@@ -147,7 +206,7 @@ const Face &faceOf(const ReportFontStyle &style)
     const std::optional<DesignMetrics> design = designMetrics(face);
     const qreal ascent = design ? design->ascent * pixels : metrics.ascent();
     const qreal lineHeight = design ? (design->ascent + design->descent) * pixels : metrics.ascent() + metrics.descent();
-    auto entry = std::make_shared<const Face>(Face { font, metrics, ascent, lineHeight, 8 * metrics.horizontalAdvance(u'x') });
+    auto entry = std::make_shared<const Face>(font, metrics, ascent, lineHeight, 8 * metrics.horizontalAdvance(u'x'));
     cache.insert(key, entry);
     return *entry; // entries are never removed: the reference stays valid
 }
@@ -199,7 +258,7 @@ Lines layOut(QTextLayout &layout, const Face &face, const QString &text, bool wr
 Lines measure(const Face &face, const QString &text, bool wrap, qreal width)
 {
     if (isSimple(text)) {
-        const qreal advance = face.metrics.horizontalAdvance(text);
+        const qreal advance = face.width(text);
         if (!wrap || advance <= width)
             return { advance, 1 };
     }
@@ -241,7 +300,7 @@ void setLines(const ReportItem &item, const Face &face, Draw draw)
     const qreal width = item.rect.width() / stretch;
     const int room = roomFor(face, item.rect.height());
     if (!item.wrap && isSimple(item.text)) {
-        const qreal advance = face.metrics.horizontalAdvance(item.text);
+        const qreal advance = face.width(item.text);
         const qreal top = verticalOffset(item.alignment, item.rect.height(), face.lineHeight);
         draw(nullptr, horizontalOffset(item.alignment, width, advance), top, advance);
         return;
@@ -331,7 +390,7 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
     // The common case first: one line that fits as designed.
     {
         const Face &face = faceOf(style);
-        if (isSimple(item->text) && face.metrics.horizontalAdvance(item->text) <= width + 0.5
+        if (isSimple(item->text) && face.width(item->text) <= width + 0.5
             && (!grow || face.lineHeight <= height + 0.5)) {
             item->font = style;
             return true;
