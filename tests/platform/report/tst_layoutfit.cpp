@@ -108,6 +108,11 @@ QVariant realisticValue(QString name, const QString &format)
     return {};
 }
 
+// Layouts whose faults are known and whose boxes are being mended; each prints its faults all
+// the same, and the test fails once one of them passes, so that it leaves this list.
+const QStringList s_knownFaults {
+};
+
 struct Printed
 {
     ReportDocument document;
@@ -148,6 +153,14 @@ Printed printRealistic(const ReportLayout &layout)
             row << value;
         }
     }
+    // Labels whose print routine writes something else than their name says: the total in words.
+    static const QHash<QString, QVariantHash> printed {
+        { u"yy_wxht_rpt"_s, { { u"L_ZjjE"_s, u"USD "_s + s_words } } },
+        { u"yy_cght_rpt"_s, { { u"L_Zjje"_s, u"CNY  1234567.89  "_s + s_capitals } } },
+    };
+    const QVariantHash own = printed.value(layout.name.toLower());
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        labels.insert(it.key(), it.value());
     ListReportDataSource rows(columns, { row, row, row });
     ReportEngine engine;
     engine.setHandler(nullptr); // the values above, not what a print routine would compute
@@ -410,6 +423,9 @@ private Q_SLOTS:
         QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
         QVERIFY(!printed.document.pages.isEmpty());
         const QStringList faults = faultsOf(printed.document);
+        const QString name = path.mid(layoutsFolder().size() + 1);
+        if (s_knownFaults.contains(name))
+            QEXPECT_FAIL("", qPrintable(name + u": its boxes are still to be mended"_s), Continue);
         QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
     }
 };
