@@ -291,16 +291,16 @@ qreal horizontalOffset(Qt::Alignment alignment, qreal boxWidth, qreal lineWidth)
 }
 
 // Sets item's text as drawText() does; calls draw for each line it draws with the line's
-// position in the box's unstretched coordinates (x) and its top (y), or with an invalid line
-// for a text of one simple line.
+// position in the box's unstretched coordinates (x), its top (y) and its width, or with no line
+// (nullptr) for a text of one line without tabs, which is drawn at its baseline.
 template<typename Draw>
 void setLines(const ReportItem &item, const Face &face, Draw draw)
 {
     const qreal stretch = item.font.stretch / 100.0;
     const qreal width = item.rect.width() / stretch;
     const int room = roomFor(face, item.rect.height());
-    if (!item.wrap && isSimple(item.text)) {
-        const qreal advance = face.width(item.text);
+    const qreal advance = isSimple(item.text) ? face.width(item.text) : -1;
+    if (advance >= 0 && (!item.wrap || advance <= width + 0.5)) {
         const qreal top = verticalOffset(item.alignment, item.rect.height(), face.lineHeight);
         draw(nullptr, horizontalOffset(item.alignment, width, advance), top, advance);
         return;

@@ -154,11 +154,11 @@ Printed printRealistic(const ReportLayout &layout)
         }
     }
     // Labels whose print routine writes something else than their name says: the total in words.
-    static const QHash<QString, QVariantHash> printed {
+    static const QHash<QString, QVariantHash> writtenByPrint {
         { u"yy_wxht_rpt"_s, { { u"L_ZjjE"_s, u"USD "_s + s_words } } },
         { u"yy_cght_rpt"_s, { { u"L_Zjje"_s, u"CNY  1234567.89  "_s + s_capitals } } },
     };
-    const QVariantHash own = printed.value(layout.name.toLower());
+    const QVariantHash own = writtenByPrint.value(layout.name.toLower());
     for (auto it = own.cbegin(); it != own.cend(); ++it)
         labels.insert(it.key(), it.value());
     ListReportDataSource rows(columns, { row, row, row });
@@ -422,6 +422,9 @@ private Q_SLOTS:
         const Printed printed = printRealistic(*layout);
         QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
         QVERIFY(!printed.document.pages.isEmpty());
+        // CORVANE_LAYOUT_PDF=folder leaves each print there as a PDF, to look at.
+        if (const QString folder = qEnvironmentVariable("CORVANE_LAYOUT_PDF"); !folder.isEmpty())
+            ReportPdfWriter::write(printed.document, folder + u'/' + layout->name + u".pdf"_s, nullptr);
         const QStringList faults = faultsOf(printed.document);
         const QString name = path.mid(layoutsFolder().size() + 1);
         if (s_knownFaults.contains(name))
