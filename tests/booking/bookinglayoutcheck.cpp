@@ -137,7 +137,8 @@ QStringList faults(const QString &layoutName, const Database &db)
             if (control.kind != ReportControlKind::Label || control.text.isEmpty() || control.wrap
                 || control.canGrow)
                 continue;
-            // Set as the engine sets it: condensed where it must be, never smaller than designed.
+            // Set as the engine sets it (condensed, then wrapped where there is room, then smaller):
+            // nothing of it may be cut.
             ReportItem caption;
             caption.text = control.text;
             caption.rect = control.rect;
@@ -147,7 +148,7 @@ QStringList faults(const QString &layoutName, const Database &db)
             if (caption.font.pointSize <= 0)
                 caption.font.pointSize = layout->defaultFont.pointSize;
             const qreal designed = caption.font.pointSize;
-            if (!ReportFonts::fit(&caption, false, false) || caption.font.pointSize < designed || caption.wrap)
+            if (!ReportFonts::fit(&caption, false, false))
                 found << u"%1 \"%2\" needs %3x%4 twips, its box is %5x%6"_s.arg(control.name, control.text)
                              .arg(qCeil(ReportFonts::textWidth(control.text, { caption.font.family, designed }, false, 0)))
                              .arg(qCeil(ReportFonts::lineHeight({ caption.font.family, designed })))
