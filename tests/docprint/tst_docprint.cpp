@@ -471,6 +471,8 @@ private Q_SLOTS:
         QTest::newRow("yy_DjFp_Rpt") << u"单价格发票"_s << 0 << u"COMMERCIAL INVOICE"_s;
         QTest::newRow("YY_ENfp_Rpt") << u"发票"_s << 0 << u"MIRROR/PICTURE"_s;
         QTest::newRow("YY_Sp_CkZy_Rpt") << u"出口专用发票"_s << 0 << u"GuangDong Province Export Goods Invoice"_s;
+        QTest::newRow("YY_Sp_CkZy_Rpt goods heading")
+            << u"出口专用发票"_s << 0 << u"Description and Specification of Goods"_s;
         QTest::newRow("YY_sp_CkZy_rptB") << u"出口专用发票"_s << 1 << u"BETA INC"_s;
         QTest::newRow("YY_BGD_TsZy_RpT") << u"退税专用报关单"_s << 0 << u"出口退税专用"_s;
     }

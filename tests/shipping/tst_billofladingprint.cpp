@@ -293,12 +293,12 @@ private Q_SLOTS:
 
     void pageNumbers()
     {
-        open(17);
+        open(11); // fourteen lines: two pages
         const std::optional<ReportDocument> document = printed(u"APL提单"_s);
         QVERIFY(document);
         QCOMPARE(document->pages.size(), 2);
         QCOMPARE(itemTexts(*document, u"L_Pages"_s), (QStringList { u"1"_s, u"2"_s }));
-        QCOMPARE(itemTexts(*document, u"SumJianshu"_s), QStringList { u"77.5"_s });
+        QCOMPARE(itemTexts(*document, u"SumJianshu"_s), QStringList { u"71.5"_s });
     }
 
     void excelExport_data()
