@@ -108,11 +108,6 @@ QVariant realisticValue(QString name, const QString &format)
     return {};
 }
 
-// Layouts whose faults are known and whose boxes are being mended; each prints its faults all
-// the same, and the test fails once one of them passes, so that it leaves this list.
-const QStringList s_knownFaults {
-};
-
 struct Printed
 {
     ReportDocument document;
@@ -426,9 +421,6 @@ private Q_SLOTS:
         if (const QString folder = qEnvironmentVariable("CORVANE_LAYOUT_PDF"); !folder.isEmpty())
             ReportPdfWriter::write(printed.document, folder + u'/' + layout->name + u".pdf"_s, nullptr);
         const QStringList faults = faultsOf(printed.document);
-        const QString name = path.mid(layoutsFolder().size() + 1);
-        if (s_knownFaults.contains(name))
-            QEXPECT_FAIL("", qPrintable(name + u": its boxes are still to be mended"_s), Continue);
         QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
     }
 };

@@ -12,6 +12,7 @@ class tst_ReportValueFormatter : public QObject
 private slots:
     void format_data();
     void format();
+    void roundedSums();
 };
 
 void tst_ReportValueFormatter::format_data()
@@ -65,6 +66,16 @@ void tst_ReportValueFormatter::format()
     QFETCH(QString, format);
     QFETCH(QString, expected);
     QCOMPARE(ReportValueFormatter::format(value, format), expected);
+}
+
+// A sum is kept as the decimal it prints: the noise of binary addition is gone from the value.
+void tst_ReportValueFormatter::roundedSums()
+{
+    QCOMPARE(ReportValueFormatter::rounded(100 * 1.1), 110.0);
+    QCOMPARE(ReportValueFormatter::rounded(0.1 + 0.2), 0.3);
+    QCOMPARE(ReportValueFormatter::rounded(-(0.1 + 0.7)), -0.8);
+    QCOMPARE(ReportValueFormatter::rounded(1234567.891234567), 1234567.89123457);
+    QCOMPARE(ReportValueFormatter::rounded(0.0), 0.0);
 }
 
 QTEST_MAIN(tst_ReportValueFormatter)
