@@ -3,6 +3,7 @@
 #include "booking/bookingheaderfields.h"
 #include "booking/bookingnoteprint.h"
 #include "booking/carrierlayout.h"
+#include "platform/db/decimalnumber.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
@@ -21,6 +22,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A sum of weights, volumes or counts as it is stored and printed: rounded to 15 significant
+// digits, so that the noise of binary sums (100 x 1.1 = 110.00000000000001) stays out.
+double roundedSum(double value)
+{
+    DecimalNumber number = DecimalNumber::fromDouble(value);
+    number.roundToSignificant(15, DecimalNumber::Rounding::HalfAwayFromZero);
+    return number.toDouble();
+}
 
 const QString s_basic = u"Frame1"_s;
 const QString s_extra = u"Frame3"_s;
@@ -405,7 +415,7 @@ bool CY_Dcd_Rpt::importInvoice(const QString &invoice)
         bool ok = set->addNew() && set->setValue(u"dcdh"_s, key) && set->setValue(u"xh"_s, before + k + 1);
         for (int c = 0; ok && c < written.size(); ++c) {
             const QVariant value = group.value(written.at(c));
-            ok = set->setValue(written.at(c), c >= 4 && c <= 6 ? QVariant(value.toDouble()) : value);
+            ok = set->setValue(written.at(c), c >= 4 && c <= 6 ? QVariant(roundedSum(value.toDouble())) : value);
         }
         if (!ok) {
             Prompt::message(set->lastError(), 0, Prompt::applicationTitle());

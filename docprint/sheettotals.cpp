@@ -1,5 +1,6 @@
 #include "docprint/sheettotals.h"
 
+#include "platform/db/decimalnumber.h"
 #include "platform/db/sql.h"
 
 #include <QSqlQuery>
@@ -39,7 +40,12 @@ bool SheetTotals::read(Kind kind, const Database &db, const QString &invoiceNumb
         const QSqlRecord record = query.record();
         auto sum = [&](const QString &name) {
             const int column = record.indexOf(name);
-            return column < 0 ? 0.0 : query.value(column).toDouble();
+            if (column < 0)
+                return 0.0;
+            // Rounded to the 15 digits that print: a binary sum's noise stays out of the totals.
+            DecimalNumber number = DecimalNumber::fromDouble(query.value(column).toDouble());
+            number.roundToSignificant(15, DecimalNumber::Rounding::HalfAwayFromZero);
+            return number.toDouble();
         };
         totals->found = true;
         totals->zjje = sum(u"zjje"_s);

@@ -17,11 +17,7 @@ void PagePainter::paint(QPainter *painter, const ReportPage &page, qreal scale, 
             if (item.background.isValid())
                 painter->fillRect(item.rect, item.background);
             painter->setPen(foreground);
-            painter->setFont(ReportFonts::font(item.font));
-            int flags = int(item.alignment) | Qt::TextExpandTabs; // a tab moves to the next tab stop
-            if (item.wrap)
-                flags |= Qt::TextWordWrap;
-            painter->drawText(QRectF(item.rect), flags, item.text);
+            ReportFonts::drawText(painter, item);
             break;
         }
         case ReportItemKind::Line:

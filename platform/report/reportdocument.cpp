@@ -75,6 +75,8 @@ QString itemLine(const ReportItem &item)
             parts << u"underline"_s;
         if (item.font.strikeOut)
             parts << u"strikeout"_s;
+        if (item.font.stretch != 100)
+            parts << u"stretch=%1"_s.arg(item.font.stretch);
         if (const QString a = alignmentText(item.alignment); !a.isEmpty())
             parts << a;
         if (item.wrap)

@@ -5,7 +5,6 @@
 #include "platform/report/reporthandlerregistry.h"
 #include "platform/report/reportvalueformatter.h"
 
-#include <QFontMetricsF>
 #include <QHash>
 #include <QImageReader>
 #include <QLocale>
@@ -97,11 +96,20 @@ struct RunControl
     qint64 count = 0;
 };
 
+// A label that shows {pages}: filled in, and fitted to its box again, once the last page is known.
+struct PendingLabel
+{
+    qsizetype index; // among the section's items
+    QString text;    // the design text
+    const ReportControl *control;
+};
+
 struct Deferred
 {
     qsizetype page;
     qsizetype item;
-    QString text; // with every token but {pages} expanded
+    QString text; // the design text
+    const ReportControl *control;
 };
 
 class Run;
@@ -151,7 +159,7 @@ private:
     QVariant groupKey(int level, const QVariantList &row) const;
     void placeSection(const ReportSection *section, const QVariantList *row);
     QList<ReportItem> buildItems(const ReportSection &section, const QVariantList *row, int *height,
-                                 QList<QPair<qsizetype, QString>> *deferred);
+                                 QList<PendingLabel> *deferred);
     void startPage(const QVariantList *row, bool first);
     void finishPage();
     void breakPage(const QVariantList *row);
@@ -346,7 +354,7 @@ QImage Run::loadImage(const QString &path)
 }
 
 QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantList *row, int *height,
-                                  QList<QPair<qsizetype, QString>> *deferred)
+                                  QList<PendingLabel> *deferred)
 {
     QList<ReportItem> items;
     *height = section.height;
@@ -416,7 +424,7 @@ QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantLi
                 item.text = state.textFromDesign ? expandTokens(state.text, m_pageNumber, -1, m_now, &needsPages)
                                                  : state.text;
             } else if (control.summary == ReportSummary::Sum) {
-                item.value = state.sum;
+                item.value = ReportValueFormatter::rounded(state.sum);
                 item.text = ReportValueFormatter::format(item.value, control.format);
             } else if (control.summary == ReportSummary::Count) {
                 item.value = state.count;
@@ -428,16 +436,12 @@ QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantLi
             if (item.text.isEmpty() && !item.background.isValid())
                 continue;
             if (needsPages)
-                deferred->append({ items.size(), state.text });
-            if (control.canGrow && !item.text.isEmpty()) {
-                const QFontMetricsF metrics(ReportFonts::font(item.font));
-                const QRectF needed = metrics.boundingRect(QRectF(0, 0, control.rect.width(), 1e7),
-                                                           int(control.alignment) | Qt::TextWordWrap | Qt::TextExpandTabs, item.text);
-                const int grown = int(std::ceil(needed.height()));
-                if (grown > item.rect.height())
-                    item.rect.setHeight(grown);
+                deferred->append({ items.size(), state.text, &control });
+            // A text that does not fit its box is condensed, wrapped or set smaller; a growing
+            // one takes the height of its lines.
+            ReportFonts::fit(&item, control.wrap, control.canGrow);
+            if (control.canGrow)
                 *height = std::max(*height, item.rect.bottom() + 1);
-            }
             break;
         }
         }
@@ -492,7 +496,7 @@ void Run::placeSection(const ReportSection *section, const QVariantList *row)
         m_pendingBreak = false;
 
     int height = 0;
-    QList<QPair<qsizetype, QString>> deferred;
+    QList<PendingLabel> deferred;
     QList<ReportItem> items = buildItems(*section, row, &height, &deferred);
     if (!pageBand) {
         int needed = height;
@@ -509,8 +513,8 @@ void Run::placeSection(const ReportSection *section, const QVariantList *row)
     const int top = section->kind == ReportSectionKind::PageFooter ? m_footerTop : m_y;
     const QPoint offset(m_layout.page.margins.left(), top);
     QList<ReportItem> &pageItems = m_document.pages.last().items;
-    for (const auto &[index, text] : std::as_const(deferred))
-        m_deferred.append({ m_document.pages.size() - 1, pageItems.size() + index, text });
+    for (const PendingLabel &pending : std::as_const(deferred))
+        m_deferred.append({ m_document.pages.size() - 1, pageItems.size() + pending.index, pending.text, pending.control });
     for (ReportItem &item : items) {
         item.rect.translate(offset);
         item.line.translate(offset);
@@ -648,6 +652,12 @@ bool Run::execute(ReportDataSource *source, const QVariantHash &values)
     for (const Deferred &deferred : std::as_const(m_deferred)) {
         ReportItem &item = m_document.pages[deferred.page].items[deferred.item];
         item.text = expandTokens(deferred.text, int(deferred.page) + 1, pages, m_now, nullptr);
+        // Fitted again to the text with its page count, at the design font.
+        const ReportFontStyle fitted = item.font;
+        item.font = deferred.control->font;
+        item.font.family = fitted.family;
+        item.font.pointSize = deferred.control->font.pointSize > 0 ? deferred.control->font.pointSize : m_layout.defaultFont.pointSize;
+        ReportFonts::fit(&item, deferred.control->wrap, false);
     }
     return true;
 }

@@ -1,7 +1,10 @@
 #include "platform/report/reportvalueformatter.h"
 
+#include "platform/db/decimalnumber.h"
+
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -219,7 +222,50 @@ QString formatNumber(double value, const QString &format)
     return prefix + number + suffix;
 }
 
+// The shortest decimal of at most `significant` significant digits: 100 x 1.1 prints "110", not
+// "110.00000000000001" nor "110.".
+QString shortestDecimal(double value, int significant)
+{
+    if (value == 0)
+        return u"0"_s;
+    const QString e = QString::number(std::fabs(value), 'e', significant - 1);
+    const int exponent = e.mid(e.indexOf(u'e') + 1).toInt();
+    QString integerDigits;
+    QString fractionDigits;
+    roundDecimal(value, std::max(0, significant - 1 - exponent), &integerDigits, &fractionDigits);
+    while (fractionDigits.endsWith(u'0'))
+        fractionDigits.chop(1);
+    QString text = integerDigits.isEmpty() ? u"0"_s : integerDigits;
+    if (!fractionDigits.isEmpty())
+        text += u'.' + fractionDigits;
+    if (value < 0 && text != u"0")
+        text.prepend(u'-');
+    return text;
+}
+
+// Text that holds a date and time as a database or a program writes it ("2026-12-14T00:00:00.000",
+// "2026-12-14 09:30:00"): a date stored as text.
+bool isStoredDateTime(const QString &text)
+{
+    static const QRegularExpression pattern(u"^\\d{4}-\\d{2}-\\d{2}[T ]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,6})?)?Z?$"_s);
+    return text.size() >= 16 && text.size() <= 27 && pattern.match(text).hasMatch();
+}
+
+QString dateTimeText(const QDateTime &dt)
+{
+    return dt.time() == QTime(0, 0) ? dt.toString(u"yyyy-MM-dd"_s) : dt.toString(u"yyyy-MM-dd hh:mm:ss"_s);
+}
+
 } // namespace
+
+double ReportValueFormatter::rounded(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value;
+    DecimalNumber number = DecimalNumber::fromDouble(value);
+    number.roundToSignificant(15, DecimalNumber::Rounding::HalfAwayFromZero);
+    return number.toDouble();
+}
 
 std::optional<double> ReportValueFormatter::toNumber(const QVariant &value)
 {
@@ -259,18 +305,21 @@ QString ReportValueFormatter::plainText(const QVariant &value)
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        QString text = QString::number(d, 'f', 10);
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        return text;
+        if (!std::isfinite(d))
+            return QString::number(d);
+        return shortestDecimal(d, value.typeId() == QMetaType::Float ? 7 : 15);
     }
     case QMetaType::QDate:
         return value.toDate().toString(u"yyyy-MM-dd"_s);
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(u"yyyy-MM-dd"_s) : dt.toString(u"yyyy-MM-dd hh:mm:ss"_s);
+    case QMetaType::QDateTime:
+        return dateTimeText(value.toDateTime());
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (isStoredDateTime(text.trimmed())) {
+            if (const std::optional<QDateTime> dt = toDateTime(text.trimmed().remove(u'Z')))
+                return dateTimeText(*dt);
+        }
+        return text;
     }
     default:
         return value.toString();

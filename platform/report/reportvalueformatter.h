@@ -18,8 +18,14 @@ class ReportValueFormatter
 {
 public:
     static QString format(const QVariant &value, const QString &format = {});
-    // The unformatted text of a value: whole numbers without decimals, dates as yyyy-MM-dd.
+    // The unformatted text of a value: numbers as the shortest decimal of at most 15 significant
+    // digits (100 x 1.1 prints "110", never "110." or "110.00000000000001"), dates as yyyy-MM-dd
+    // (with hh:mm:ss when the time is not midnight), also when a date and time is stored as text
+    // ("2026-12-14T00:00:00.000" prints "2026-12-14").
     static QString plainText(const QVariant &value);
+    // value rounded to 15 significant digits, the digits plainText() prints: a sum of weights,
+    // volumes or counts computed in binary (0.1 + 0.2) stored and printed alike.
+    static double rounded(double value);
     // A value as a number if it is one or is text holding one; nullopt otherwise.
     static std::optional<double> toNumber(const QVariant &value);
     // Whether the value is held as a number (text holding one is not).

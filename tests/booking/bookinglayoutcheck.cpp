@@ -8,7 +8,6 @@
 #include "platform/report/sqlreportdatasource.h"
 
 #include <QDate>
-#include <QFontMetricsF>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -138,12 +137,21 @@ QStringList faults(const QString &layoutName, const Database &db)
             if (control.kind != ReportControlKind::Label || control.text.isEmpty() || control.wrap
                 || control.canGrow)
                 continue;
-            const QFontMetricsF metrics(ReportFonts::font(control.font, layout->defaultFont));
-            const qreal width = metrics.horizontalAdvance(control.text);
-            if (width > control.rect.width() || metrics.height() > control.rect.height() + 1)
+            // Set as the engine sets it (condensed, then wrapped where there is room, then smaller):
+            // nothing of it may be cut.
+            ReportItem caption;
+            caption.text = control.text;
+            caption.rect = control.rect;
+            caption.font = control.font;
+            if (caption.font.family.isEmpty())
+                caption.font.family = layout->defaultFont.family;
+            if (caption.font.pointSize <= 0)
+                caption.font.pointSize = layout->defaultFont.pointSize;
+            const qreal designed = caption.font.pointSize;
+            if (!ReportFonts::fit(&caption, false, false))
                 found << u"%1 \"%2\" needs %3x%4 twips, its box is %5x%6"_s.arg(control.name, control.text)
-                             .arg(qCeil(width))
-                             .arg(qCeil(metrics.height()))
+                             .arg(qCeil(ReportFonts::textWidth(control.text, { caption.font.family, designed }, false, 0)))
+                             .arg(qCeil(ReportFonts::lineHeight({ caption.font.family, designed })))
                              .arg(control.rect.width())
                              .arg(control.rect.height());
         }

@@ -15,7 +15,8 @@
 // - a column a control or a group names that the print view cy_dcddj_rpt lacks on this database;
 // - a text outside the printable area (the paper less its margins);
 // - two texts of one page that overlap;
-// - a fixed caption wider or taller than its box in its font (captions that wrap are exempt);
+// - a fixed caption that does not fit its box even as the engine fits it (condensed down to 70 %,
+//   wrapped where the box has room, set smaller; captions that wrap are exempt);
 // - a note of three lines that does not print on one page.
 namespace BookingLayoutCheck {
 

@@ -102,10 +102,9 @@ private:
         return ReportCapture::clicked(m_window, u"Cmdprint"_s);
     }
 
-    QString pdfText(const ReportDocument &document)
+    QString pdfText(const ReportDocument &document, ReportCapture::PdfLayout layout = ReportCapture::PdfLayout::ReadingOrder)
     {
-        return ReportCapture::pdfText(
-            document, m_folder.filePath(u"out.pdf"_s), nullptr, ReportCapture::PdfLayout::ReadingOrder)
+        return ReportCapture::pdfText(document, m_folder.filePath(u"out.pdf"_s), nullptr, layout)
             .remove(u' ')
             .remove(u'\n');
     }
@@ -276,7 +275,8 @@ private Q_SLOTS:
         QFETCH(QString, choice);
         QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(), "poppler-utils is required");
         open();
-        const QString text = pdfText(printed(choice, u"FP2"_s));
+        // As printed: the words' line reads whole, whatever blanks lie between the currency and them.
+        const QString text = pdfText(printed(choice, u"FP2"_s), ReportCapture::PdfLayout::AsPrinted);
         for (const QString &expected : { u"USD1197.52"_s, u"USDONETHOUSANDONEHUNDREDANDNINETYSEVENANDCENTSFIFTYTWOONLY"_s, u"Exchangefor"_s,
                  u"BETAINC"_s })
             QVERIFY2(text.contains(expected), qPrintable(u"missing \"%1\" in:\n%2"_s.arg(expected, text)));

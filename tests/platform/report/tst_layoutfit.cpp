@@ -1,0 +1,429 @@
+// Every layout of the project printed with values of real length (company names and addresses of
+// 35 to 45 characters, a bank's name, an L/C number, a vessel and voyage, shipping marks and a
+// notify party of three lines, English goods names, a total over a million whose words take two
+// lines) and every printed text measured against its box and the paper: nothing cut, nothing
+// printed over another text, nothing off the paper. Also the fitting rule itself, and the design
+// metrics the texts are set in.
+
+#include "platform/report/listreportdatasource.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/reportfonts.h"
+#include "platform/report/reportlayoutloader.h"
+#include "platform/report/reportpdfwriter.h"
+
+#include <QDirIterator>
+#include <QFontMetricsF>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString layoutsFolder()
+{
+    return qEnvironmentVariable("CORVANE_SOURCE_DIR") + u"/layouts"_s;
+}
+
+const QString s_company = u"NINGBO EVERGREEN HOME DECOR IMP. & EXP. CO., LTD."_s;
+const QString s_customer = u"HANSEATIC HOME FURNISHING TRADING GMBH"_s;
+const QString s_address = u"NO.188 EAST RIVER ROAD, YINZHOU, NINGBO, CHINA"_s;
+const QString s_customerAddress = u"SPEICHERSTADT 12, 20457 HAMBURG, GERMANY"_s;
+const QString s_bank = u"BANK OF CHINA NINGBO BRANCH"_s;
+const QString s_credit = u"LC2402ST8891"_s;
+const QString s_vessel = u"HANSA VOYAGER V.0402W"_s;
+const QString s_marks = u"E.H.T.\nHAMBURG\nC/NO.1-120"_s;
+const QString s_notify = u"HANSEATIC HOME FURNISHING GMBH\nSPEICHERSTADT 12, 20457 HAMBURG\nTEL 0049-40-3012345"_s;
+const QString s_goods = u"WOODEN PHOTO FRAMES WITH GLASS"_s;
+const QString s_goodsChinese = u"木质相框（带玻璃）"_s;
+const QString s_words
+    = u"ONE MILLION TWO HUNDRED AND THIRTY FOUR THOUSAND FIVE HUNDRED AND SIXTY SEVEN AND CENTS EIGHTY NINE ONLY"_s;
+const QString s_quantities = u" 12000PCS  IN 1200CTNS  N.W: 14200.5KgS  G.W: 15678.5KgS  Volume: 68.75"_s;
+const QString s_capitals = u"壹佰贰拾叁万肆仟伍佰陆拾柒圆捌角玖分"_s;
+
+bool isDateFormat(const QString &format)
+{
+    return format.contains(u'y', Qt::CaseInsensitive) || format.contains(u'd', Qt::CaseInsensitive);
+}
+
+// A realistic value for a column or a run-time label, by its name (lower case, without the
+// labels' "l_" prefix); nothing for a name without a known meaning.
+QVariant realisticValue(QString name, const QString &format)
+{
+    name = name.toLower();
+    if (name.startsWith(u"l_"))
+        name = name.mid(2);
+    if (!format.isEmpty() && isDateFormat(format))
+        return QDate(2026, 12, 14);
+    static const QHash<QString, QVariant> known {
+        // parties
+        { u"gsmc"_s, s_company }, { u"e_gsmc"_s, s_company }, { u"egsmc"_s, s_company }, { u"egsmc2"_s, s_company },
+        { u"gsmc2"_s, s_company }, { u"gys_mc"_s, s_company }, { u"cygs"_s, s_company }, { u"tygs_emc"_s, s_company },
+        { u"cygs_emc"_s, s_company }, { u"gxgs"_s, s_company }, { u"tygs"_s, s_company }, { u"jfr"_s, s_company },
+        { u"khmc"_s, s_customer }, { u"shr"_s, s_customer }, { u"csmc"_s, s_customer }, { u"syr"_s, s_customer },
+        { u"fthm"_s, s_customer },
+        { u"gsdz"_s, s_address }, { u"e_gsdz"_s, s_address }, { u"egs_dz"_s, s_address }, { u"gs_dizh"_s, s_address },
+        { u"dizh"_s, s_address }, { u"ywdz"_s, s_address }, { u"cygs_dz"_s, s_address }, { u"tygs_edz"_s, s_address },
+        { u"bgdz"_s, s_address }, { u"jhdz"_s, s_address }, { u"zhdz"_s, s_address }, { u"qydz"_s, s_address },
+        { u"khdz"_s, s_customerAddress }, { u"shr_dz"_s, s_customerAddress },
+        { u"zwdz"_s, u"浙江省宁波市鄞州区东江路188号"_s },
+        { u"tzr"_s, s_notify }, { u"madol"_s, s_marks },
+        // banks and credits
+        { u"bank_name"_s, s_bank }, { u"khh"_s, s_bank }, { u"kzyh"_s, s_bank }, { u"cs_bank"_s, s_bank },
+        { u"yfyh"_s, s_bank }, { u"xyzh"_s, s_credit }, { u"yhzh"_s, u"3815 5820 0188 0912"_s },
+        { u"xyzlb"_s, u"AT SIGHT"_s },
+        // transport
+        { u"ship_name"_s, s_vessel }, { u"zygk"_s, u"NINGBO, CHINA"_s }, { u"zhgk"_s, u"NINGBO, CHINA"_s },
+        { u"mdgk"_s, u"HAMBURG, GERMANY"_s }, { u"xhgk"_s, u"HAMBURG, GERMANY"_s }, { u"zhuanchuan"_s, u"ALLOWED"_s },
+        { u"fpzy"_s, u"ALLOWED"_s }, { u"ysfs"_s, u"BY SEA"_s },
+        // goods
+        { u"cpmc"_s, s_goods }, { u"yw_cpmc"_s, s_goods }, { u"ywmc"_s, s_goods }, { u"bg_cpmc"_s, s_goodsChinese },
+        { u"zwmc"_s, s_goodsChinese }, { u"cpgg"_s, u"30X40CM"_s }, { u"gg"_s, u"30X40CM"_s },
+        { u"cpbh"_s, u"EH-PF3040"_s }, { u"cpbm"_s, u"4414009000"_s }, { u"hgbm"_s, u"4414009000"_s },
+        { u"bizh"_s, u"USD"_s }, { u"dw"_s, u"PCS"_s }, { u"b_zdw"_s, u"CTNS"_s },
+        // numbers
+        { u"je"_s, 1234567.89 }, { u"zjje"_s, u"USD 1,234,567.89"_s }, { u"zje"_s, u"USD 1,234,567.89"_s },
+        { u"sl"_s, 12000 }, { u"jianshu"_s, 1200 }, { u"zjs"_s, u"1200 CTNS"_s }, { u"dj"_s, 102.88 },
+        { u"zmz"_s, 15678.5 }, { u"zjz"_s, 14200.5 }, { u"hjtj"_s, 68.75 }, { u"hl"_s, 7.1234 },
+        { u"bzje"_s, 8794302.15 },
+        // the figures printed in a caption's blanks: more or less, penalties, commission, months
+        { u"ydz"_s, u"5"_s }, { u"wyj"_s, u"5"_s }, { u"wyj2"_s, u"5"_s }, { u"zjsyjl"_s, u"3"_s },
+        { u"bxje"_s, u"10"_s }, { u"yyqx"_s, u"3"_s },
+        // the amount in words
+        { u"talau"_s, s_quantities }, { u"ywje"_s, u"USD  "_s + s_words }, { u"talam"_s, u"SAY USD  "_s + s_words },
+        { u"zwje"_s, s_capitals },
+        // references
+        { u"htbh"_s, u"ST24-0402018"_s }, { u"fpbh"_s, u"ST24-0402018"_s }, { u"dcdh"_s, u"DC24-0402018"_s },
+        { u"hxdh"_s, u"2402318891"_s }, { u"tdhm"_s, u"HLCUNB2402018"_s },
+        { u"phone"_s, u"0086-574-87654321"_s }, { u"fax"_s, u"0086-574-87654322"_s },
+        { u"gs_phone"_s, u"0086-574-87654321"_s }, { u"gs_fax"_s, u"0086-574-87654322"_s },
+        { u"gs_email"_s, u"export@evergreen-decor.com"_s },
+    };
+    if (const auto it = known.constFind(name); it != known.constEnd())
+        return *it;
+    if (name.endsWith(u"rq"))
+        return QDate(2026, 12, 14);
+    return {};
+}
+
+struct Printed
+{
+    ReportDocument document;
+    QString error;
+};
+
+// Runs layout over three rows of realistic values; columns without a known meaning hold a
+// code of twelve characters (numbers under a number format), run-time labels with a known
+// meaning their value.
+Printed printRealistic(const ReportLayout &layout)
+{
+    QStringList columns;
+    QVariantList row;
+    QVariantHash labels;
+    for (const ReportSection &section : layout.sections) {
+        if (!section.groupColumn.isEmpty() && !columns.contains(section.groupColumn, Qt::CaseInsensitive)) {
+            columns << section.groupColumn;
+            row << (realisticValue(section.groupColumn, {}).isValid() ? realisticValue(section.groupColumn, {})
+                                                                      : QVariant(u"ST24-0402018"_s));
+        }
+        for (const ReportControl &control : section.controls) {
+            if (control.kind == ReportControlKind::Label && control.text.isEmpty() && !control.anonymous) {
+                const QVariant value = realisticValue(control.name, {});
+                if (value.isValid())
+                    labels.insert(control.name, value.toString());
+            }
+            if (control.column.isEmpty() || columns.contains(control.column, Qt::CaseInsensitive))
+                continue;
+            columns << control.column;
+            if (control.kind == ReportControlKind::Picture) {
+                row << QVariant();
+                continue;
+            }
+            QVariant value = realisticValue(control.column, control.format);
+            const bool numeric = control.format.contains(u'0') || control.format.contains(u'#');
+            if (!value.isValid())
+                value = numeric ? QVariant(123456.78) : QVariant(u"ST24-0402018"_s);
+            row << value;
+        }
+    }
+    // Labels whose print routine writes something else than their name says: the total in words.
+    static const QHash<QString, QVariantHash> writtenByPrint {
+        { u"yy_wxht_rpt"_s, { { u"L_ZjjE"_s, u"USD "_s + s_words } } },
+        { u"yy_cght_rpt"_s, { { u"L_Zjje"_s, u"CNY  1234567.89  "_s + s_capitals } } },
+    };
+    const QVariantHash own = writtenByPrint.value(layout.name.toLower());
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        labels.insert(it.key(), it.value());
+    ListReportDataSource rows(columns, { row, row, row });
+    ReportEngine engine;
+    engine.setHandler(nullptr); // the values above, not what a print routine would compute
+    engine.setPrintTime(QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+    Printed printed { engine.run(layout, &rows, labels), engine.errorString() };
+    return printed;
+}
+
+QString where(const ReportItem &item)
+{
+    return u"%1 \"%2\" (%3,%4 %5x%6)"_s.arg(item.name.isEmpty() ? item.section : item.name, item.text)
+        .arg(item.rect.left())
+        .arg(item.rect.top())
+        .arg(item.rect.width())
+        .arg(item.rect.height());
+}
+
+// Where the ink of a text lies: for a text of one line, each run of characters between blanks
+// (a caption such as "提出异议期限：     个月" leaves its blanks to the value printed in them), with
+// the blank half of the Chinese punctuation left out ("：" and "，" ink their left half, "（" its
+// right half); for a text of several lines, its lines.
+QList<QRectF> inkOf(const ReportItem &item)
+{
+    const QRectF line = ReportFonts::textRect(item);
+    if (item.wrap || item.text.contains(u'\n') || item.text.contains(u'\t'))
+        return { line };
+    static const QString closing = u"：，。、；）」』】"_s;
+    static const QString opening = u"（「『【"_s;
+    QList<QRectF> runs;
+    qsizetype start = 0;
+    const QString &text = item.text;
+    while (start < text.size()) {
+        while (start < text.size() && text.at(start).isSpace())
+            ++start;
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        if (end > start) {
+            qreal left = line.left() + ReportFonts::textWidth(text.left(start), item.font, false, 0);
+            qreal right = line.left() + ReportFonts::textWidth(text.left(end), item.font, false, 0);
+            if (closing.contains(text.at(end - 1)))
+                right -= ReportFonts::textWidth(text.at(end - 1), item.font, false, 0) / 2;
+            if (opening.contains(text.at(start)))
+                left += ReportFonts::textWidth(text.at(start), item.font, false, 0) / 2;
+            runs << QRectF(left, line.top(), right - left, line.height());
+        }
+        start = end;
+    }
+    return runs;
+}
+
+// The faults of a printed document: texts cut, texts over one another, texts off the paper.
+QStringList faultsOf(const ReportDocument &document)
+{
+    QStringList faults;
+    const QRectF paper(QPointF(0, 0), QSizeF(document.pageSize));
+    for (qsizetype p = 0; p < document.pages.size(); ++p) {
+        QList<std::pair<const ReportItem *, QList<QRectF>>> texts;
+        for (const ReportItem &item : document.pages.at(p).items) {
+            if (item.kind != ReportItemKind::Text || item.text.trimmed().isEmpty())
+                continue;
+            if (!ReportFonts::fits(item)) {
+                int lines = 0;
+                const qreal width = ReportFonts::textWidth(item.text, item.font, item.wrap, item.rect.width(), &lines);
+                faults << u"page %1: %2 is cut: it needs %3 twips and %4 lines at %5 pt %6 %%"_s.arg(p + 1)
+                              .arg(where(item))
+                              .arg(qCeil(width))
+                              .arg(lines)
+                              .arg(item.font.pointSize)
+                              .arg(item.font.stretch);
+            }
+            if (!paper.contains(ReportFonts::textRect(item).adjusted(1, 1, -1, -1)))
+                faults << u"page %1: %2 lies off the paper"_s.arg(p + 1).arg(where(item));
+            texts.append({ &item, inkOf(item) });
+        }
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            for (qsizetype j = i + 1; j < texts.size(); ++j) {
+                // Lines that touch, or a descent reaching into the next line's top, print clear.
+                const qreal lineHeight = std::min(ReportFonts::lineHeight(texts.at(i).first->font),
+                    ReportFonts::lineHeight(texts.at(j).first->font));
+                bool over = false;
+                for (const QRectF &a : texts.at(i).second) {
+                    for (const QRectF &b : texts.at(j).second) {
+                        const QRectF overlap = a & b;
+                        over = over || (overlap.width() > 15 && overlap.height() > 0.2 * lineHeight);
+                    }
+                }
+                if (over)
+                    faults << u"page %1: %2 prints over %3"_s.arg(p + 1).arg(where(*texts.at(i).first),
+                                  where(*texts.at(j).first));
+            }
+        }
+    }
+    return faults;
+}
+
+ReportItem textItem(const QString &text, const QString &face, qreal points, const QSize &box, Qt::Alignment alignment = {})
+{
+    ReportItem item;
+    item.text = text;
+    item.font.family = face;
+    item.font.pointSize = points;
+    item.rect = QRect(QPoint(1000, 1000), box);
+    item.alignment = alignment | Qt::AlignTop;
+    return item;
+}
+
+} // namespace
+
+class tst_LayoutFit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The Chinese design faces set Latin letters half an em and Chinese characters a full em
+    // wide, lines one em apart; Arial, Times New Roman and Courier New keep their own advances.
+    void designMetrics_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("emWidth");
+        QTest::addColumn<qreal>("emLineHeight");
+        QTest::newRow("宋体, Latin") << u"宋体"_s << u"BATHROOM MIRROR"_s << 7.5 << 1.0;
+        QTest::newRow("宋体, Chinese") << u"宋体"_s << u"最终目的国"_s << 5.0 << 1.0;
+        QTest::newRow("宋体, digits") << u"宋体"_s << u"1234567.89"_s << 5.0 << 1.0;
+        QTest::newRow("新宋体") << u"新宋体"_s << u"LC2402ST8891"_s << 6.0 << 1.0;
+        QTest::newRow("黑体") << u"黑体"_s << u"装箱单 PACKING"_s << 3.0 + 4.0 << 1.0;
+        // Arial's advances: "HANSA" is 722 + 667 + 722 + 667 + 667 of 1000.
+        QTest::newRow("Arial") << u"Arial"_s << u"HANSA"_s << 3.445 << 1.117;
+        QTest::newRow("Courier New") << u"Courier New"_s << u"HANSA"_s << 3.0 << 1.133;
+    }
+
+    void designMetrics()
+    {
+        QFETCH(QString, face);
+        QFETCH(QString, text);
+        QFETCH(qreal, emWidth);
+        QFETCH(qreal, emLineHeight);
+        ReportFontStyle style;
+        style.family = face;
+        style.pointSize = 10; // an em of 200 twips
+        const qreal width = ReportFonts::textWidth(text, style, false, 0);
+        QVERIFY2(std::abs(width - emWidth * 200) <= 200 * 0.02,
+            qPrintable(u"%1 in %2 (%3): %4 twips, expected %5"_s.arg(text, face, ReportFonts::family(face))
+                           .arg(width)
+                           .arg(emWidth * 200)));
+        QVERIFY2(std::abs(ReportFonts::lineHeight(style) - emLineHeight * 200) <= 2,
+            qPrintable(QString::number(ReportFonts::lineHeight(style))));
+    }
+
+    // The order of the rule: condensed down to 70 %, then wrapped where the box has room for more
+    // lines, then set smaller; a text designed to wrap is wrapped first; every line of a
+    // multi-line value prints where the box has room for it.
+    void fitting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("designedToWrap");
+        QTest::addColumn<int>("stretch"); // -1: below 100 %
+        QTest::addColumn<bool>("wrapped");
+        QTest::addColumn<bool>("smaller");
+        // 宋体 9 pt: 90 twips a Latin letter, a line of 180.
+        QTest::newRow("fits") << u"LC2402ST8891"_s << QSize(1200, 260) << false << 100 << false << false;
+        QTest::newRow("condensed") << u"LC2402ST8891"_s << QSize(1000, 260) << false << -1 << false << false;
+        QTest::newRow("wrapped where two lines fit")
+            << u"BANK OF CHINA NINGBO BRANCH"_s << QSize(1500, 400) << false << 100 << true << false;
+        QTest::newRow("smaller in one line") << u"BANK OF CHINA NINGBO BRANCH"_s << QSize(1500, 260) << false << -1
+                                             << false << true;
+        QTest::newRow("designed to wrap: wrapped first")
+            << u"BANK OF CHINA NINGBO BRANCH"_s << QSize(2200, 400) << true << 100 << true << false;
+        QTest::newRow("three lines in a box of three") << s_marks << QSize(1500, 560) << false << 100 << false << false;
+        QTest::newRow("three lines in a box of two") << s_marks << QSize(1500, 380) << false << -1 << false << true;
+    }
+
+    void fitting()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSize, box);
+        QFETCH(bool, designedToWrap);
+        QFETCH(int, stretch);
+        QFETCH(bool, wrapped);
+        QFETCH(bool, smaller);
+        ReportItem item = textItem(text, u"宋体"_s, 9, box);
+        QVERIFY(ReportFonts::fit(&item, designedToWrap, false));
+        QVERIFY(ReportFonts::fits(item));
+        if (stretch < 0) {
+            QVERIFY2(item.font.stretch < 100 || item.font.pointSize < 9, qPrintable(QString::number(item.font.stretch)));
+            QVERIFY(item.font.stretch >= ReportFonts::s_minimumStretch);
+        } else {
+            QCOMPARE(item.font.stretch, stretch);
+        }
+        QCOMPARE(item.wrap, wrapped || designedToWrap);
+        QCOMPARE(item.font.pointSize < 9, smaller);
+        QCOMPARE(item.rect.size(), box);
+        // Everything set lies inside the box.
+        const QRectF covered = ReportFonts::textRect(item);
+        QVERIFY2(QRectF(item.rect).adjusted(-0.5, -0.5, 0.5, 0.5 + 0.1 * ReportFonts::lineHeight(item.font)).contains(covered),
+            qPrintable(u"%1,%2 %3x%4"_s.arg(covered.x()).arg(covered.y()).arg(covered.width()).arg(covered.height())));
+    }
+
+    // A growing text keeps its size and takes the height of its lines.
+    void growingTextTakesItsLines()
+    {
+        ReportItem item = textItem(s_notify, u"宋体"_s, 9, QSize(3000, 180));
+        QVERIFY(ReportFonts::fit(&item, false, true));
+        QCOMPARE(item.font.pointSize, 9.0);
+        QCOMPARE(item.font.stretch, 100);
+        QCOMPARE(item.rect.height(), 540);
+    }
+
+    // The text drawn in a PDF is the text of the page model, condensed or not.
+    void condensedTextReadsBackWhole()
+    {
+        ReportDocument document;
+        document.pageSize = QSize(11906, 16838);
+        ReportPage page;
+        ReportItem condensed = textItem(s_credit, u"宋体"_s, 10.5, QSize(1100, 283));
+        QVERIFY(ReportFonts::fit(&condensed, false, false));
+        QVERIFY(condensed.font.stretch < 100);
+        page.items << condensed;
+        ReportItem wrapped = textItem(s_bank, u"Arial"_s, 9, QSize(1800, 426));
+        wrapped.rect.moveTop(2000);
+        QVERIFY(ReportFonts::fit(&wrapped, false, false));
+        QVERIFY(wrapped.wrap);
+        page.items << wrapped;
+        document.pages << page;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"fit.pdf"_s);
+        QVERIFY(ReportPdfWriter::write(document, path, nullptr));
+        QProcess pdftotext;
+        pdftotext.start(u"pdftotext"_s, { path, u"-"_s });
+        if (!pdftotext.waitForStarted())
+            QSKIP("pdftotext is not installed");
+        QVERIFY(pdftotext.waitForFinished());
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        QVERIFY2(text.contains(s_credit), qPrintable(text));
+        QVERIFY2(text.contains(u"BANK OF CHINA"_s) && text.contains(u"NINGBO BRANCH"_s), qPrintable(text));
+    }
+
+    void everyLayout_data()
+    {
+        QTest::addColumn<QString>("path");
+        QDirIterator it(layoutsFolder(), { u"*.layout"_s }, QDir::Files, QDirIterator::Subdirectories);
+        QStringList paths;
+        while (it.hasNext())
+            paths << it.next();
+        paths.sort();
+        QVERIFY(paths.size() > 50);
+        for (const QString &path : std::as_const(paths))
+            QTest::newRow(qPrintable(path.mid(layoutsFolder().size() + 1))) << path;
+    }
+
+    void everyLayout()
+    {
+        QFETCH(QString, path);
+        ReportLayoutLoader loader({ layoutsFolder() });
+        const std::optional<ReportLayout> layout = loader.loadFile(path);
+        QVERIFY2(layout, qPrintable(loader.error().toString()));
+        const Printed printed = printRealistic(*layout);
+        QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+        QVERIFY(!printed.document.pages.isEmpty());
+        // CORVANE_LAYOUT_PDF=folder leaves each print there as a PDF, to look at.
+        if (const QString folder = qEnvironmentVariable("CORVANE_LAYOUT_PDF"); !folder.isEmpty())
+            ReportPdfWriter::write(printed.document, folder + u'/' + layout->name + u".pdf"_s, nullptr);
+        const QStringList faults = faultsOf(printed.document);
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(tst_LayoutFit)
+#include "tst_layoutfit.moc"
