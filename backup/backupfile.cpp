@@ -102,14 +102,16 @@ bool seal(const QString &path, const Progress &progress, QString *error)
             progress(done, total);
     }
     const QByteArray trailer = trailerFor(total, hash.result());
-    if (!file.seek(total) || file.write(trailer) != trailer.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    if (!file.seek(total) || file.write(trailer) != trailer.size() || !file.flush()
+        || ::fsync(file.handle()) != 0) {
         *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
         return false;
     }
     return true;
 }
 
-bool copyChecked(const QString &from, const QString &to, Seal *found, const Progress &progress, QString *error)
+bool copyChecked(
+    const QString &from, const QString &to, Seal *found, const Progress &progress, QString *error)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -122,7 +124,9 @@ bool copyChecked(const QString &from, const QString &to, Seal *found, const Prog
     }
     const Trailer trailer = readTrailer(in);
     if (trailer.seal == Seal::Damaged) {
-        *error = u"备份文件 %1 已损坏：文件末尾的校验信息不完整或被改动（文件可能被截短或改写），数据库未被改动。"_s.arg(from);
+        *error
+            = u"备份文件 %1 已损坏：文件末尾的校验信息不完整或被改动（文件可能被截短或改写），数据库未被改动。"_s
+                  .arg(from);
         return false;
     }
     *found = trailer.seal;
@@ -155,14 +159,16 @@ bool copyChecked(const QString &from, const QString &to, Seal *found, const Prog
     if (!out.flush())
         return fail(u"无法写入文件 %1：%2"_s.arg(to, out.errorString()));
     if (trailer.seal == Seal::Present && hash.result().toHex() != trailer.digest)
-        return fail(u"备份文件 %1 已损坏：它的内容与备份时记下的校验和（SHA-256）不符，数据库未被改动。"_s.arg(from));
+        return fail(
+            u"备份文件 %1 已损坏：它的内容与备份时记下的校验和（SHA-256）不符，数据库未被改动。"_s.arg(from));
     return true;
 }
 
 bool createPrivate(QFile &file, QString *error)
 {
     // The mode is given to open() itself, so the file is never readable by others, not even empty.
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (file.open(
+            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return true;
     *error = u"无法写入文件 %1：%2"_s.arg(file.fileName(), file.errorString());
     return false;

@@ -47,7 +47,8 @@ bool seal(const QString &path, const Progress &progress, QString *error);
 // exist), hashing it on the way, and checks the hash against the trailer. Refused, with to removed
 // and the reason in *error, when from is empty or cannot be read, when its trailer is damaged or its
 // hash differs. *found says whether the file carried a trailer (Present) or none (Missing).
-bool copyChecked(const QString &from, const QString &to, Seal *found, const Progress &progress, QString *error);
+bool copyChecked(
+    const QString &from, const QString &to, Seal *found, const Progress &progress, QString *error);
 
 // Creates path as a new file open for writing, readable and writable by its owner only from its
 // creation; fails when the file exists.

@@ -44,7 +44,8 @@ bool processEnded(qint64 pid)
 
 QString notePath(const QString &path)
 {
-    const QByteArray key = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    const QByteArray key
+        = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return LeftoverFiles::notesFolder() + u'/' + QString::number(QCoreApplication::applicationPid()) + u'-'
         + QString::fromLatin1(key) + u".note"_s;
 }
@@ -80,7 +81,8 @@ void note(const QString &path)
     if (!QDir().mkpath(notesFolder()))
         return;
     QFile file(notePath(path));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (file.open(
+            QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         file.write(QFileInfo(path).absoluteFilePath().toUtf8());
 }
 
