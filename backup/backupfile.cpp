@@ -185,7 +185,7 @@ bool replace(const QString &from, const QString &to, QString *error)
 
 QString unverifiedWarning()
 {
-    return u"注意：这个备份文件没有校验和（由较早版本的 Tallisk 制作），无法验证它是否完好。"_s;
+    return u"注意：这个备份文件没有校验和（较早版本的 Tallisk 所做的备份没有），无法验证它是否完好。"_s;
 }
 
 } // namespace BackupFile

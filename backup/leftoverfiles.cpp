@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -37,9 +38,10 @@ qint64 ownerOf(const QString &fileName, bool narrow)
     return (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1)).toLongLong();
 }
 
+// Signal 0 only asks whether the process exists.
 bool processEnded(qint64 pid)
 {
-    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 QString notePath(const QString &path)

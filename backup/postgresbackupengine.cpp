@@ -2,7 +2,6 @@
 
 #include "backup/backupfile.h"
 #include "backup/leftoverfiles.h"
-
 #include "platform/db/sql.h"
 
 #include <QCollator>
