@@ -66,6 +66,7 @@ bool BackupEngine::begin()
     m_running = true;
     m_ok = false;
     m_error.clear();
+    m_notice.clear();
     return true;
 }
 
@@ -84,7 +85,16 @@ void BackupEngine::reportProgress(qint64 done, qint64 total)
     QMetaObject::invokeMethod(this, [this, done, total] { emit progressed(done, total); }, Qt::QueuedConnection);
 }
 
-void BackupEngine::finishLater(bool ok, const QString &error)
+void BackupEngine::finishLater(bool ok, const QString &error, const QString &notice)
 {
-    QMetaObject::invokeMethod(this, [this, ok, error] { finish(ok, error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, ok, error, notice] {
+        if (!notice.isEmpty())
+            addNotice(notice);
+        finish(ok, error);
+    }, Qt::QueuedConnection);
+}
+
+void BackupEngine::addNotice(const QString &line)
+{
+    m_notice += m_notice.isEmpty() ? line : u'\n' + line;
 }

@@ -31,14 +31,19 @@ public:
     // open connection is handed back in *connection; the embedded file is only read and closed.
     virtual bool testConnection(Database *connection, QString *error) = 0;
 
-    // Writes a full backup into file. An existing file is replaced only when the backup succeeded;
-    // until then it is written to a temporary file beside it.
+    // Writes a full backup into file, sealed with its checksum (backup/backupfile.h), owner-only. An
+    // existing file is replaced in one step only when the backup succeeded; until then it is written
+    // to a temporary file beside it, removed when the backup fails.
     virtual void startBackup(const QString &file) = 0;
-    // Replaces the database with the backup in file, all or nothing, after validating the file.
-    // Refused while other sessions use the database.
+    // Replaces the database with the backup in file, all or nothing, after checking the file's
+    // checksum (a file without one is accepted with a notice) and validating its content. Refused
+    // while other sessions use the database.
     virtual void startRestore(const QString &file) = 0;
 
     bool isRunning() const { return m_running; }
+    // What the operator should know about the last job that succeeded (where the replaced database
+    // was kept, a backup that could not be verified), one line each; empty when nothing.
+    QString notice() const { return m_notice; }
 
     // Runs a backup or restore to its end in a local event loop (for tests and benchmarks).
     bool backup(const QString &file, QString *error = nullptr);
@@ -65,8 +70,11 @@ protected:
     void finish(bool ok, const QString &error);
     // Emits progressed() on the engine's thread; may be called from a worker thread.
     void reportProgress(qint64 done, qint64 total);
-    // Calls finish() on the engine's thread; may be called from a worker thread.
-    void finishLater(bool ok, const QString &error);
+    // Calls finish() on the engine's thread, with notice added first; may be called from a worker
+    // thread.
+    void finishLater(bool ok, const QString &error, const QString &notice = {});
+    // Adds a line to notice(). Must be called on the engine's thread.
+    void addNotice(const QString &line);
 
 private:
     bool runToEnd(QString *error);
@@ -74,4 +82,5 @@ private:
     bool m_running = false;
     bool m_ok = false;
     QString m_error;
+    QString m_notice;
 };

@@ -125,7 +125,10 @@ void BackupWorkWindow::runJob(const std::function<void(BackupEngine &)> &start, 
             m_frame->setEnabled(true);
             m_folders->refresh();
             if (ok) {
-                Prompt::message(doneText, 64, promptTitle());
+                // What the job wants known (where the replaced database is kept, a backup that could
+                // not be verified) follows the success text on lines of its own.
+                const QString notice = m_engine->notice();
+                Prompt::message(notice.isEmpty() ? doneText : doneText + u'\n' + notice, 64, promptTitle());
                 emit workFinished(true);
                 close();
                 return;

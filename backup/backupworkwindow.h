@@ -45,8 +45,8 @@ protected:
     BackupWorkWindow(const QString &name, const QString &caption, const QString &labelText,
                      const QString &actionCaption, QWidget *parent);
 
-    // Starts a job: start() is handed an engine for the stored values. On success doneText is shown
-    // and the window closes; on failure failurePrefix and the engine's reason are shown and the
+    // Starts a job: start() is handed an engine for the stored values. On success doneText is shown,
+    // followed by the engine's notice, and the window closes; on failure failurePrefix and the engine's reason are shown and the
     // window stays open.
     void runJob(const std::function<void(BackupEngine &)> &start, const QString &doneText,
                 const QString &failurePrefix);

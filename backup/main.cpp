@@ -1,4 +1,6 @@
 #include "backup/formmain.h"
+#include "backup/leftoverfiles.h"
+#include "backup/talliskglobals.h"
 #include "platform/db/localtimezone.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/qttranslations.h"
@@ -17,6 +19,9 @@ int main(int argc, char *argv[])
     Prompt::setApplicationTitle(u"Tallisk"_s);
     // The standard buttons of its boxes in Chinese, as in the main program.
     QtTranslations::installChinese();
+
+    // Temporary files of a backup or restore that was killed half-way hold a whole database.
+    LeftoverFiles::removeStale({ toolFolder() });
 
     auto *mainWindow = new Formmain;
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);

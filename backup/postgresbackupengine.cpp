@@ -1,5 +1,7 @@
 #include "backup/postgresbackupengine.h"
 
+#include "backup/backupfile.h"
+#include "backup/leftoverfiles.h"
 #include "platform/db/sql.h"
 
 #include <QCollator>
@@ -50,15 +52,58 @@ QHash<QString, int> versionsFromCopy(const QByteArray &text)
 PostgresBackupEngine::PostgresBackupEngine(const ConnectionSettings &settings)
     : m_settings(settings)
 {
+    // A job that ends, well or not, leaves no temporary file behind (a backup's has been renamed
+    // into place by then).
+    connect(this, &BackupEngine::finished, this, &PostgresBackupEngine::removeScratch);
 }
 
 PostgresBackupEngine::~PostgresBackupEngine()
 {
+    if (m_worker)
+        m_worker->wait();
     if (m_process) {
         m_process->disconnect(this);
         m_process->kill();
         m_process->waitForFinished(5000);
     }
+    removeScratch();
+}
+
+void PostgresBackupEngine::removeScratch()
+{
+    if (!m_scratch.isEmpty())
+        LeftoverFiles::remove(m_scratch);
+    m_scratch.clear();
+}
+
+bool PostgresBackupEngine::takeScratch(const QString &path)
+{
+    m_scratch = path;
+    LeftoverFiles::remove(path);
+    LeftoverFiles::note(path);
+    QFile file(path);
+    QString error;
+    if (BackupFile::createPrivate(file, &error))
+        return true;
+    finish(false, error);
+    return false;
+}
+
+void PostgresBackupEngine::runAside(std::function<bool(QString *)> work, std::function<void()> next)
+{
+    if (m_worker)
+        m_worker->wait();
+    m_worker.reset(QThread::create([this, work, next] {
+        QString error;
+        const bool ok = work(&error);
+        QMetaObject::invokeMethod(this, [this, ok, error, next] {
+            if (ok)
+                next();
+            else
+                finish(false, error);
+        }, Qt::QueuedConnection);
+    }));
+    m_worker->start();
 }
 
 QString PostgresBackupEngine::toolFolder()
@@ -215,34 +260,26 @@ void PostgresBackupEngine::startBackup(const QString &file)
     m_done = 0;
     emit progressed(0, m_total);
 
+    // A backup holds what the database holds, password hashes too: it is its owner's alone from the
+    // start (pg_dump writes into the file as it finds it).
     const QString temporary = file + u'.' + QString::number(QCoreApplication::applicationPid()) + u".part"_s;
-    {
-        QFile probe(temporary);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            finish(false, u"无法写入文件 %1：%2"_s.arg(temporary, probe.errorString()));
-            return;
-        }
-        // A backup holds what the database holds, password hashes too: it is its owner's alone.
-        probe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    if (!takeScratch(temporary))
+        return;
     m_progressMarker = u"dumping contents of table"_s;
     runTool(u"pg_dump"_s,
         connectionArguments() + QStringList { u"--format=custom"_s, u"--verbose"_s, u"--file="_s + temporary,
                                       conninfoDatabase() },
         u"pg_dump 出错：\n"_s, [this, temporary, file](const QByteArray &) {
-            QFile::remove(file);
-            if (!QFile::rename(temporary, file)) {
-                QFile::remove(temporary);
-                finish(false, u"无法写入文件 %1。"_s.arg(file));
-                return;
-            }
-            finish(true, {});
+            runAside([temporary, file](QString *error) {
+                if (!BackupFile::seal(temporary, nullptr, error))
+                    return false;
+                // In one step: until the rename the old file stays whole under its name.
+                if (BackupFile::replace(temporary, file, error))
+                    return true;
+                *error = u"无法写入文件 %1：%2"_s.arg(file, *error);
+                return false;
+            }, [this] { finish(true, {}); });
         });
-    // A failed dump leaves no half-written file behind.
-    connect(this, &BackupEngine::finished, m_process, [temporary](bool ok) {
-        if (!ok)
-            QFile::remove(temporary);
-    }, Qt::SingleShotConnection);
 }
 
 void PostgresBackupEngine::startRestore(const QString &file)
@@ -255,8 +292,23 @@ void PostgresBackupEngine::startRestore(const QString &file)
     }
     m_progressMarker.clear();
     emit progressed(0, 0);
-    runTool(u"pg_restore"_s, QStringList { u"--list"_s, file }, u"这不是本系统数据库的备份：\n"_s,
-        [this, file](const QByteArray &listing) { restoreListed(file, listing); });
+    // The tools read a copy of the payload of our own, checked against the file's checksum on the
+    // way, so that what was checked is what is restored.
+    const QString copy = QDir::tempPath() + u"/tallisk-"_s + QFileInfo(file).fileName() + u'.'
+        + QString::number(QCoreApplication::applicationPid()) + u".restore"_s;
+    m_scratch = copy;
+    LeftoverFiles::remove(copy);
+    LeftoverFiles::note(copy);
+    auto seal = std::make_shared<BackupFile::Seal>(BackupFile::Seal::Missing);
+    runAside([this, file, copy, seal](QString *error) {
+        return BackupFile::copyChecked(file, copy, seal.get(),
+            [this](qint64 done, qint64 total) { reportProgress(done, total); }, error);
+    }, [this, copy, seal] {
+        if (*seal == BackupFile::Seal::Missing)
+            addNotice(BackupFile::unverifiedWarning());
+        runTool(u"pg_restore"_s, QStringList { u"--list"_s, copy }, u"这不是本系统数据库的备份：\n"_s,
+            [this, copy](const QByteArray &listing) { restoreListed(copy, listing); });
+    });
 }
 
 void PostgresBackupEngine::restoreListed(const QString &file, const QByteArray &listing)

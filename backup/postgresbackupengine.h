@@ -3,13 +3,18 @@
 #include "backup/backupengine.h"
 
 #include <QProcess>
+#include <QThread>
 
 #include <functional>
+#include <memory>
 
-// PostgreSQL: a backup runs pg_dump (custom format) into a temporary file beside the target and
-// renames it into place; a restore lists the archive with pg_restore to validate it (this system's
-// schema table and version), refuses while other sessions use the database, and then runs
-// pg_restore --clean --if-exists --single-transaction, so a failure leaves the database as it was.
+// PostgreSQL: a backup runs pg_dump (custom format) into an owner-only temporary file beside the
+// target, seals it with its checksum and renames it into place in one step; a restore copies the
+// file's payload into an owner-only file in the temporary folder while checking its checksum, lists
+// that copy with pg_restore to validate it (this system's schema table and version), refuses while
+// other sessions use the database, and then runs pg_restore --clean --if-exists
+// --single-transaction on the copy, so a failure leaves the database as it was. The hashing runs on
+// a worker thread.
 // The tools run as child processes with an argument list, never through a shell; the password
 // goes to them in the environment (PGPASSWORD), never on a command line. The file is written and
 // read on the machine where this program runs.
@@ -46,9 +51,17 @@ private:
     void restoreListed(const QString &file, const QByteArray &listing);
     void restoreChecked(const QString &file, const QByteArray &schemaRows, int tables);
     void takeErrorLines(const QByteArray &text);
+    // Runs work on a worker thread; then next on the engine's thread, or on failure finishes the job.
+    void runAside(std::function<bool(QString *error)> work, std::function<void()> next);
+    // Makes path the job's temporary file, created new and owner-only; on failure finishes the job.
+    bool takeScratch(const QString &path);
+    // Removes the job's temporary file, if any.
+    void removeScratch();
 
     ConnectionSettings m_settings;
     QProcess *m_process = nullptr;
+    std::unique_ptr<QThread> m_worker;
+    QString m_scratch;
     QString m_progressMarker;
     QStringList m_toolErrors;
     QByteArray m_pendingErrorText;

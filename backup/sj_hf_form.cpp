@@ -1,6 +1,7 @@
 #include "backup/sj_hf_form.h"
 
 #include "backup/backupengine.h"
+#include "backup/backupfile.h"
 #include "backup/backupname.h"
 #include "backup/talliskglobals.h"
 #include "platform/ui/filelist.h"
@@ -44,8 +45,11 @@ void SJ_Hf_Form::act()
         return;
     }
     const QString database = BackupEngine::create(talliskSettings(), toolFolder())->databaseLabel();
-    if (!Prompt::ask(u"将用备份文件 %1 恢复数据库 %2，数据库中现有的数据将被备份中的数据替换。要继续吗？"_s.arg(file, database),
-                     36, promptTitle()))
+    QString question = u"将用备份文件 %1 恢复数据库 %2，数据库中现有的数据将被备份中的数据替换。要继续吗？"_s.arg(file, database);
+    // A backup of an earlier version cannot be verified: the operator hears it before deciding.
+    if (BackupFile::sealOf(file) == BackupFile::Seal::Missing)
+        question = BackupFile::unverifiedWarning() + u'\n' + question;
+    if (!Prompt::ask(question, 36, promptTitle()))
         return;
     runJob([file](BackupEngine &engine) { engine.startRestore(file); }, u"恢复完毕!"_s, u"恢复失败：\n"_s);
 }

@@ -1,13 +1,15 @@
 #include "backup/sqlitebackupengine.h"
 
+#include "backup/backupfile.h"
+#include "backup/leftoverfiles.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
-
-#include <filesystem>
 
 using namespace Qt::StringLiterals;
 
@@ -96,14 +98,42 @@ QString schemaRefusal(SqliteFile &file, bool checkVersions)
     return BackupEngine::checkSchemaVersions(versions, hasSchemaTable);
 }
 
-// A rename that replaces the target in one step.
-bool renameOver(const QString &from, const QString &to, QString *error)
+// An SQLite file whose header names more pages than the file holds (or fewer) was cut short or
+// added to; an earlier version's backup carries no checksum, so this is the one sign of it that
+// the integrity check does not give. Empty when the length is right or the header says nothing.
+QString lengthRefusal(const QString &path)
 {
-    std::error_code code;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), code);
-    if (code && error)
-        *error = QString::fromLocal8Bit(code.message());
-    return !code;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return {};
+    const auto number = [&header](int offset, int bytes) {
+        quint64 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | quint8(header.at(offset + i));
+        return value;
+    };
+    const quint64 pageSize = number(16, 2) == 1 ? 65536 : number(16, 2);
+    const quint64 pages = number(28, 4);
+    // The page count is valid only while the change counter and the version it was written at agree.
+    if (pages == 0 || number(24, 4) != number(92, 4))
+        return {};
+    if (quint64(file.size()) == pageSize * pages)
+        return {};
+    return u"备份文件不完整或已损坏：长度与文件头记下的不符，数据库未被改动。"_s;
+}
+
+// The name under which a restore keeps the database it replaces: the time of the restore, and a
+// number when a file of that name exists already. Nothing is ever written over.
+QString keptPathFor(const QString &livePath)
+{
+    const QString stem = livePath + u'.' + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    QString path = stem + u".bak"_s;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = stem + u'-' + QString::number(n) + u".bak"_s;
+    return path;
 }
 
 QString temporaryBeside(const QString &path, const QString &suffix)
@@ -148,15 +178,15 @@ bool SqliteBackupEngine::testConnection(Database *connection, QString *error)
 
 void SqliteBackupEngine::startBackup(const QString &file)
 {
-    runInWorker([this, file](QString *error) { return writeBackup(file, error); });
+    runInWorker([this, file](QString *error, QString *) { return writeBackup(file, error); });
 }
 
 void SqliteBackupEngine::startRestore(const QString &file)
 {
-    runInWorker([this, file](QString *error) { return replaceFromBackup(file, error); });
+    runInWorker([this, file](QString *error, QString *notice) { return replaceFromBackup(file, error, notice); });
 }
 
-void SqliteBackupEngine::runInWorker(std::function<bool(QString *)> work)
+void SqliteBackupEngine::runInWorker(std::function<bool(QString *, QString *)> work)
 {
     if (!begin())
         return;
@@ -164,8 +194,9 @@ void SqliteBackupEngine::runInWorker(std::function<bool(QString *)> work)
         m_worker->wait();
     m_worker.reset(QThread::create([this, work] {
         QString error;
-        const bool ok = work(&error);
-        finishLater(ok, error);
+        QString notice;
+        const bool ok = work(&error, &notice);
+        finishLater(ok, error, notice);
     }));
     m_worker->start();
 }
@@ -188,25 +219,29 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
     }
 
     const QString temporary = temporaryBeside(file, u".part"_s);
-    QFile::remove(temporary);
-    // A backup holds what the database holds, password hashes too: it is its owner's alone.
+    // A backup holds what the database holds, password hashes too: it is its owner's alone from the
+    // start, and SQLite keeps the file's mode for its journal.
+    LeftoverFiles::remove(temporary);
+    LeftoverFiles::note(temporary);
     {
         QFile empty(temporary);
-        if (empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            empty.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!BackupFile::createPrivate(empty, error)) {
+            LeftoverFiles::forget(temporary);
+            return false;
+        }
     }
     bool ok = false;
     {
-        SqliteFile target(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        SqliteFile target(temporary, SQLITE_OPEN_READWRITE);
         if (!target.isOpen() || !target.exec("pragma user_version", error)) {
             *error = u"无法写入文件 %1：%2"_s.arg(temporary, target.errorText());
-            QFile::remove(temporary);
+            LeftoverFiles::remove(temporary);
             return false;
         }
         // A read transaction on the source keeps one snapshot for the whole copy while the
         // business program goes on writing to its write-ahead log.
         if (!source.exec("begin; select count(*) from sqlite_master;", error)) {
-            QFile::remove(temporary);
+            LeftoverFiles::remove(temporary);
             return false;
         }
         sqlite3_backup *copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
@@ -231,67 +266,50 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
         if (ok && !target.exec("pragma journal_mode = delete", error))
             ok = false;
     }
-    if (ok && !renameOver(temporary, file, error))
+    // The checksum is taken from the finished, closed copy: the snapshot as it will be restored.
+    if (ok)
+        ok = BackupFile::seal(temporary, nullptr, error);
+    if (ok && !BackupFile::replace(temporary, file, error)) {
         *error = u"无法写入文件 %1：%2"_s.arg(file, *error);
-    else if (ok)
-        return true;
-    QFile::remove(temporary);
-    return false;
+        ok = false;
+    }
+    if (ok)
+        LeftoverFiles::forget(temporary);
+    else
+        LeftoverFiles::remove(temporary);
+    return ok;
 }
 
-bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error)
+bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, QString *notice)
 {
     if (!QFileInfo(file).isFile()) {
         *error = u"找不到备份文件 %1。"_s.arg(file);
         return false;
     }
     // The chosen file is copied beside the live database first, so the swap below is a rename
-    // within one folder and the chosen file itself is never changed.
+    // within one folder and the chosen file itself is never changed. The copy is what the checksum
+    // is taken of and what is checked and swapped in; it is its owner's alone from the start.
     const QString copyPath = temporaryBeside(m_livePath, u".restore"_s);
-    QFile::remove(copyPath);
-    {
-        QFile in(file);
-        QFile out(copyPath);
-        if (!in.open(QIODevice::ReadOnly)) {
-            *error = u"无法读取备份文件 %1：%2"_s.arg(file, in.errorString());
-            return false;
-        }
-        if (!out.open(QIODevice::WriteOnly)) {
-            *error = u"无法写入文件夹 %1：%2"_s.arg(QFileInfo(m_livePath).absolutePath(), out.errorString());
-            return false;
-        }
-        const qint64 total = in.size();
-        qint64 done = 0;
-        QByteArray buffer;
-        while (!(buffer = in.read(4 << 20)).isEmpty()) {
-            if (out.write(buffer) != buffer.size()) {
-                *error = u"无法写入文件 %1：%2"_s.arg(copyPath, out.errorString());
-                out.close();
-                QFile::remove(copyPath);
-                return false;
-            }
-            done += buffer.size();
-            reportProgress(done, total);
-        }
-        if (!out.flush()) {
-            *error = out.errorString();
-            QFile::remove(copyPath);
-            return false;
-        }
-    }
-
+    LeftoverFiles::remove(copyPath);
+    LeftoverFiles::note(copyPath);
     const auto fail = [&](const QString &reason) {
         *error = reason;
-        QFile::remove(copyPath);
-        QFile::remove(copyPath + u"-journal"_s);
+        LeftoverFiles::remove(copyPath);
         return false;
     };
+    BackupFile::Seal seal = BackupFile::Seal::Missing;
+    QString reason;
+    if (!BackupFile::copyChecked(file, copyPath, &seal, [this](qint64 done, qint64 total) {
+            reportProgress(done, total);
+        }, &reason))
+        return fail(reason);
+    if (const QString refusal = lengthRefusal(copyPath); !refusal.isEmpty())
+        return fail(refusal);
     {
         SqliteFile copy(copyPath, SQLITE_OPEN_READWRITE);
         if (!copy.isOpen())
             return fail(u"这不是本系统数据库的备份（%1）。"_s.arg(copy.errorText()));
         QList<QStringList> check;
-        QString reason;
         if (!copy.rows("pragma integrity_check", &check, &reason))
             return fail(u"这不是本系统数据库的备份（%1）。"_s.arg(reason));
         if (check.value(0).value(0) != u"ok")
@@ -301,10 +319,15 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error)
         if (!copy.exec("pragma journal_mode = delete", &reason))
             return fail(reason);
     }
+    QStringList notices;
+    if (seal == BackupFile::Seal::Missing)
+        notices << BackupFile::unverifiedWarning();
 
     if (!QFileInfo::exists(m_livePath)) {
-        if (!renameOver(copyPath, m_livePath, error))
-            return fail(u"无法写入数据库文件 %1：%2"_s.arg(m_livePath, *error));
+        if (!BackupFile::replace(copyPath, m_livePath, &reason))
+            return fail(u"无法写入数据库文件 %1：%2"_s.arg(m_livePath, reason));
+        LeftoverFiles::forget(copyPath);
+        *notice = notices.join(u'\n');
         return true;
     }
 
@@ -315,20 +338,23 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error)
     if (!live.isOpen())
         return fail(u"无法打开数据库 %1：%2"_s.arg(m_livePath, live.errorText()));
     QList<QStringList> mode;
-    QString reason;
     const bool switched = live.rows("pragma journal_mode = delete", &mode, &reason)
         && mode.value(0).value(0).compare(u"delete"_s, Qt::CaseInsensitive) == 0;
     if (!switched || !live.exec("begin exclusive", &reason))
         return fail(u"数据库 %1 正被其他程序使用（如正在运行的 Corvane），请先关闭它们再恢复。"_s.arg(m_livePath));
 
-    const QString keptPath = m_livePath + u".bak"_s;
-    QFile::setPermissions(copyPath, QFile::permissions(m_livePath));
-    if (!renameOver(m_livePath, keptPath, &reason))
+    // Every replaced database is kept under a name of its own, owner-only like the live one.
+    const QString keptPath = keptPathFor(m_livePath);
+    QFile::setPermissions(m_livePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!BackupFile::replace(m_livePath, keptPath, &reason))
         return fail(u"无法保留原数据库为 %1：%2"_s.arg(keptPath, reason));
-    if (!renameOver(copyPath, m_livePath, &reason)) {
-        renameOver(keptPath, m_livePath, nullptr);
+    if (!BackupFile::replace(copyPath, m_livePath, &reason)) {
+        BackupFile::replace(keptPath, m_livePath, nullptr);
         return fail(u"无法替换数据库 %1：%2"_s.arg(m_livePath, reason));
     }
     live.exec("rollback");
+    LeftoverFiles::forget(copyPath);
+    notices.prepend(u"原数据库已保留为 %1"_s.arg(keptPath));
+    *notice = notices.join(u'\n');
     return true;
 }

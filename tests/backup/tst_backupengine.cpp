@@ -1,16 +1,100 @@
 #include "backup/backupengine.h"
+#include "backup/backupfile.h"
+#include "backup/leftoverfiles.h"
 #include "backup/sqlitebackupengine.h"
 #include "platform/db/sql.h"
 #include "tests/backup/backuptestdatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Looks at some paths from a thread of its own, as fast as it can, for as long as it lives, and
+// records the permission bits of each file it finds there: what others could read while a job ran.
+class PermissionWatch
+{
+public:
+    explicit PermissionWatch(const QStringList &paths)
+    {
+        for (const QString &path : paths)
+            m_paths.push_back(QFile::encodeName(path));
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                for (const QByteArray &path : m_paths) {
+                    struct stat status {};
+                    if (::stat(path.constData(), &status) == 0) {
+                        const std::lock_guard lock(m_mutex);
+                        m_seen[QString::fromLocal8Bit(path)] |= int(status.st_mode & 0777);
+                    }
+                }
+            }
+        });
+    }
+    ~PermissionWatch() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // Path -> every permission bit seen on it.
+    QHash<QString, int> seen()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    std::vector<QByteArray> m_paths;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    QHash<QString, int> m_seen;
+    std::thread m_thread;
+};
+
+// Sets the process's file-creation mask for a scope: with 0 every file made without an explicit
+// mode would be readable and writable by all.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_previous(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+int permissionBits(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+}
+
+QString pid()
+{
+    return QString::number(QCoreApplication::applicationPid());
+}
+
+} // namespace
 
 class tst_BackupEngine : public QObject
 {
@@ -24,6 +108,11 @@ private slots:
     void restoreRefusesAFileThatIsNoBackup_data();
     void restoreRefusesAFileThatIsNoBackup();
     void restoreRefusesWhileAnotherSessionUsesTheDatabase();
+    void restoreRefusesADamagedBackup_data();
+    void restoreRefusesADamagedBackup();
+    void restoreOfABackupWithoutChecksumWarns();
+    void filesWrittenAreOwnerOnlyFromTheStart();
+    void leftoversOfAnEndedProcessAreRemoved();
 
 private:
     std::unique_ptr<BackupEngine> engine() const
@@ -39,8 +128,25 @@ private:
                                   u"insert into sys_gksz (gkbh, gkmc) values ('NB', '宁波')"_s });
     }
 
+    // The temporary files of backups and restores of this process that are still there.
+    QStringList leftovers() const
+    {
+        QStringList found;
+        QStringList folders { m_files->path(), QDir::tempPath() };
+        if (!m_database->folder().isEmpty())
+            folders << m_database->folder();
+        for (const QString &folder : std::as_const(folders)) {
+            const QStringList names = QDir(folder).entryList(
+                { u"*."_s + pid() + u".part*"_s, u"*."_s + pid() + u".restore*"_s }, QDir::Files | QDir::Hidden);
+            for (const QString &name : names)
+                found << folder + u'/' + name;
+        }
+        return found;
+    }
+
     std::unique_ptr<BackupTestDatabase> m_database;
     std::unique_ptr<QTemporaryDir> m_files;
+    std::unique_ptr<QTemporaryDir> m_notes;
 };
 
 void tst_BackupEngine::init()
@@ -51,6 +157,9 @@ void tst_BackupEngine::init()
     QVERIFY(m_database->isValid());
     m_files = std::make_unique<QTemporaryDir>();
     QVERIFY(m_files->isValid());
+    m_notes = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_notes->isValid());
+    LeftoverFiles::setNotesFolder(m_notes->path());
 }
 
 void tst_BackupEngine::restoreBringsBackTheStateAtBackup()
@@ -74,15 +183,24 @@ void tst_BackupEngine::restoreBringsBackTheStateAtBackup()
     const auto changed = m_database->snapshot();
     QVERIFY(changed != atBackup);
 
+    // The backup carries its checksum, and a backup checked against it says nothing more.
+    QCOMPARE(BackupFile::sealOf(backupPath(u"x.dat"_s)), BackupFile::Seal::Present);
     QVERIFY2(tool->restore(backupPath(u"x.dat"_s), &error), qPrintable(error));
     QCOMPARE(m_database->snapshot(), atBackup);
+    QVERIFY(!tool->notice().contains(BackupFile::unverifiedWarning()));
     // The database can be worked on again after the restore.
     QVERIFY(change());
     QCOMPARE(m_database->snapshot(), changed);
+    QCOMPARE(leftovers(), QStringList());
 
     if (auto *sqlite = dynamic_cast<SqliteBackupEngine *>(tool.get())) {
-        // The replaced database is kept beside the live one.
-        QVERIFY(QFileInfo::exists(sqlite->livePath() + u".bak"_s));
+        // The replaced database is kept beside the live one under the time of the restore, and
+        // the notice says where.
+        const QFileInfo live(sqlite->livePath());
+        const QStringList kept = live.dir().entryList({ live.fileName() + u".*.bak"_s }, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept.first().contains(QRegularExpression(u"^test\\.db\\.\\d{8}-\\d{6}\\.bak$"_s)));
+        QCOMPARE(tool->notice(), u"原数据库已保留为 %1"_s.arg(live.dir().filePath(kept.first())));
     }
 }
 
@@ -171,6 +289,205 @@ void tst_BackupEngine::restoreRefusesWhileAnotherSessionUsesTheDatabase()
     // Once the session has gone the same restore goes through.
     QVERIFY2(engine()->restore(backupPath(u"x.dat"_s), &error), qPrintable(error));
     QVERIFY(m_database->snapshot() != before);
+}
+
+void tst_BackupEngine::restoreRefusesADamagedBackup_data()
+{
+    // Where the backup is damaged: "flip" changes one byte at a place, "cut" shortens the file.
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("where");
+    // A part of the reason every backend gives; empty when the database's own check has the word.
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("byte flipped at the start") << u"flip"_s << u"start"_s << u"校验和"_s;
+    QTest::newRow("byte flipped in the middle") << u"flip"_s << u"middle"_s << u"校验和"_s;
+    QTest::newRow("byte flipped in a table's entry") << u"flip"_s << u"sys_jldw"_s << u"校验和"_s;
+    QTest::newRow("byte flipped near the end of the database") << u"flip"_s << u"before checksum"_s << u"校验和"_s;
+    QTest::newRow("byte flipped inside the checksum") << u"flip"_s << u"checksum"_s << u"校验"_s;
+    QTest::newRow("byte flipped in the recorded length") << u"flip"_s << u"length"_s << u"校验"_s;
+    QTest::newRow("byte flipped at the end") << u"flip"_s << u"end"_s << u"校验"_s;
+    QTest::newRow("cut by one byte") << u"cut"_s << u"one byte"_s << u"校验"_s;
+    QTest::newRow("cut by the checksum and one byte") << u"cut"_s << u"checksum"_s << QString();
+    QTest::newRow("cut to half") << u"cut"_s << u"half"_s << QString();
+    QTest::newRow("empty file") << u"cut"_s << u"all"_s << u"空的"_s;
+}
+
+void tst_BackupEngine::restoreRefusesADamagedBackup()
+{
+    QFETCH_GLOBAL(TestDatabase::Backend, backend);
+    QFETCH(QString, damage);
+    QFETCH(QString, where);
+    QFETCH(QString, reason);
+    const QString file = backupPath(u"x.dat"_s);
+    QString error;
+    QVERIFY2(engine()->backup(file, &error), qPrintable(error));
+    QFile backup(file);
+    QVERIFY(backup.open(QIODevice::ReadWrite));
+    const QByteArray content = backup.readAll();
+    const qint64 size = content.size();
+    const qint64 checksumAt = size - BackupFile::TrailerSize;
+    if (damage == u"flip") {
+        qint64 at = 0;
+        if (where == u"middle")
+            at = size / 2;
+        else if (where == u"before checksum")
+            at = checksumAt - (backend == TestDatabase::Backend::Sqlite ? 200 : 40);
+        else if (where == u"checksum")
+            at = checksumAt + 40;
+        else if (where == u"length")
+            at = checksumAt + 30;
+        else if (where == u"end")
+            at = size - 1;
+        else if (where != u"start")
+            at = content.indexOf(where.toLatin1());
+        QVERIFY(at >= 0 && at < size);
+        // One bit only: the smallest change a disk or a copy can make.
+        QVERIFY(backup.seek(at));
+        QVERIFY(backup.putChar(char(content.at(at) ^ 0x01)));
+        backup.close();
+    } else {
+        backup.close();
+        const qint64 left = where == u"one byte" ? size - 1
+            : where == u"checksum"                ? checksumAt - 1
+            : where == u"half"                    ? size / 2
+                                                  : 0;
+        QVERIFY(QFile::resize(file, left));
+    }
+    QVERIFY(change());
+    const auto before = m_database->snapshot();
+
+    auto tool = engine();
+    QVERIFY(!tool->restore(file, &error));
+    QVERIFY(!error.isEmpty());
+    if (!reason.isEmpty())
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(m_database->snapshot(), before);
+    // Nothing is left behind and, on the embedded database, nothing was replaced.
+    QCOMPARE(leftovers(), QStringList());
+    if (dynamic_cast<SqliteBackupEngine *>(tool.get()))
+        QCOMPARE(QDir(m_database->folder()).entryList({ u"*.bak"_s }, QDir::Files), QStringList());
+}
+
+void tst_BackupEngine::restoreOfABackupWithoutChecksumWarns()
+{
+    // A backup made before the checksum: the same file without its trailer.
+    const QString file = backupPath(u"old.dat"_s);
+    QString error;
+    QVERIFY2(engine()->backup(file, &error), qPrintable(error));
+    const auto atBackup = m_database->snapshot();
+    QVERIFY(QFile::resize(file, QFileInfo(file).size() - BackupFile::TrailerSize));
+    QCOMPARE(BackupFile::sealOf(file), BackupFile::Seal::Missing);
+    QVERIFY(change());
+
+    auto tool = engine();
+    QVERIFY2(tool->restore(file, &error), qPrintable(error));
+    QCOMPARE(m_database->snapshot(), atBackup);
+    QVERIFY2(tool->notice().contains(BackupFile::unverifiedWarning()), qPrintable(tool->notice()));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void tst_BackupEngine::filesWrittenAreOwnerOnlyFromTheStart()
+{
+    QFETCH_GLOBAL(TestDatabase::Backend, backend);
+    const bool sqlite = backend == TestDatabase::Backend::Sqlite;
+    // A larger database keeps the temporary files there long enough to be looked at.
+    if (sqlite)
+        QVERIFY(m_database->exec({ u"create table padding (data blob)"_s,
+                                   u"insert into padding values (randomblob(6000000))"_s }));
+    // With no mask, a file made first and restricted afterwards would be seen open to all.
+    const Umask open(0);
+    const QString file = backupPath(u"x.dat"_s);
+    const QString part = file + u'.' + pid() + u".part"_s;
+    QString error;
+    {
+        PermissionWatch watch({ part, part + u"-journal"_s });
+        QVERIFY2(engine()->backup(file, &error), qPrintable(error));
+        watch.stop();
+        const auto seen = watch.seen();
+        QVERIFY2(seen.contains(part), "the temporary file of the backup was not seen");
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            QVERIFY2(it.value() == 0600, qPrintable(u"%1 was %2"_s.arg(it.key()).arg(it.value(), 0, 8)));
+    }
+    QCOMPARE(permissionBits(file), 0600);
+
+    // A backup over an existing file replaces it in one step: the old file stays whole under its
+    // name until the new one takes its place.
+    QVERIFY(change());
+    QVERIFY2(engine()->backup(file, &error), qPrintable(error));
+    QCOMPARE(permissionBits(file), 0600);
+
+    auto tool = engine();
+    const QString live = sqlite ? dynamic_cast<SqliteBackupEngine *>(tool.get())->livePath() : QString();
+    const QString copy = sqlite ? live + u'.' + pid() + u".restore"_s
+                                : QDir::tempPath() + u"/tallisk-x.dat."_s + pid() + u".restore"_s;
+    {
+        PermissionWatch watch({ copy, copy + u"-journal"_s });
+        QVERIFY2(tool->restore(file, &error), qPrintable(error));
+        watch.stop();
+        const auto seen = watch.seen();
+        QVERIFY2(seen.contains(copy), "the temporary copy of the restore was not seen");
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            QVERIFY2(it.value() == 0600, qPrintable(u"%1 was %2"_s.arg(it.key()).arg(it.value(), 0, 8)));
+    }
+    QCOMPARE(leftovers(), QStringList());
+    if (sqlite) {
+        // The restored database and the kept one are their owner's alone.
+        QCOMPARE(permissionBits(live), 0600);
+        const QFileInfoList kept = QFileInfo(live).dir().entryInfoList({ u"*.bak"_s }, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(permissionBits(kept.first().absoluteFilePath()), 0600);
+    }
+}
+
+void tst_BackupEngine::leftoversOfAnEndedProcessAreRemoved()
+{
+    // The id of a process that has ended.
+    QProcess ended;
+    ended.start(u"true"_s, {});
+    QVERIFY(ended.waitForStarted());
+    const QString gone = QString::number(ended.processId());
+    QVERIFY(ended.waitForFinished());
+
+    const QString folder = m_files->path();
+    QTemporaryDir elsewhere;
+    const auto make = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("data") == 4;
+    };
+    const QStringList removed { folder + u"/corvane.db."_s + gone + u".restore"_s,
+                                folder + u"/corvane.db."_s + gone + u".restore-journal"_s,
+                                folder + u"/x.dat."_s + gone + u".part"_s,
+                                elsewhere.filePath(u"far.dat."_s + gone + u".part"_s),
+                                elsewhere.filePath(u"far.dat."_s + gone + u".part-journal"_s) };
+    // A running process's files, names that only look alike, and a note that names a file of
+    // another rule are left alone.
+    const QStringList kept { folder + u"/corvane.db."_s + pid() + u".restore"_s,
+                             folder + u"/report.2024.part"_s,
+                             folder + u"/x.dat"_s,
+                             folder + u"/corvane.db"_s,
+                             elsewhere.filePath(u"mine.txt"_s) };
+    for (const QString &path : removed + kept)
+        QVERIFY(make(path));
+    // A killed process left its notes: "<pid>-<key>.note" holding the file's path.
+    const auto writeNote = [this](const QString &name, const QString &path) {
+        QFile note(m_notes->filePath(name));
+        return note.open(QIODevice::WriteOnly) && note.write(path.toUtf8()) == path.toUtf8().size();
+    };
+    QVERIFY(writeNote(gone + u"-a.note"_s, elsewhere.filePath(u"far.dat."_s + gone + u".part"_s)));
+    QVERIFY(writeNote(gone + u"-b.note"_s, elsewhere.filePath(u"mine.txt"_s)));
+    QVERIFY(writeNote(pid() + u"-c.note"_s, elsewhere.filePath(u"mine.txt"_s)));
+
+    QStringList done = LeftoverFiles::removeStale({ folder });
+    done.sort();
+    QStringList expected = removed;
+    expected.sort();
+    QCOMPARE(done, expected);
+    for (const QString &path : removed)
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    for (const QString &path : kept)
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    // The ended process's notes are gone, the running one's stays.
+    QCOMPARE(QDir(m_notes->path()).entryList(QDir::Files), QStringList { pid() + u"-c.note"_s });
 }
 
 QTEST_MAIN(tst_BackupEngine)

@@ -1,9 +1,12 @@
+#include "backup/backupfile.h"
 #include "backup/backupname.h"
 #include "backup/backupworkwindow.h"
 #include "backup/formmain.h"
+#include "backup/leftoverfiles.h"
 #include "backup/sj_bf_form.h"
 #include "backup/sj_hf_form.h"
 #include "backup/talliskglobals.h"
+#include "platform/db/sql.h"
 #include "platform/ui/filelist.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/backup/backuptestdatabase.h"
@@ -37,6 +40,7 @@ private slots:
     void backupAsksBeforeReplacingAFile();
     void restoreAsksNamingDatabaseAndFile();
     void newFolderIsMadeInTheCurrentOne();
+    void everyRestoreKeepsTheDatabaseItReplaces();
 
 private:
     // Types the four values into the main window.
@@ -45,6 +49,7 @@ private:
     bool runAndWait(QWidget *window);
 
     std::unique_ptr<BackupTestDatabase> m_database;
+    QTemporaryDir m_notes;
 };
 
 void tst_TalliskWindows::init()
@@ -52,6 +57,7 @@ void tst_TalliskWindows::init()
     m_database = std::make_unique<BackupTestDatabase>(TestDatabase::Backend::Sqlite);
     QVERIFY(m_database->isValid());
     setToolFolder(m_database->folder());
+    LeftoverFiles::setNotesFolder(m_notes.path());
     BackupMode.clear();
 }
 
@@ -290,7 +296,10 @@ void tst_TalliskWindows::restoreAsksNamingDatabaseAndFile()
 
     prompter.answer(PromptAnswer::Yes);
     QVERIFY(runAndWait(restore));
-    QCOMPARE(prompter.lastMessage(), u"恢复完毕!"_s);
+    // The success names the file that keeps the database replaced.
+    const QStringList kept = QDir(m_database->folder()).entryList({ u"test.db.*.bak"_s }, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(prompter.lastMessage(), u"恢复完毕!\n原数据库已保留为 %1/%2"_s.arg(m_database->folder(), kept.first()));
     QCOMPARE(m_database->snapshot(), atBackup);
     QTRY_VERIFY(!restore);
 
@@ -319,6 +328,58 @@ void tst_TalliskWindows::newFolderIsMadeInTheCurrentOne()
     QVERIFY(QFileInfo(m_database->folder() + u"/月备份"_s).isDir());
     QCOMPARE(backup->folder(), m_database->folder());
     QCOMPARE(prompter.messages().size(), 0);
+}
+
+void tst_TalliskWindows::everyRestoreKeepsTheDatabaseItReplaces()
+{
+    ScriptedPrompter prompter;
+    Formmain main;
+    fillIn(main, m_database->settings().database);
+    auto *backup = main.openBackup();
+    QVERIFY(WindowDriver::type(backup, u"Text1"_s, u"monday"_s));
+    QVERIFY(runAndWait(backup));
+    const QString file = m_database->folder() + u"/monday.dat"_s;
+    const auto atBackup = m_database->snapshot();
+
+    // Two restores in a row, each over a different state; the second from a backup of an earlier
+    // version (no checksum), which is said before and after.
+    const QStringList changes { u"delete from sys_jldw"_s, u"delete from sys_jldw where jlbh = '02'"_s };
+    QStringList keptPaths;
+    for (const QString &statement : changes) {
+        QVERIFY(m_database->exec({ statement }));
+        const bool earlier = !keptPaths.isEmpty();
+        if (earlier)
+            QVERIFY(QFile::resize(file, QFileInfo(file).size() - BackupFile::TrailerSize));
+        QPointer<QWidget> restore = main.openRestore();
+        QVERIFY(WindowDriver::type(restore, u"Text1"_s, u"monday"_s));
+        prompter.clear();
+        prompter.answer(PromptAnswer::Yes);
+        QVERIFY(runAndWait(restore));
+        QCOMPARE(prompter.messages().first().text.startsWith(BackupFile::unverifiedWarning()), earlier);
+        const QStringList lines = prompter.lastMessage().split(u'\n');
+        QCOMPARE(lines.value(0), u"恢复完毕!"_s);
+        QVERIFY2(lines.value(1).startsWith(u"原数据库已保留为 "_s), qPrintable(prompter.lastMessage()));
+        keptPaths << lines.value(1).mid(9);
+        QCOMPARE(lines.size(), earlier ? 3 : 2);
+        if (earlier)
+            QCOMPARE(lines.value(2), BackupFile::unverifiedWarning());
+        QCOMPARE(m_database->snapshot(), atBackup);
+        QTRY_VERIFY(!restore);
+    }
+
+    // Both replaced databases are kept, each as it was, owner-only.
+    QCOMPARE(keptPaths.size(), 2);
+    QVERIFY(keptPaths.at(0) != keptPaths.at(1));
+    const QList<int> rowsKept { 0, 2 };
+    for (int i = 0; i < keptPaths.size(); ++i) {
+        QVERIFY2(QFileInfo(keptPaths.at(i)).isFile(), qPrintable(keptPaths.at(i)));
+        QCOMPARE(QFile::permissions(keptPaths.at(i)) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Database kept = Database::openSqlite(keptPaths.at(i));
+        QVERIFY(kept.isValid());
+        QCOMPARE(Sql::scalar(kept, u"select count(*) from sys_jldw"_s).toInt(), rowsKept.at(i));
+        kept.close();
+    }
 }
 
 QTEST_MAIN(tst_TalliskWindows)

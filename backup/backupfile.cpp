@@ -1,0 +1,191 @@
+#include "backup/backupfile.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QByteArrayView Marker = "TALLISK-BACKUP1\n";
+// Enough of the marker to recognise a trailer that was cut short or shifted.
+constexpr QByteArrayView MarkerStem = "TALLISK";
+constexpr qint64 ChunkSize = 4 << 20;
+
+struct Trailer
+{
+    BackupFile::Seal seal = BackupFile::Seal::Missing;
+    qint64 payloadSize = 0;
+    QByteArray digest; // lower-case hexadecimal
+};
+
+bool isDigits(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isLowerHex(QByteArrayView text)
+{
+    return std::all_of(
+        text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+QByteArray trailerFor(qint64 payloadSize, const QByteArray &digest)
+{
+    return Marker.toByteArray() + QByteArray::number(payloadSize).rightJustified(16, '0') + digest.toHex()
+        + Marker.toByteArray();
+}
+
+Trailer readTrailer(QFile &file)
+{
+    Trailer trailer;
+    const qint64 size = file.size();
+    // Twice the trailer's size, so that a trailer shifted by a cut is still seen.
+    const qint64 tailSize = std::min<qint64>(size, 2 * BackupFile::TrailerSize);
+    if (tailSize == 0 || !file.seek(size - tailSize))
+        return trailer;
+    const QByteArray tail = file.read(tailSize);
+    if (tail.size() != tailSize)
+        return trailer;
+    if (tail.size() >= BackupFile::TrailerSize) {
+        const QByteArrayView last = QByteArrayView(tail).last(BackupFile::TrailerSize);
+        const QByteArrayView length = last.sliced(16, 16);
+        const QByteArrayView digest = last.sliced(32, 64);
+        if (last.first(16) == Marker && last.last(16) == Marker && isDigits(length) && isLowerHex(digest)
+            && length.toLongLong() == size - BackupFile::TrailerSize) {
+            trailer.seal = BackupFile::Seal::Present;
+            trailer.payloadSize = length.toLongLong();
+            trailer.digest = digest.toByteArray();
+            return trailer;
+        }
+    }
+    if (tail.contains(MarkerStem))
+        trailer.seal = BackupFile::Seal::Damaged;
+    return trailer;
+}
+
+} // namespace
+
+namespace BackupFile {
+
+Seal sealOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Seal::Missing;
+    return readTrailer(file).seal;
+}
+
+bool seal(const QString &path, const Progress &progress, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
+        return false;
+    }
+    const qint64 total = file.size();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 done = 0;
+    while (done < total) {
+        const QByteArray chunk = file.read(std::min(ChunkSize, total - done));
+        if (chunk.isEmpty()) {
+            *error = u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
+            return false;
+        }
+        hash.addData(chunk);
+        done += chunk.size();
+        if (progress)
+            progress(done, total);
+    }
+    const QByteArray trailer = trailerFor(total, hash.result());
+    if (!file.seek(total) || file.write(trailer) != trailer.size() || !file.flush()
+        || ::fsync(file.handle()) != 0) {
+        *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool copyChecked(
+    const QString &from, const QString &to, Seal *found, const Progress &progress, QString *error)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = u"无法读取备份文件 %1：%2"_s.arg(from, in.errorString());
+        return false;
+    }
+    if (in.size() == 0) {
+        *error = u"备份文件 %1 是空的，数据库未被改动。"_s.arg(from);
+        return false;
+    }
+    const Trailer trailer = readTrailer(in);
+    if (trailer.seal == Seal::Damaged) {
+        *error
+            = u"备份文件 %1 已损坏：文件末尾的校验信息不完整或被改动（文件可能被截短或改写），数据库未被改动。"_s
+                  .arg(from);
+        return false;
+    }
+    *found = trailer.seal;
+    const qint64 total = trailer.seal == Seal::Present ? trailer.payloadSize : in.size();
+
+    QFile out(to);
+    if (!createPrivate(out, error))
+        return false;
+    const auto fail = [&](const QString &reason) {
+        *error = reason;
+        out.close();
+        QFile::remove(to);
+        return false;
+    };
+    if (!in.seek(0))
+        return fail(u"无法读取备份文件 %1：%2"_s.arg(from, in.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 done = 0;
+    while (done < total) {
+        const QByteArray chunk = in.read(std::min(ChunkSize, total - done));
+        if (chunk.isEmpty())
+            return fail(u"无法读取备份文件 %1：%2"_s.arg(from, in.errorString()));
+        hash.addData(chunk);
+        if (out.write(chunk) != chunk.size())
+            return fail(u"无法写入文件 %1：%2"_s.arg(to, out.errorString()));
+        done += chunk.size();
+        if (progress)
+            progress(done, total);
+    }
+    if (!out.flush())
+        return fail(u"无法写入文件 %1：%2"_s.arg(to, out.errorString()));
+    if (trailer.seal == Seal::Present && hash.result().toHex() != trailer.digest)
+        return fail(
+            u"备份文件 %1 已损坏：它的内容与备份时记下的校验和（SHA-256）不符，数据库未被改动。"_s.arg(from));
+    return true;
+}
+
+bool createPrivate(QFile &file, QString *error)
+{
+    // The mode is given to open() itself, so the file is never readable by others, not even empty.
+    if (file.open(
+            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return true;
+    *error = u"无法写入文件 %1：%2"_s.arg(file.fileName(), file.errorString());
+    return false;
+}
+
+bool replace(const QString &from, const QString &to, QString *error)
+{
+    std::error_code code;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), code);
+    if (code && error)
+        *error = QString::fromLocal8Bit(code.message());
+    return !code;
+}
+
+QString unverifiedWarning()
+{
+    return u"注意：这个备份文件没有校验和（较早版本的 Tallisk 所做的备份没有），无法验证它是否完好。"_s;
+}
+
+} // namespace BackupFile

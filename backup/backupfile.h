@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QFile;
+
+// The format of a Tallisk backup file, and the owner-only files a backup or a restore writes.
+//
+// A backup file is the database's own backup, unchanged (an SQLite database file, or a pg_dump
+// archive in custom format: the payload), followed by a trailer of 112 ASCII bytes that proves the
+// payload whole:
+//
+//   offset  length  content
+//        0      16  "TALLISK-BACKUP1\n"
+//       16      16  the payload's length in bytes, 16 decimal digits with leading zeros
+//       32      64  the SHA-256 of the payload, lower-case hexadecimal
+//       96      16  "TALLISK-BACKUP1\n" again
+//
+// `tail -c 112 x.dat` shows the trailer and `head -c <length> x.dat | sha256sum` checks a backup by
+// hand. A restore copies the payload into a file of its own while it hashes it, compares the hash
+// with the trailer and only then works on the copy, so what is checked is what is used. The marker
+// is written twice so that no single damaged byte can make a sealed file look unsealed. A file
+// without any trailer is a backup of an earlier version: it is still accepted after the database's
+// own checks, with a warning that it cannot be verified.
+namespace BackupFile {
+
+inline constexpr qint64 TrailerSize = 112;
+
+enum class Seal {
+    Present, // a whole trailer: the payload's hash can be checked
+    Missing, // no trailer: a backup of an earlier version, or no backup at all
+    Damaged, // a trailer that is cut short or changed
+};
+
+// done of total bytes.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// What the end of the file says; reads only its last bytes. Missing for a file that cannot be read.
+Seal sealOf(const QString &path);
+
+// Appends the trailer for the file's whole present content and flushes the file to the disk.
+bool seal(const QString &path, const Progress &progress, QString *error);
+
+// Copies the payload of the backup file from into the new file to (created owner-only; it must not
+// exist), hashing it on the way, and checks the hash against the trailer. Refused, with to removed
+// and the reason in *error, when from is empty or cannot be read, when its trailer is damaged or its
+// hash differs. *found says whether the file carried a trailer (Present) or none (Missing).
+bool copyChecked(
+    const QString &from, const QString &to, Seal *found, const Progress &progress, QString *error);
+
+// Creates path as a new file open for writing, readable and writable by its owner only from its
+// creation; fails when the file exists.
+bool createPrivate(QFile &file, QString *error);
+
+// Renames from to to, replacing an existing to in one step.
+bool replace(const QString &from, const QString &to, QString *error);
+
+// The warning for a backup that carries no trailer.
+QString unverifiedWarning();
+
+} // namespace BackupFile
