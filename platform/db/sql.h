@@ -13,7 +13,6 @@
 namespace Sql {
 
 // Prepares and runs a statement on the database; the query is left positioned before its first row.
-// Dates and date-times among the values are bound as SqlDate::bindable() gives them.
 // Returns false with *error on failure.
 bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {}, QString *error = nullptr);
 
