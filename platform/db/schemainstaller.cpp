@@ -268,7 +268,10 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
         }
 
         for (const Upgrade &upgrade : std::as_const(m_upgrades)) {
-            if (upgrade.module != schema.module || installed <= 0 || installed >= upgrade.version)
+            // Only on the way from below the step's version to it or beyond: a step whose version
+            // the file does not declare yet never runs, so it cannot run at every start.
+            if (upgrade.module != schema.module || installed <= 0 || installed >= upgrade.version
+                || schema.version < upgrade.version)
                 continue;
             message.clear();
             if (!upgrade.step(m_database, &message))

@@ -42,8 +42,8 @@ public:
     // new install has no old rows), inside the install's transaction, once the module's tables and
     // columns are in place and before its new version is recorded; steps of one module run in the
     // order they were added. A step that returns false (with *error, e.g. rows it cannot convert)
-    // fails the install, which then changes nothing. The module's schema file declares `version`
-    // or more, so that the step runs once.
+    // fails the install, which then changes nothing. The step runs only once the module's schema
+    // file declares `version` or more, and so only once.
     using UpgradeStep = std::function<bool(const Database &database, QString *error)>;
     void addUpgrade(const QString &module, int version, UpgradeStep step);
 

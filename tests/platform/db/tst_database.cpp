@@ -146,6 +146,7 @@ private Q_SLOTS:
         {
             SchemaInstaller fresh(test.database());
             fresh.addUpgrade(u"sample"_s, 2, step(u"two"_s, true));
+            fresh.addUpgrade(u"sample"_s, 9, step(u"nine"_s, true)); // no file declares 9 yet
             QVERIFY2(fresh.install({ version(1) }, &error), qPrintable(error));
             QVERIFY(test.exec(u"insert into t_a (name) values ('old')"_s));
             QVERIFY2(fresh.install({ version(2) }, &error), qPrintable(error)); // below 2: runs
