@@ -396,7 +396,7 @@ bool YY_DZ_MXB::copySheet(const Database &db, const QString &from, const QString
     }
     const QString headerList = headerColumns.join(u", "_s);
     const QString lineList = lineColumns.join(u", "_s);
-    const QDateTime today = QDate::currentDate().startOfDay();
+    const QDate today = QDate::currentDate();
     if (!Sql::execute(db,
             u"insert into yy_mxb_h (fpbh, djrq, "_s + headerList + u") select ?, ?, "_s + headerList
                 + u" from yy_mxb_h where fpbh = ?"_s,

@@ -53,6 +53,7 @@ bool OpenDatabase(QString *error, bool *schemaError)
         return false;
     }
     SchemaInstaller installer(database);
+    addCorvaneUpgrades(installer);
     if (!installer.install(corvaneSchemaFiles(), &message)) {
         database.close();
         if (error)

@@ -1,6 +1,6 @@
 -- Booking notes: the space asked of a shipping line for the goods of export invoices.
 -- module: booking
--- version: 1
+-- version: 2
 
 -- Booking-note headers. dcdh is the internal key (DC + yymm + serial of the month) made by Add and
 -- never changed; the lines hang on it. cw_dcdh is the number the operator sees and may change; it

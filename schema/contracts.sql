@@ -1,7 +1,7 @@
 -- Contracts: the export sales contracts and the domestic purchase contracts with their lines, and
 -- the letters of credit with the contracts they cover.
 -- module: contracts
--- version: 3
+-- version: 4
 
 -- Export contract headers, one per contract, keyed by the contract number htbh (X + yymm +
 -- serial). Besides the contract's own terms the header keeps a copy of the customer's contact

@@ -1,6 +1,6 @@
 -- The export document sheet: one header per export invoice (fpbh) and its goods lines.
 -- module: docsheet
--- version: 2
+-- version: 3
 
 -- Sheet headers, one per invoice number fpbh, the only column that is never NULL. The column order
 -- is the order the scratch twin below repeats.

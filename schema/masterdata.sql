@@ -1,6 +1,6 @@
 -- The master data: domestic suppliers, foreign customers and commodities with their price lines.
 -- module: masterdata
--- version: 2
+-- version: 3
 
 -- Domestic suppliers. The operator types the code gfbh; the unique index refuses a second
 -- supplier with the same code whichever way it is written.

@@ -1,6 +1,6 @@
 -- Shipping documents: the truck dispatch orders and the ocean bills of lading.
 -- module: shipping
--- version: 2
+-- version: 3
 
 -- Truck dispatch orders, one row per order, kept by the window CY_Pcd_Djb (its only writer) and
 -- read by the dispatch letter and the dispatch query. pcdh is the order's number ("PC" and a

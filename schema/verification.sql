@@ -3,7 +3,7 @@
 -- a 3-character prefix and a 6-digit serial. The four counts of a batch are kept by the recount
 -- statements of the verification window alone.
 -- module: verification
--- version: 3
+-- version: 4
 
 -- Batches received from the bureau, with their running counts.
 create table cy_hxd_wgj_ld (

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTimer>
@@ -229,10 +230,16 @@ bool HeaderLinesForm::filterByDate(const QDate &date)
 {
     if (isEditing() || m_doc.dateColumn.isEmpty())
         return false;
+    // The day whole (a stored time of day counts), bound as dates; the condition goes ahead of
+    // the list's own order, which stays.
+    static const QRegularExpression orderBy(u"\\s+order\\s+by\\s"_s, QRegularExpression::CaseInsensitiveOption);
+    const qsizetype order = m_baseSource.lastIndexOf(orderBy);
+    const QString condition = (m_baseSource.contains(u" where "_s, Qt::CaseInsensitive) ? u" and "_s : u" where "_s)
+        + m_doc.dateColumn + u" >= ? and "_s + m_doc.dateColumn + u" < ?"_s;
+    QString statement = m_baseSource;
+    statement.insert(order < 0 ? statement.size() : order, condition);
     Recordset *rs = recordset();
-    rs->setSource(
-        m_baseSource + u" where "_s + m_doc.dateColumn + u" >= ? and "_s + m_doc.dateColumn + u" < ?"_s,
-        { date.startOfDay(), date.addDays(1).startOfDay() });
+    rs->setSource(statement, { date, date.addDays(1) });
     if (!rs->open()) {
         Prompt::message(rs->lastError(), 0, Prompt::applicationTitle());
         return false;

@@ -1,6 +1,7 @@
 #include "platform/db/recordset.h"
 
 #include "platform/db/sql.h"
+#include "platform/db/sqldate.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,10 +33,19 @@ QString conflictMessage()
     return u"记录已被其他用户修改或删除，请重新打开窗口后再试。"_s;
 }
 
+bool isDateValue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime;
+}
+
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
+    // A date as read (a QDateTime from the server, text from the embedded database) and the same
+    // date set by a window (a QDate) are one value: they are compared as they would be stored.
+    if (isDateValue(a) || isDateValue(b))
+        return SqlDate::bindable(a) == SqlDate::bindable(b);
     return a == b;
 }
 

@@ -140,6 +140,35 @@ QHash<QString, int> SchemaInstaller::fileVersions(const QStringList &files)
     return versions;
 }
 
+void SchemaInstaller::addUpgrade(const QString &module, int version, UpgradeStep step)
+{
+    m_upgrades.append({ module, version, std::move(step) });
+}
+
+QList<QPair<QString, QStringList>> SchemaInstaller::columnsOfType(const QString &file, const QString &typeWord)
+{
+    QList<QPair<QString, QStringList>> result;
+    SchemaFile schema;
+    QString error;
+    if (!readSchemaFile(file, &schema, &error))
+        return result;
+    static const QRegularExpression createTable(u"^create\\s+table\\s+(\\w+)"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+    for (const QString &statement : std::as_const(schema.statements)) {
+        const QRegularExpressionMatch m = createTable.match(statement);
+        if (!m.hasMatch())
+            continue;
+        QStringList columns;
+        for (const auto &[column, definition] : columnDefinitions(statement)) {
+            if (definition.section(u' ', 0, 0) == typeWord)
+                columns.append(column);
+        }
+        if (!columns.isEmpty())
+            result.append({ m.captured(1), columns });
+    }
+    return result;
+}
+
 int SchemaInstaller::installedVersion(const QString &module) const
 {
     if (!hasTable(m_database.sql().tables(), u"corvane_schema"_s))
@@ -236,6 +265,17 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
             // Anything else (seed rows) belongs to the module's first install only.
             if (installed == 0 && !run(mapped))
                 return fail(message);
+        }
+
+        for (const Upgrade &upgrade : std::as_const(m_upgrades)) {
+            // Only on the way from below the step's version to it or beyond: a step whose version
+            // the file does not declare yet never runs, so it cannot run at every start.
+            if (upgrade.module != schema.module || installed <= 0 || installed >= upgrade.version
+                || schema.version < upgrade.version)
+                continue;
+            message.clear();
+            if (!upgrade.step(m_database, &message))
+                return fail(schema.module + u": "_s + message);
         }
 
         if (installed == 0) {

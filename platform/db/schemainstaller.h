@@ -3,7 +3,11 @@
 #include "platform/db/database.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QStringList>
+
+#include <functional>
 
 // Installs the tables, views and indexes that a database lacks, from schema files written once in
 // a portable subset of SQL:
@@ -25,10 +29,23 @@
 // version changes, indexes (unique keys included) are created when missing; a unique key added to
 // a table whose rows already break it fails the install, which then changes nothing. Everything of one install runs in one
 // transaction: a failure leaves the database as it was.
+//
+// Data upgrades: a module whose stored rows must change with a new version (a value rewritten into
+// a new form) raises its version and adds an upgrade step for it; the step runs once, on a database
+// that an earlier version installed.
 class SchemaInstaller
 {
 public:
     explicit SchemaInstaller(const Database &database);
+
+    // A data upgrade: runs when the module's installed version is below `version` (and above 0: a
+    // new install has no old rows), inside the install's transaction, once the module's tables and
+    // columns are in place and before its new version is recorded; steps of one module run in the
+    // order they were added. A step that returns false (with *error, e.g. rows it cannot convert)
+    // fails the install, which then changes nothing. The step runs only once the module's schema
+    // file declares `version` or more, and so only once.
+    using UpgradeStep = std::function<bool(const Database &database, QString *error)>;
+    void addUpgrade(const QString &module, int version, UpgradeStep step);
 
     // Installs the given schema files (resource or file paths). Returns false with *error on failure.
     bool install(const QStringList &files, QString *error = nullptr);
@@ -40,6 +57,18 @@ public:
     // out).
     static QHash<QString, int> fileVersions(const QStringList &files);
 
+    // The tables that a schema file creates, each with its columns of the type word (e.g.
+    // "DATETIME"); tables without such a column are left out.
+    static QList<QPair<QString, QStringList>> columnsOfType(const QString &file, const QString &typeWord);
+
 private:
+    struct Upgrade
+    {
+        QString module;
+        int version = 0;
+        UpgradeStep step;
+    };
+
     Database m_database;
+    QList<Upgrade> m_upgrades;
 };

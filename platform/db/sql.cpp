@@ -1,5 +1,7 @@
 #include "platform/db/sql.h"
 
+#include "platform/db/sqldate.h"
+
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -38,8 +40,9 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
             *error = query.lastError().text();
         return false;
     }
+    // Dates and date-times by the one rule of both databases (sqldate.h).
     for (const QVariant &value : values)
-        query.addBindValue(value);
+        query.addBindValue(SqlDate::bindable(value));
     if (!query.exec()) {
         if (error)
             *error = query.lastError().text();

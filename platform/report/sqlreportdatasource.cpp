@@ -1,5 +1,7 @@
 #include "platform/report/sqlreportdatasource.h"
 
+#include "platform/db/sqldate.h"
+
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -26,9 +28,10 @@ bool SqlReportDataSource::open()
         return false;
     }
     for (qsizetype i = 0; i < m_values.size(); ++i)
-        m_query.bindValue(int(i), m_values.at(i));
+        m_query.bindValue(int(i), SqlDate::bindable(m_values.at(i)));
     for (auto it = m_namedValues.cbegin(); it != m_namedValues.cend(); ++it)
-        m_query.bindValue(it.key().startsWith(u':') ? it.key() : QLatin1Char(':') + it.key(), it.value());
+        m_query.bindValue(it.key().startsWith(u':') ? it.key() : QLatin1Char(':') + it.key(),
+            SqlDate::bindable(it.value()));
     if (!m_query.exec()) {
         m_error = m_query.lastError().text();
         return false;

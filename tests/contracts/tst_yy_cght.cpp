@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QDateEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -283,6 +284,31 @@ private Q_SLOTS:
         QCOMPARE(lines()->number(YY_CGHT::Je), 50.0);
         QCOMPARE(lines()->text(YY_CGHT::YwCpmc), u"FRAME"_s);
         QCOMPARE(lines()->number(YY_CGHT::Zsl), 13.0);
+    }
+
+    // The date picker narrows the list, in its own order, to the contracts of the picked day,
+    // those the window stored among them.
+    void datePickerListsContractsOfTheDay()
+    {
+        open();
+        insertContract(u"C260300001"_s, { 100 });
+        QVERIFY(m_db->exec(u"insert into yy_gn_cght_h (htbh, csmc, djrq) values (?, ?, ?)"_s,
+            { u"C260300002"_s, u"A厂"_s, QDateTime(QDate::currentDate(), QTime(18, 30)) }));
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(typeCell(-1, YY_CGHT::Cpbh, u"A100"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        auto *picker = WindowDriver::get<QDateEdit>(m_window, u"DTPicker3"_s);
+        picker->setDate(QDate::currentDate().addDays(1));
+        QCOMPARE(m_prompter->messages().size(), 0);
+        QCOMPARE(window()->recordset()->recordCount(), 0);
+        picker->setDate(QDate::currentDate());
+        QCOMPARE(m_prompter->messages().size(), 0);
+        QCOMPARE(window()->recordset()->recordCount(), 2);
+        picker->setDate(QDate(2026, 3, 15));
+        QCOMPARE(window()->recordset()->recordCount(), 1);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"C260300001"_s);
     }
 
     void anotherOperatorTookTheNumber()

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPointer>
+#include <QDateEdit>
 #include <QTest>
 
 #include <cmath>
@@ -309,6 +310,30 @@ private Q_SLOTS:
         QCOMPARE(count(u"yy_gw_wxht_b"_s, u"X240300002"_s), 3);
         QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"X240300002"_s);
         QCOMPARE(window()->lineRecordset()->recordCount(), 3);
+    }
+
+    // The date picker lists the contracts the window itself stored on the picked day, with the
+    // day's contracts stored earlier by another program (with a time of day) beside them.
+    void datePickerListsContractsOfTheDay()
+    {
+        open();
+        insertContract(u"X240300001"_s, 1);
+        QVERIFY(m_db->exec(u"insert into yy_gw_wxht_h (htbh, djrq) values (?, ?)"_s,
+            { u"X240300002"_s, QDateTime(QDate::currentDate(), QTime(23, 59, 59)) }));
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(typeCell(0, YY_WXHT::Sl, u"3"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        auto *picker = WindowDriver::get<QDateEdit>(m_window, u"DTPicker3"_s);
+        picker->setDate(QDate::currentDate().addDays(-1));
+        QCOMPARE(window()->recordset()->recordCount(), 0);
+        picker->setDate(QDate::currentDate());
+        QCOMPARE(m_prompter->messages().size(), 0);
+        QCOMPARE(window()->recordset()->recordCount(), 2);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), thisMonth(1));
+        picker->setDate(QDate(2024, 3, 1));
+        QCOMPARE(window()->recordset()->recordCount(), 1);
     }
 
     void dateCheckAndFilter()

@@ -378,6 +378,57 @@ private Q_SLOTS:
         QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300001"_s), 2);
     }
 
+    // A sheet made by Add, whatever the zones of the workstation and of the server: edited with
+    // another date, filled again from its contract (its line's delivery date unchanged), copied
+    // with 另存 (dated today) and deleted, every date stored in its one form.
+    void datesKeepTheirDayThroughEveryChange()
+    {
+        open();
+        show();
+        const auto storedText = [this](const QString &table, const QString &column, const QString &condition) {
+            const Database db = m_db->database();
+            const QString read = db.kind() == Database::Kind::Sqlite
+                ? column
+                : u"to_char("_s + column + u", 'YYYY-MM-DD HH24:MI:SS')"_s;
+            return Sql::scalar(db, u"select "_s + read + u" from "_s + table + u" where "_s + condition).toString();
+        };
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        const QString midnight = postgres() ? u" 00:00:00"_s : QString();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        pickCombo(YY_DZ_MXB::ContractCombo, u"H1"_s);
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        const QString number = thisMonth(1);
+        QCOMPARE(storedText(u"yy_mxb_h"_s, u"djrq"_s, u"fpbh = '"_s + number + u"'"_s), today + midnight);
+
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(2)"_s, u"2026.01.02"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(storedText(u"yy_mxb_h"_s, u"djrq"_s, u"fpbh = '"_s + number + u"'"_s), u"2026-01-02"_s + midnight);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(2)"_s), u"2026.01.02"_s);
+
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        pickCombo(YY_DZ_MXB::ContractCombo, u"H1"_s);
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(count(u"yy_mxb_b"_s, number), 3);
+        QCOMPARE(storedText(u"yy_mxb_b"_s, u"jhrq"_s, u"cpbh = 'A200'"_s), u"2026-05-01"_s + midnight);
+
+        m_prompter->answerInput(thisMonth(2));
+        QVERIFY(WindowDriver::click(m_window, u"Save_As"_s));
+        QCOMPARE(storedText(u"yy_mxb_h"_s, u"djrq"_s, u"fpbh = '"_s + thisMonth(2) + u"'"_s), today + midnight);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), thisMonth(2));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(2)"_s), QDate::currentDate().toString(u"yyyy.MM.dd"_s));
+
+        for (int left = 1; left >= 0; --left) {
+            m_prompter->answer(PromptAnswer::Yes);
+            QVERIFY(WindowDriver::click(m_window, u"Cmddelete"_s));
+            QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from yy_mxb_h"_s).toInt(), left);
+        }
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from yy_mxb_b"_s).toInt(), 0);
+    }
+
     void addingAtOnceGivesDistinctNumbers()
     {
         open();

@@ -119,6 +119,84 @@ private Q_SLOTS:
         QCOMPARE(Sql::scalar(test.database(), u"select name from t_a"_s).toString(), u"kept"_s);
     }
 
+    // Data upgrades run once, on a database an earlier version installed, inside the install's
+    // transaction: a failing one leaves everything as it was.
+    void upgradeStepsRunBelowTheirVersion()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend, false);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        QTemporaryDir dir;
+        const auto version = [&](int v) {
+            return writeFile(dir, u"s%1.sql"_s.arg(v),
+                u"-- module: sample\n-- version: %1\ncreate table t_a (\n row_id ID,\n name TEXT\n);\n"_s.arg(v));
+        };
+        QStringList ran;
+        const auto step = [&ran](const QString &name, bool ok) {
+            return [&ran, name, ok](const Database &database, QString *error) {
+                ran.append(name);
+                if (!ok) {
+                    *error = u"cannot convert"_s;
+                    return false;
+                }
+                return Sql::execute(database, u"update t_a set name = ?"_s, { name }, error);
+            };
+        };
+        QString error;
+        {
+            SchemaInstaller fresh(test.database());
+            fresh.addUpgrade(u"sample"_s, 2, step(u"two"_s, true));
+            fresh.addUpgrade(u"sample"_s, 9, step(u"nine"_s, true)); // no file declares 9 yet
+            QVERIFY2(fresh.install({ version(1) }, &error), qPrintable(error));
+            QVERIFY(test.exec(u"insert into t_a (name) values ('old')"_s));
+            QVERIFY2(fresh.install({ version(2) }, &error), qPrintable(error)); // below 2: runs
+            QVERIFY2(fresh.install({ version(2) }, &error), qPrintable(error)); // installed 2: not again
+        }
+        QCOMPARE(ran, QStringList { u"two"_s });
+        QCOMPARE(Sql::scalar(test.database(), u"select name from t_a"_s).toString(), u"two"_s);
+
+        SchemaInstaller failing(test.database());
+        failing.addUpgrade(u"sample"_s, 3, step(u"three"_s, true));
+        failing.addUpgrade(u"sample"_s, 3, step(u"refused"_s, false));
+        failing.addUpgrade(u"other"_s, 3, step(u"other"_s, true));
+        QVERIFY(!failing.install({ version(3) }, &error));
+        QVERIFY2(error.contains(u"cannot convert"_s), qPrintable(error));
+        QCOMPARE(ran, (QStringList { u"two"_s, u"three"_s, u"refused"_s }));
+        QCOMPARE(failing.installedVersion(u"sample"_s), 2);
+        QCOMPARE(Sql::scalar(test.database(), u"select name from t_a"_s).toString(), u"two"_s);
+
+        // A new install of a module needs no upgrade.
+        SchemaInstaller another(test.database());
+        another.addUpgrade(u"sample2"_s, 5, step(u"new"_s, false));
+        QVERIFY2(another.install({ writeFile(dir, u"n.sql"_s, u"-- module: sample2\n-- version: 5\ncreate table t_n (\n row_id ID\n);\n"_s) }, &error),
+            qPrintable(error));
+    }
+
+    // A database of the versions before dates took one text form: the upgrade rewrites what the
+    // earlier versions stored in the other form, in every module's date columns.
+    void upgradeRewritesDatesOfEarlierVersions()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        if (backend != TestDatabase::Backend::Sqlite)
+            QSKIP("issue 40: the server's date columns hold typed values, never texts of another form");
+        TestDatabase test(backend);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        QVERIFY(test.exec(u"update corvane_schema set version = version - 1 where module <> 'settings'"_s));
+        QVERIFY(test.exec(u"insert into yy_xyz_nh (xyzh, djrq, kzrq) values ('XY1', '2026-12-14T00:00:00.000', '2026-01-02')"_s));
+        QVERIFY(test.exec(u"insert into cy_pcd_rpt (pcdh, djrq, zhsj) values ('PC1', '2026-12-14T00:00:00.000', '2026-12-14T08:30:00.000')"_s));
+        QVERIFY(test.exec(u"insert into yy_mxb_h (fpbh, djrq) values ('FP1', '2026-12-13 00:00:00')"_s));
+        SchemaInstaller installer(test.database());
+        addCorvaneUpgrades(installer);
+        QString error;
+        QVERIFY2(installer.install(corvaneSchemaFiles(), &error), qPrintable(error));
+        const auto text = [&](const QString &statement) { return Sql::scalar(test.database(), statement).toString(); };
+        QCOMPARE(text(u"select djrq || '|' || kzrq from yy_xyz_nh"_s), u"2026-12-14|2026-01-02"_s);
+        QCOMPARE(text(u"select djrq || '|' || zhsj from cy_pcd_rpt"_s), u"2026-12-14|2026-12-14 08:30:00"_s);
+        QCOMPARE(text(u"select djrq from yy_mxb_h"_s), u"2026-12-13"_s);
+        for (const auto &[module, version] : SchemaInstaller::fileVersions(corvaneSchemaFiles()).asKeyValueRange())
+            QCOMPARE(installer.installedVersion(module), version);
+    }
+
     void containsPatternMatchesLiterally()
     {
         QFETCH_GLOBAL(TestDatabase::Backend, backend);
