@@ -236,7 +236,7 @@ private Q_SLOTS:
         open();
         show();
         QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
-        QVERIFY(typeCell(-1, YY_WXHT::Jkdj, u"1e14"_s));
+        QVERIFY(typeCell(-1, YY_WXHT::Jkdj, u"100,000,000,000,000"_s));
         QVERIFY(!typeCell(0, YY_WXHT::Sl, u"1000"_s));
         QVERIFY(!m_prompter->lastMessage().isEmpty());
         QVERIFY(std::isfinite(lines()->number(YY_WXHT::Je)));

@@ -420,7 +420,7 @@ private Q_SLOTS:
         open();
         show();
         QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
-        QVERIFY(!window()->lines()->commitText(0, YY_SsPj_DJB::VatSl, u"6e14"_s));
+        QVERIFY(!window()->lines()->commitText(0, YY_SsPj_DJB::VatSl, u"600,000,000,000,000"_s));
         QCOMPARE(m_prompter->last()->style, 16);
         QCOMPARE(m_prompter->lastMessage(), u"数量的数值超出范围，请重新输入！"_s);
         QCOMPARE(lineValue(0, u"je"_s).toDouble(), 20.0);

@@ -136,8 +136,15 @@ private:
     // Keys as the operator presses them, into whatever has the focus (the grid or its cell editor).
     void typeText(const QString &text)
     {
-        for (const QChar c : text)
-            QTest::keyClick(focused(), c.toLatin1());
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(focused(), c.toLatin1());
+                continue;
+            }
+            // Full-width digits come from an input method: a key without a code, carrying its text.
+            QTest::sendKeyEvent(QTest::Press, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
