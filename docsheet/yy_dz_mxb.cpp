@@ -137,6 +137,7 @@ HeaderLinesForm::Document document()
     // The letter of credit's terms; the issuing and advising banks without surrounding blanks.
     HeaderLinesForm::Pick letterOfCredit;
     letterOfCredit.combo = YY_DZ_MXB::LetterOfCreditCombo;
+    letterOfCredit.trimmed = true;
     letterOfCredit.statement = u"select kzrq, trim(kzyh) as kzyh, trim(tzyh) as tzyh, yfyh, bizh, xyzlb, fpzy, "
                                "zhuanchuan, xyzyxq, kzhbm, kzje from yy_xyz_nh where xyzh = ?"_s;
     for (const QString &column : { u"kzrq"_s, u"kzyh"_s, u"tzyh"_s, u"yfyh"_s, u"bizh"_s, u"xyzlb"_s, u"fpzy"_s,
@@ -196,6 +197,7 @@ YY_DZ_MXB::YY_DZ_MXB(QWidget *parent)
     : HeaderLinesForm(formDefinition(), document(), parent)
     , m_source(u"select * from yy_mxb_h"_s)
 {
+    lines()->setFooterText(0, u"总计"_s);
     if (QComboBox *box = combo(ContractCombo))
         connect(box, &QComboBox::activated, this, [this] {
             if (isEditing())

@@ -280,7 +280,8 @@ void HeaderLinesForm::pick(int index)
             continue;
         QSqlQuery query(recordset()->database().sql());
         QString error;
-        if (!Sql::exec(query, p.statement, { box->currentText() }, &error)) {
+        const QString text = p.trimmed ? box->currentText().trimmed() : box->currentText();
+        if (!Sql::exec(query, p.statement, { text }, &error)) {
             Prompt::message(error, 0, Prompt::applicationTitle());
             return;
         }

@@ -72,12 +72,13 @@ public:
     };
 
     // A completed pick in a combo box of the combo array reads the row of statement (one
-    // placeholder: the picked text) and copies its columns into the header's columns.
+    // placeholder: the picked text, as typed or trimmed) and copies its columns into the header's columns.
     struct Pick
     {
         int combo = -1;
         QString statement;
         QList<QPair<QString, QString>> copies; // statement column -> header column
+        bool trimmed = false; // the picked text without leading and trailing blanks
     };
 
     struct Document

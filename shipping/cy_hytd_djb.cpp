@@ -201,6 +201,8 @@ HeaderLinesForm::Document document()
     lines.table = u"cy_hytd_djb_b"_s;
     lines.linkColumn = u"tdhm"_s;
     lines.columns = lineColumns();
+    // A line typed in the grid is numbered after the lines before it, so that it prints in its place.
+    lines.lineCountColumn = u"xh"_s;
     return doc;
 }
 

@@ -361,6 +361,40 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::get<QCheckBox>(m_window, u"Check1"_s)->isChecked());
     }
 
+    // The window's border and place: a fixed border without minimise or maximise box, the placed
+    // size kept, a move by the operator undone. Loaded again, a name list whose statement finds no
+    // row keeps the names it had, and its box its text.
+    void borderPlaceAndNamesKept()
+    {
+        open(false);
+        QVERIFY(!(m_window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        const QPoint placed = m_window->pos();
+        m_window->move(placed + QPoint(40, 30));
+        QTRY_COMPARE(m_window->pos(), placed);
+
+        auto *companies = WindowDriver::get<QComboBox>(m_window, u"Combo2"_s);
+        auto *customers = WindowDriver::get<QComboBox>(m_window, u"Combo3"_s);
+        QStringList names;
+        for (int i = 0; i < customers->count(); ++i)
+            names << customers->itemText(i);
+        QCOMPARE(companies->count(), s_companies.size());
+        QVERIFY(m_db->exec(u"delete from yy_gw_wxht_b"_s));
+        QVERIFY(m_db->exec(u"delete from yy_gw_wxht_h"_s));
+        customers->setEditText(u"nordic"_s);
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(m_window->close());
+        m_window->show();
+        QVERIFY(m_window->list()->recordCount() == 0);
+        QCOMPARE(companies->count(), s_companies.size());
+        QStringList kept;
+        for (int i = 0; i < customers->count(); ++i)
+            kept << customers->itemText(i);
+        QCOMPARE(kept, names);
+        QCOMPARE(customers->currentText(), u"nordic"_s);
+        QCOMPARE(m_prompter->messages().size(), 0);
+    }
+
     void find_data()
     {
         QTest::addColumn<bool>("purchase");

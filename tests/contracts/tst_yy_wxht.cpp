@@ -105,6 +105,28 @@ private Q_SLOTS:
     void init() { SettingsTestSupport::init(m_prompter); }
     void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
 
+    // The boxes on the three pages of SSTab1 scale with the window, as the lines grid beside the
+    // tab control does.
+    void tabPagesScaleWithTheWindow()
+    {
+        open();
+        show();
+        const QStringList names { u"Text1(3)"_s, u"Text1(13)"_s, u"Text1(23)"_s, u"TDBGrid1"_s };
+        QList<QRect> before;
+        for (const QString &name : names)
+            before << WindowDriver::get<QWidget>(m_window, name)->geometry();
+        m_window->setFixedSize(m_window->size() * 2);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QRect after = WindowDriver::get<QWidget>(m_window, names.at(i))->geometry();
+            const QRect &was = before.at(i);
+            const QString what = names.at(i);
+            QVERIFY2(std::abs(after.x() - 2 * was.x()) <= 2, qPrintable(what));
+            QVERIFY2(std::abs(after.y() - 2 * was.y()) <= 2, qPrintable(what));
+            QVERIFY2(std::abs(after.width() - 2 * was.width()) <= 2, qPrintable(what));
+            QVERIFY2(std::abs(after.height() - 2 * was.height()) <= 2, qPrintable(what));
+        }
+    }
+
     void addPickEditOkStoresHeaderAndLines()
     {
         open();
