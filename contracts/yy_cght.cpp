@@ -238,6 +238,9 @@ YY_CGHT::YY_CGHT(QWidget *parent)
 bool YY_CGHT::recomputeAmount()
 {
     LineGrid *grid = lines();
+    // A line without a unit price keeps the amount typed.
+    if (grid->number(Dj) == 0)
+        return true;
     return grid->setValue(Je, grid->number(Sl) * grid->number(Dj));
 }
 

@@ -295,6 +295,9 @@ QString YY_WXHT::priceQuery()
 bool YY_WXHT::recomputeAmount()
 {
     LineGrid *grid = lines();
+    // A line without a unit price keeps the amount typed.
+    if (grid->number(Jkdj) + grid->number(Jmdj) == 0)
+        return true;
     const double amount = (grid->number(Jkdj) + grid->number(Jmdj)) * grid->number(Sl);
     return grid->setValue(Je, Money::roundToCents(amount));
 }

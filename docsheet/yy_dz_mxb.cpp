@@ -253,15 +253,21 @@ bool YY_DZ_MXB::beforeLineUpdate(int column, QString *message)
     case Dj:
     case Sl:
     case Je:
-        // The amount follows quantity and unit price, also when it is typed itself.
+        // The amount follows quantity and unit price, also when it is typed itself; a line without
+        // a unit price (the column is often hidden) keeps the amount typed.
+        if (grid->number(Dj) == 0)
+            return true;
         return grid->setValue(Je, Money::roundToCents(grid->number(Sl) * grid->number(Dj)));
     case Jianshu:
     case Djz:
     case Dmz:
     case Djtj: {
+        // A total follows packages × the figure of one package; without that figure the total typed stays.
         const double packages = grid->number(Jianshu);
-        return grid->setValue(Zjz, packages * grid->number(Djz)) && grid->setValue(Zmz, packages * grid->number(Dmz))
-            && grid->setValue(Hjtj, packages * grid->number(Djtj));
+        const auto follow = [grid, packages](int total, int each) {
+            return grid->number(each) == 0 || grid->setValue(total, packages * grid->number(each));
+        };
+        return follow(Zjz, Djz) && follow(Zmz, Dmz) && follow(Hjtj, Djtj);
     }
     case Zjz:
     case Zmz:

@@ -22,6 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 int s_splashPause = 800;
+// Unique keys the last install left out because stored rows already break them.
+QStringList s_schemaReports;
 }
 
 namespace Startup {
@@ -62,6 +64,9 @@ bool OpenDatabase(QString *error, bool *schemaError)
             *schemaError = true;
         return false;
     }
+    s_schemaReports = installer.reports();
+    for (const QString &report : std::as_const(s_schemaReports))
+        qWarning("unique key left out, stored rows collide: %s", qUtf8Printable(report));
     Database::setShared(database);
     return true;
 }
@@ -103,6 +108,13 @@ main_FRM *Main()
         QThread::msleep(s_splashPause);
     if (splash)
         splash->close();
+    if (!s_schemaReports.isEmpty()) {
+        // Rows saved before codes were compared without regard to case and blanks are kept as they
+        // are; the operator learns which ones to tidy, and the program works on meanwhile.
+        Prompt::message(u"以下编号在忽略大小写和首尾空格后重复，相应的唯一检查暂未启用，请整理后重新启动：\n"_s
+                + s_schemaReports.join(u'\n'),
+            48, Prompt::defaultTitle());
+    }
 
     auto *mainWindow = new main_FRM;
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,6 +2,7 @@
 
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -26,18 +27,10 @@ void refill(QComboBox *combo, const QStringList &items)
 bool keyTaken(const Recordset *records, const QString &table, const QString &keyColumn, const QString &code,
     QString *error)
 {
-    QString statement = u"select count(*) from "_s + table + u" where "_s + keyColumn + u" = ?"_s;
-    QVariantList values { code };
     // The record being edited may keep its own key.
     const QVariant own = records->editMode() == Recordset::EditMode::Adding ? QVariant()
                                                                             : records->keyAt(records->position());
-    if (own.isValid() && !own.isNull()) {
-        statement += u" and row_id <> ?"_s;
-        values.append(own);
-    }
-    bool ok = false;
-    const int count = Sql::scalar(records->database(), statement, values, error, &ok).toInt();
-    return ok && count > 0;
+    return Sql::keyTaken(records->database(), table, keyColumn, code, u"row_id"_s, own, error);
 }
 
 } // namespace MasterdataLookups

@@ -331,6 +331,9 @@ void PartnerWindow::testKeyOnLeaving()
 
 bool PartnerWindow::prepareRecordWrite(QString *refusal)
 {
+    // The code is kept as typed, less surrounding blanks: "S001 " is the code "S001".
+    if (const QString code = fieldText(0).trimmed(); code != fieldText(0))
+        setFieldText(0, code);
     QString error;
     if (keyTaken(fieldText(0), &error)) {
         *refusal = m_setup.duplicateMessage;

@@ -271,7 +271,10 @@ bool yy_cpbj::codeTaken(const QString &code, QString *error) const
 
 bool yy_cpbj::prepareRecordWrite(QString *refusal)
 {
-    // Also when a code is changed: two commodities of one code would share their lines.
+    // Also when a code is changed: two commodities of one code would share their lines. The code
+    // is kept as typed, less surrounding blanks.
+    if (const QString code = fieldText(s_keyField).trimmed(); code != fieldText(s_keyField))
+        setFieldText(s_keyField, code);
     QString error;
     if (codeTaken(fieldText(s_keyField), &error)) {
         *refusal = s_duplicate;

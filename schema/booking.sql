@@ -65,6 +65,8 @@ create table cy_dcd_djb_h (
 );
 
 create unique index cy_dcd_djb_h_dcdh on cy_dcd_djb_h (dcdh);
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index cy_dcd_djb_h_dcdh_ci on cy_dcd_djb_h (lower(trim(dcdh)));
 create index cy_dcd_djb_h_djrq on cy_dcd_djb_h (djrq);
 create index cy_dcd_djb_h_cw_dcdh on cy_dcd_djb_h (cw_dcdh);
 

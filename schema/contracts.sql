@@ -61,6 +61,8 @@ create table yy_gw_wxht_h (
 -- Two operators who add a contract in the same month at once propose the same number; the
 -- second save is refused here and takes the next number.
 create unique index yy_gw_wxht_h_htbh on yy_gw_wxht_h (htbh);
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index yy_gw_wxht_h_htbh_ci on yy_gw_wxht_h (lower(trim(htbh)));
 create index yy_gw_wxht_h_djrq on yy_gw_wxht_h (djrq);
 
 -- Export contract lines, any number per contract (by htbh). row_id is the lines' own key, which
@@ -162,6 +164,8 @@ create table yy_gn_cght_h (
 
 -- As for the export contracts: a number two operators proposed at once is refused the second time.
 create unique index yy_gn_cght_h_htbh on yy_gn_cght_h (htbh);
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index yy_gn_cght_h_htbh_ci on yy_gn_cght_h (lower(trim(htbh)));
 create index yy_gn_cght_h_djrq on yy_gn_cght_h (djrq);
 
 -- Purchase contract lines, any number per contract (by htbh); row_id is the lines' own key. je is

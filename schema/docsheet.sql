@@ -109,6 +109,8 @@ create table yy_mxb_h (
 );
 
 create unique index yy_mxb_h_fpbh on yy_mxb_h (fpbh);
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index yy_mxb_h_fpbh_ci on yy_mxb_h (lower(trim(fpbh)));
 create index yy_mxb_h_djrq on yy_mxb_h (djrq);
 create index yy_mxb_h_htbh on yy_mxb_h (htbh);
 create index yy_mxb_h_gsmc on yy_mxb_h (gsmc);

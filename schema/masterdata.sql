@@ -36,6 +36,8 @@ create table yy_gyszl (
 );
 
 create unique index yy_gyszl_gfbh on yy_gyszl (gfbh);
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index yy_gyszl_gfbh_ci on yy_gyszl (lower(trim(gfbh)));
 
 -- Foreign customers. Mind the names: khmc and zwdz hold the English name and address (the ones
 -- documents for foreign parties print), ywmc and ywdz the Chinese ones.
@@ -70,6 +72,8 @@ create table yy_gwkh_zl (
 );
 
 create unique index yy_gwkh_zl_khbh on yy_gwkh_zl (khbh);
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index yy_gwkh_zl_khbh_ci on yy_gwkh_zl (lower(trim(khbh)));
 
 -- Commodities. The operator types the code cpbh; contracts refer to a commodity by it and copy
 -- its other values. zzs, zsl, yanse, cpgg and yw_cpmc are read by the look-ups but written by no
@@ -90,6 +94,8 @@ create table yy_bzdj (
 );
 
 create unique index yy_bzdj_cpbh on yy_bzdj (cpbh);
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index yy_bzdj_cpbh_ci on yy_bzdj (lower(trim(cpbh)));
 
 -- Quotation price lines, several per commodity (by cpbh) and per customer quoted (khbh, with the
 -- customer's name copied into khmc). gys_dj = jmdj + jkdj, computed by the commodity window. The

@@ -43,6 +43,8 @@ create table cy_pcd_rpt (
     beizhu TEXT
 );
 create unique index cy_pcd_rpt_pcdh on cy_pcd_rpt (pcdh);
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index cy_pcd_rpt_pcdh_ci on cy_pcd_rpt (lower(trim(pcdh)));
 create index cy_pcd_rpt_fpbh on cy_pcd_rpt (fpbh);
 create index cy_pcd_rpt_djrq on cy_pcd_rpt (djrq);
 
@@ -87,6 +89,8 @@ create table cy_hytd_djb_h (
 );
 
 create unique index cy_hytd_djb_h_tdhm on cy_hytd_djb_h (tdhm);
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index cy_hytd_djb_h_tdhm_ci on cy_hytd_djb_h (lower(trim(tdhm)));
 create index cy_hytd_djb_h_dcdh on cy_hytd_djb_h (dcdh);
 
 -- Bill-of-lading lines, on the header's tdhm. dcdh is the booking note's internal key (not its

@@ -71,7 +71,11 @@ create table cy_hxd_gsly (
 );
 
 create unique index cy_hxd_gsly_hxdh on cy_hxd_gsly (hxdh) where hxdh <> '';
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index cy_hxd_gsly_hxdh_ci on cy_hxd_gsly (lower(trim(hxdh))) where trim(hxdh) <> '';
 create unique index cy_hxd_gsly_fpbh on cy_hxd_gsly (fpbh) where fpbh <> '';
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index cy_hxd_gsly_fpbh_ci on cy_hxd_gsly (lower(trim(fpbh))) where trim(fpbh) <> '';
 -- The queries and reports of a period.
 create index cy_hxd_gsly_djrq on cy_hxd_gsly (djrq, htbh, hxdh);
 
@@ -138,6 +142,8 @@ create table yy_ssdj_h (
 );
 
 create unique index yy_ssdj_h_fpbh on yy_ssdj_h (fpbh) where fpbh <> '';
+-- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
+create unique index yy_ssdj_h_fpbh_ci on yy_ssdj_h (lower(trim(fpbh))) where trim(fpbh) <> '';
 create index yy_ssdj_h_hxdh on yy_ssdj_h (hxdh);
 
 -- The register's goods lines in base currency; a line belongs to the register with its fpbh, and

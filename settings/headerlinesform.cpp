@@ -20,6 +20,38 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Marks a pick box holding a text typed and not yet looked up: it is looked up as if picked when
+// the box is left or at OK, never dropped unseen.
+constexpr char TypedPick[] = "headerLinesTypedPick";
+
+// False, after telling the operator, when another header holds number, compared without regard to
+// case and surrounding blanks as the unique keys compare numbers; false with *error when the check
+// cannot be made.
+bool checkNumberFree(Recordset *header, const QString &numberColumn, const QString &number, QString *error)
+{
+    if (number.isEmpty())
+        return true;
+    const QVariant own
+        = header->editMode() == Recordset::EditMode::Adding ? QVariant() : header->keyAt(header->position());
+    const QString table = header->updateTable();
+    const QString keyColumn = u"row_id"_s;
+    QString failure;
+    const QStringList taken = Sql::column(header->database(),
+        u"select "_s + numberColumn + u" from "_s + table + u" where lower(trim("_s + numberColumn
+            + u")) = lower(trim(?))"_s + (own.isNull() ? QString() : u" and "_s + keyColumn + u" <> ?"_s),
+        own.isNull() ? QVariantList { number } : QVariantList { number, own }, &failure);
+    if (!failure.isEmpty()) {
+        *error = failure;
+        return false;
+    }
+    if (taken.isEmpty())
+        return true;
+    Prompt::message(u"编号 %1 已经存在（%2），请换一个编号。"_s.arg(number, taken.constFirst()), 16,
+        Prompt::defaultTitle());
+    error->clear(); // told already
+    return false;
+}
+
 // The form's controls with the lines grid and the look-up grid added, so that the record window
 // builds, places and scales them with the rest.
 RecordForm::Definition withGrids(RecordForm::Definition form, const HeaderLinesForm::Document &doc)
@@ -82,8 +114,13 @@ HeaderLinesForm::HeaderLinesForm(const Definition &form, const Document &documen
     for (int i = 0; QComboBox *box = combo(i); ++i)
         box->installEventFilter(this);
     for (const Pick &pick : std::as_const(m_doc.picks)) {
-        if (QComboBox *box = combo(pick.combo))
+        if (QComboBox *box = combo(pick.combo)) {
             connect(box, &QComboBox::activated, this, [this, index = pick.combo] { this->pick(index); });
+            // A text typed and not picked is looked up as if picked when the box is left (or at
+            // OK), never dropped unseen.
+            if (box->lineEdit())
+                connect(box->lineEdit(), &QLineEdit::textEdited, box, [box] { box->setProperty(TypedPick, true); });
+        }
     }
     for (const int index : std::as_const(m_doc.dateFields)) {
         QWidget *box = field(index);
@@ -250,6 +287,8 @@ bool HeaderLinesForm::filterByDate(const QDate &date)
 void HeaderLinesForm::pick(int index)
 {
     QComboBox *box = combo(index);
+    if (box)
+        box->setProperty(TypedPick, false);
     if (!box || !isEditing())
         return;
     for (const Pick &p : std::as_const(m_doc.picks)) {
@@ -460,11 +499,17 @@ bool HeaderLinesForm::writeRecord(QString *error)
 {
     if (!m_lines->commitEdit())
         return false; // the grid has told the operator
+    for (const Pick &p : std::as_const(m_doc.picks)) {
+        if (QComboBox *box = combo(p.combo); box && box->property(TypedPick).toBool())
+            pick(p.combo);
+    }
     const QString typed = number();
     m_renumberedTo.clear();
     NumberUse use = NumberUse::Given;
     if (!m_proposedNumber.isEmpty())
         use = typed == m_proposedNumber ? NumberUse::Proposed : NumberUse::Typed;
+    else if (!checkNumberFree(recordset(), m_doc.keyColumn, typed, error))
+        return false;
     // A writer that does not take the numbering's lock (an older program) may still save the number
     // taken between the check and the write; the database's unique key refuses it, and the next
     // attempt takes the next free one.
@@ -519,6 +564,10 @@ void HeaderLinesForm::recordSaved()
 void HeaderLinesForm::editCancelled()
 {
     m_proposedNumber.clear();
+    for (const Pick &p : std::as_const(m_doc.picks)) {
+        if (QComboBox *box = combo(p.combo))
+            box->setProperty(TypedPick, false);
+    }
     // A commit that failed leaves the header's change marked in memory: drop it with the lines.
     if (recordset()->hasHeldChanges() && recordset()->editMode() == Recordset::EditMode::None)
         recordset()->discardHeld();
@@ -563,6 +612,12 @@ void HeaderLinesForm::recordDeleted()
 bool HeaderLinesForm::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::FocusOut && isEditing() && widget && widget->property(TypedPick).toBool()) {
+        for (const Pick &p : std::as_const(m_doc.picks)) {
+            if (combo(p.combo) == widget)
+                pick(p.combo);
+        }
+    }
     if (event->type() == QEvent::FocusOut && m_dateFormats.contains(widget) && isEditing()) {
         // An empty date passes; anything else must be a date before the operator goes on.
         auto *edit = qobject_cast<QLineEdit *>(widget);

@@ -3,6 +3,8 @@
 #include "frame/workarea.h"
 #include "platform/db/codenumber.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/fieldbinder.h"
 #include "platform/ui/prompt.h"
@@ -133,6 +135,7 @@ struct RecordForm::Private
     QWidget *build(const Control &control);
     void applyState(State next);
     void reportMoveFailure(const QString &error);
+    QString refusalMessage(const Sql::Refusal &refused) const;
     void focusField(int index);
     int fieldIndexOf(const QWidget *widget) const;
     QWidget *neighbourField(int index, int step) const;
@@ -292,7 +295,37 @@ void RecordForm::Private::reportMoveFailure(const QString &error)
         Prompt::message(explained, 16, Prompt::defaultTitle());
         return;
     }
+    const Sql::Refusal refused = Sql::refusalOf(error);
+    if (refused.kind != Sql::Refusal::Kind::None) {
+        qWarning("%s: the database refused the write: %s", qUtf8Printable(def.table), qUtf8Printable(error));
+        Prompt::message(refusalMessage(refused), 16, Prompt::defaultTitle());
+        return;
+    }
     Prompt::message(error, 0, Prompt::applicationTitle());
+}
+
+QString RecordForm::Private::refusalMessage(const Sql::Refusal &refused) const
+{
+    switch (refused.kind) {
+    case Sql::Refusal::Kind::Unique: {
+        const auto valueOf = [this](const QString &column) {
+            return recordset->hasCurrent() ? Sql::text(recordset->value(column)).trimmed() : QString();
+        };
+        for (int column = 0; column < recordset->columnCount(); ++column) {
+            const QString name = recordset->columnName(column);
+            if (refused.names(def.table, name) && !valueOf(name).isEmpty())
+                return u"“%1”已被其他记录使用，不能重复，请修改后再确认。"_s.arg(valueOf(name));
+        }
+        return u"该记录与已有的记录重复，未能保存，请修改后再确认。"_s;
+    }
+    case Sql::Refusal::Kind::NotNull:
+        return u"该记录缺少必须填写的内容，未能保存，请补充后再确认。"_s;
+    case Sql::Refusal::Kind::Check:
+    case Sql::Refusal::Kind::ForeignKey:
+    case Sql::Refusal::Kind::None:
+        break;
+    }
+    return u"该记录的内容不符合要求，未能保存，请核对后再确认。"_s;
 }
 
 void RecordForm::Private::focusField(int index)

@@ -1,8 +1,6 @@
 #include "settings/sys_bzsz.h"
 
-#include <QLocale>
-
-#include <cmath>
+#include "platform/db/decimalnumber.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,10 +68,8 @@ bool sys_bzsz::prepareRecordWrite(QString *refusal)
         recordset()->setValue(u"hl"_s, QVariant());
         return true;
     }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(rate, &ok);
-    // "nan" and "inf" read as numbers, but no rate is either.
-    if (!ok || !std::isfinite(value)) {
+    double value = 0;
+    if (!TypedNumber(rate, &value)) {
         *refusal = u"汇率必须是数字，如 7.25。"_s;
         return false;
     }

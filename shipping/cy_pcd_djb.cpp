@@ -3,6 +3,7 @@
 #include "platform/db/documentnumber.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "platform/ui/prompt.h"
 #include "settings/presetlist.h"
 #include "shipping/dispatchprint.h"
@@ -236,17 +237,9 @@ void CY_Pcd_Djb::newRecordAdded()
 bool CY_Pcd_Djb::numberTaken(const QString &number, QString *error) const
 {
     const Recordset *rs = recordset();
-    QString statement = u"select count(*) from cy_pcd_rpt where pcdh = ?"_s;
-    QVariantList values { number };
     // The order being edited may keep its own number.
     const QVariant own = rs->editMode() == Recordset::EditMode::Adding ? QVariant() : rs->keyAt(rs->position());
-    if (own.isValid() && !own.isNull()) {
-        statement += u" and row_id <> ?"_s;
-        values.append(own);
-    }
-    bool ok = false;
-    const int count = Sql::scalar(rs->database(), statement, values, error, &ok).toInt();
-    return ok && count > 0;
+    return Sql::keyTaken(rs->database(), u"cy_pcd_rpt"_s, u"pcdh"_s, number, u"row_id"_s, own, error);
 }
 
 bool CY_Pcd_Djb::prepareRecordWrite(QString *refusal)

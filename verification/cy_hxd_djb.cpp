@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "platform/ui/fieldbinder.h"
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/prompt.h"
@@ -215,6 +216,17 @@ CY_HXD_Djb::CY_HXD_Djb(QWidget *parent)
         if (found > 0)
             *message = ReturnedMessage;
         return found == 0;
+    };
+    returns->explainRefusal = [returns](const Sql::Refusal &refusal) {
+        if (refusal.kind != Sql::Refusal::Kind::Unique)
+            return QString();
+        if (refusal.names(u"cy_hxd_gsly"_s, u"hxdh"_s))
+            return ReturnedMessage;
+        if (refusal.names(u"cy_hxd_gsly"_s, u"fpbh"_s)) {
+            return u"发票 %1 已经有回收的核销单，不能再次登记！"_s.arg(
+                Sql::text(returns->recordset()->value(u"fpbh"_s)).trimmed());
+        }
+        return QString();
     };
     // The invoice column is never NULL: a return that names no invoice stores the empty text.
     returns->recordset()->setWriteCheck([](Recordset &rs, QString *) {

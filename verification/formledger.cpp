@@ -141,9 +141,9 @@ int FormLedger::returnsHolding(
     const Database &database, const QString &number, const QVariant &exceptKey, QString *error)
 {
     QVariantList values { number };
-    // "hxdh <> ''" lets the partial unique index of the numbers answer.
+    // Compared as the unique key compares them; "trim(hxdh) <> ''" lets its partial index answer.
     return count(database,
-        u"select count(*) from cy_hxd_gsly where hxdh = ? and hxdh <> ''"_s
+        u"select count(*) from cy_hxd_gsly where lower(trim(hxdh)) = lower(trim(?)) and trim(hxdh) <> ''"_s
             + exceptCondition(exceptKey, &values),
         values, error);
 }

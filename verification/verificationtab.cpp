@@ -1,6 +1,7 @@
 #include "verification/verificationtab.h"
 
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "platform/ui/fieldbinder.h"
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/prompt.h"
@@ -293,9 +294,23 @@ void VerificationTab::confirm()
             invalid->setFocus();
         return;
     }
+    // Form numbers are stored as typed less surrounding blanks, so that the counts, the overlap
+    // checks and the unique key all see the number itself.
+    for (const QString &column : std::as_const(m_def.numberColumns)) {
+        const QVariant value = m_recordset.value(column);
+        if (!value.isNull() && Sql::text(value) != Sql::text(value).trimmed())
+            m_recordset.setValue(column, Sql::text(value).trimmed());
+    }
     QString error;
     bool refused = false;
     if (!commit(m_prefixesBefore, true, &error, &refused)) {
+        if (const Sql::Refusal refusal = Sql::refusalOf(error); !refused && refusal.kind != Sql::Refusal::Kind::None) {
+            qWarning("%s: the database refused the write: %s", qUtf8Printable(m_def.table), qUtf8Printable(error));
+            error = explainRefusal ? explainRefusal(refusal) : QString();
+            if (error.isEmpty())
+                error = u"该记录与已有的记录重复或不符合要求，未能保存，请核对后再确认。"_s;
+            refused = true;
+        }
         if (refused)
             Prompt::message(error, 16, u"系统提示"_s);
         else

@@ -2,6 +2,7 @@
 
 #include "platform/db/recordset.h"
 #include "platform/db/recordsetmodel.h"
+#include "platform/db/uniquekey.h"
 
 #include <QHash>
 #include <QWidget>
@@ -81,6 +82,9 @@ public:
     // Checks of the row being saved, run in the save's transaction after the lock; false with a
     // message for the operator refuses the save.
     std::function<bool(const Database &, QString *message)> checkInTransaction;
+    // The window's words for a write the database refused by a unique key or another rule (the
+    // database's text goes to the log only); empty: a general message.
+    std::function<QString(const Sql::Refusal &)> explainRefusal;
 
 Q_SIGNALS:
     void editingStarted(); // by Add or Edit

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -401,8 +402,12 @@ YY_SsPj_DJB::YY_SsPj_DJB(QWidget *parent)
         });
     }
 
-    connect(combo(InvoiceCombo), &QComboBox::activated, this,
-        [this] { importInvoice(combo(InvoiceCombo)->currentText()); });
+    connect(combo(InvoiceCombo), &QComboBox::activated, this, [this] {
+        m_invoiceTyped = false;
+        importInvoice(combo(InvoiceCombo)->currentText());
+    });
+    // A number typed and not picked is looked up as if picked when the box is left or at OK.
+    connect(combo(InvoiceCombo)->lineEdit(), &QLineEdit::textEdited, this, [this] { m_invoiceTyped = true; });
     connect(qobject_cast<QAbstractButton *>(control(u"Bgd_rpt"_s)), &QAbstractButton::clicked, this,
         [this] { printDeclaration(); });
     connect(qobject_cast<QAbstractButton *>(control(u"Fp_Rpt"_s)), &QAbstractButton::clicked, this,
@@ -485,6 +490,8 @@ void YY_SsPj_DJB::newRecordAdded()
     if (!isEditing())
         return;
     m_adding = true;
+    m_invoiceTyped = false;
+    m_refusedInvoice.clear();
     m_storedNumber.clear();
     m_pickedNumber = QVariant();
     recordset()->setValue(u"djrq"_s, QDate::currentDate().startOfDay());
@@ -501,15 +508,47 @@ void YY_SsPj_DJB::recordSaved()
 
 void YY_SsPj_DJB::editCancelled()
 {
+    m_invoiceTyped = false;
+    m_refusedInvoice.clear();
     HeaderLinesForm::editCancelled();
     m_adding = false;
     applyGridPermissions();
+}
+
+bool YY_SsPj_DJB::takeTypedInvoice()
+{
+    if (!m_invoiceTyped || !isEditing())
+        return true;
+    QComboBox *box = combo(InvoiceCombo);
+    const QString typed = box->currentText().trimmed();
+    if (typed.isEmpty() || typed == Sql::text(m_pickedNumber).trimmed() || importInvoice(typed)) {
+        m_invoiceTyped = false;
+        m_refusedInvoice.clear();
+        return true;
+    }
+    // Refused (the import has said why): the typed text stays for correction, and OK refuses it
+    // again rather than store the register without it.
+    m_refusedInvoice = typed;
+    box->setEditText(typed);
+    m_invoiceTyped = true;
+    return false;
+}
+
+bool YY_SsPj_DJB::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving the chooser looks a typed number up once; OK asks again.
+    if (event->type() == QEvent::FocusOut && watched == combo(InvoiceCombo) && m_invoiceTyped
+        && combo(InvoiceCombo)->currentText().trimmed() != m_refusedInvoice)
+        takeTypedInvoice();
+    return HeaderLinesForm::eventFilter(watched, event);
 }
 
 bool YY_SsPj_DJB::writeRecord(QString *error)
 {
     if (!lines()->commitEdit() || !m_certificate->commitEdit())
         return false; // the grid has told the operator
+    if (!takeTypedInvoice())
+        return false; // the import has told the operator why the number is not taken
     Recordset *header = recordset();
     // A register without an invoice keeps the empty text, never NULL.
     if (header->value(u"fpbh"_s).isNull() && !header->setValue(u"fpbh"_s, QString(u""_s))) {
@@ -557,8 +596,11 @@ bool YY_SsPj_DJB::checkBeforeWrite(const QString &number, QString *error)
         ? QVariant()
         : recordset()->keyAt(recordset()->position());
     const int others = key.isNull()
-        ? Sql::scalar(db, u"select count(*) from yy_ssdj_h where fpbh = ?"_s, { number }, error).toInt()
-        : Sql::scalar(db, u"select count(*) from yy_ssdj_h where fpbh = ? and row_id <> ?"_s, { number, key }, error)
+        ? Sql::scalar(db, u"select count(*) from yy_ssdj_h where lower(trim(fpbh)) = lower(trim(?))"_s, { number },
+              error)
+              .toInt()
+        : Sql::scalar(db, u"select count(*) from yy_ssdj_h where lower(trim(fpbh)) = lower(trim(?)) and row_id <> ?"_s,
+              { number, key }, error)
               .toInt();
     if (!error->isEmpty())
         return false;
@@ -604,7 +646,11 @@ bool YY_SsPj_DJB::recomputeLine(LineGrid *grid, int column, QString *message)
         const int at = grid->columnOf(field);
         return at >= 0 ? grid->number(at) : figure(set->value(field));
     };
-    const LineFigures f = figuresOf(operand(u"sl"_s) * operand(u"dj"_s), operand(u"zzs"_s), operand(u"zsl"_s));
+    // The amount follows quantity and unit price; a line without either keeps the amount it holds
+    // (typed, or imported), and its taxes are computed from that amount.
+    const double product = operand(u"sl"_s) * operand(u"dj"_s);
+    const double amount = product != 0 ? product : operand(u"je"_s);
+    const LineFigures f = figuresOf(amount, operand(u"zzs"_s), operand(u"zsl"_s));
     const QList<QPair<QString, double>> results {
         { u"je"_s, f.je }, { u"suie"_s, f.suie }, { u"sjje"_s, f.sjje }, { u"sjze"_s, f.sjze } };
     for (const auto &[field, value] : results) {
@@ -643,15 +689,20 @@ bool YY_SsPj_DJB::importInvoice(const QString &invoice)
     QList<QVariantMap> sheet;
     QList<QVariantMap> sums;
     QList<QVariantMap> goods;
-    const bool read = Sql::rows(db, u"select * from yy_mxb_h where fpbh = ?"_s, { invoice }, &sheet, &error)
+    // A number typed rather than picked finds its sheet as the sheets' unique key compares numbers;
+    // the register takes the number as the sheet stores it.
+    bool read = Sql::rows(db, u"select * from yy_mxb_h where lower(trim(fpbh)) = lower(trim(?)) order by row_id"_s,
+        { invoice }, &sheet, &error);
+    const QString stored = sheet.isEmpty() ? invoice : Sql::text(sheet.first().value(u"fpbh"_s));
+    read = read
         && Sql::rows(db,
             u"select coalesce(sum(coalesce(je, 0)), 0) as zje, coalesce(sum(coalesce(jianshu, 0)), 0) as jianshu "
             "from yy_mxb_b where fpbh = ?"_s,
-            { invoice.trimmed() }, &sums, &error)
+            { stored.trimmed() }, &sums, &error)
         && Sql::rows(db,
             u"select xh, fpbh, htbh, djbh, cpmc, gg, dw, yanse, b_zdw, zzs, zsl, dj, sl, jianshu, je, hl "
             "from yy_mxb_rpt where fpbh = ? order by fpbh, xh, cpmc"_s,
-            { invoice }, &goods, &error);
+            { stored }, &goods, &error);
     if (!read) {
         Prompt::message(error, 0, Prompt::applicationTitle());
         return refused();
@@ -663,7 +714,7 @@ bool YY_SsPj_DJB::importInvoice(const QString &invoice)
     }
 
     const QVariantMap &row = sheet.first();
-    const QString number = invoice.trimmed();
+    const QString number = stored.trimmed();
     bool ok = header->setValue(u"fpbh"_s, number);
     for (const auto &[to, from] : headerCopies()) {
         if (ok)

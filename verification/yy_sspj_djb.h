@@ -80,11 +80,15 @@ protected:
     void recordSaved() override;
     void editCancelled() override;
     bool writeRecord(QString *error) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool checkBeforeWrite(const QString &number, QString *error) override;
     bool beforeLineUpdate(int column, QString *message) override;
     bool explainFailure(const QString &error, QString *message) const override;
 
 private:
+    // Looks up a number typed into the invoice chooser as a pick would; false (the operator told)
+    // when no sheet has it.
+    bool takeTypedInvoice();
     bool recomputeLine(LineGrid *grid, int column, QString *message);
     void applyGridPermissions();
     bool printGuard() const;
@@ -96,4 +100,6 @@ private:
     bool m_adding = false;
     QString m_storedNumber; // the invoice number the register had when the edit began
     QVariant m_pickedNumber; // fpbh before the latest pick: what a failed import puts back
+    bool m_invoiceTyped = false; // the invoice chooser holds a typed number not yet taken
+    QString m_refusedInvoice; // the typed number last refused, so that leaving the box asks once
 };

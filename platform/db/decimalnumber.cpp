@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -184,4 +185,70 @@ DecimalNumber DecimalNumber::fromDouble(double value)
 double LeadingNumber(const QString &text)
 {
     return DecimalNumber::parseLeading(text).toDouble();
+}
+
+bool DecimalNumber::parseTyped(QStringView text, DecimalNumber *number)
+{
+    // Full-width forms (typed with a Chinese input method) read as their ASCII forms.
+    QString plain;
+    plain.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            plain.append(QChar(char16_t(u - 0xFF01 + 0x21)));
+        else if (u == 0x3000)
+            plain.append(u' ');
+        else
+            plain.append(c);
+    }
+    const QString typed = plain.trimmed();
+    qsizetype i = 0;
+    const qsizetype size = typed.size();
+    if (i < size && (typed[i] == u'-' || typed[i] == u'+'))
+        ++i;
+    // The whole part: digits, or groups of three digits after a first group of one to three.
+    const qsizetype wholeStart = i;
+    int groupDigits = 0;
+    bool grouped = false;
+    while (i < size) {
+        if (asciiDigit(typed[i]) >= 0) {
+            ++groupDigits;
+        } else if (typed[i] == u',') {
+            if (groupDigits == 0 || (grouped ? groupDigits != 3 : groupDigits > 3))
+                return false;
+            grouped = true;
+            groupDigits = 0;
+        } else {
+            break;
+        }
+        ++i;
+    }
+    if (grouped && groupDigits != 3)
+        return false;
+    bool digitSeen = i > wholeStart;
+    if (i < size && typed[i] == u'.') {
+        ++i;
+        const qsizetype fractionStart = i;
+        while (i < size && asciiDigit(typed[i]) >= 0)
+            ++i;
+        digitSeen = digitSeen || i > fractionStart;
+    }
+    if (!digitSeen || i != size)
+        return false;
+    QString digitsOnly = typed;
+    digitsOnly.remove(u',');
+    *number = parseLeading(digitsOnly);
+    return true;
+}
+
+bool TypedNumber(const QString &text, double *value)
+{
+    DecimalNumber number;
+    if (!DecimalNumber::parseTyped(text, &number))
+        return false;
+    const double n = number.toDouble();
+    if (!std::isfinite(n))
+        return false;
+    *value = n;
+    return true;
 }

@@ -25,6 +25,12 @@ struct DecimalNumber
     // (whatever the locale) and an optional exponent (E or e, counted only when a digit follows).
     // A text without a number gives zero; *found (when given) says whether a digit was read.
     static DecimalNumber parseLeading(QStringView text, bool *found = nullptr);
+    // A number as an operator types one into a box or a cell, the whole text: blanks around it, an
+    // optional sign, digits with at most one decimal point ".", thousands separators "," in their
+    // places ("1,200", "1,234.5"; not "1,20" nor "12,00.5"); full-width digits, signs, point and
+    // separators read as their ASCII forms. Anything else ("12 kg", "1e3", "7,25", "abc") is
+    // refused: false, and *number is left alone. An empty text is refused too.
+    static bool parseTyped(QStringView text, DecimalNumber *number);
     // The decimal a finite double stands for: the shortest text that reads back as the same double.
     static DecimalNumber fromDouble(double value);
 
@@ -48,3 +54,7 @@ struct DecimalNumber
 // amounts passed as text): DecimalNumber::parseLeading() as a double. A text without a number reads
 // as 0, so "1,200" reads 1 and "12 kg" reads 12. A number too large for a double reads as an infinity.
 double LeadingNumber(const QString &text);
+
+// The number an operator typed (DecimalNumber::parseTyped) as a double; false when the text is no
+// number or is too large for a double, and then *value is left alone.
+bool TypedNumber(const QString &text, double *value);

@@ -112,14 +112,17 @@ bool lockDocumentNumbering(
 bool documentNumberTaken(const DocumentNumbering &numbering, const QString &number, const Database &database,
     bool *taken, QString *error)
 {
-    QList<QPair<QString, QString>> places { { numbering.table, numbering.keyColumn } };
+    // A header's number is unique without regard to case and surrounding blanks, as its key is;
+    // lines carry the numbers the program wrote, compared as they are (and by their index).
+    QList<QPair<QString, QString>> places { { numbering.table,
+        u"lower(trim("_s + numbering.keyColumn + u")) = lower(trim(?))"_s } };
     if (!numbering.linesTable.isEmpty())
-        places.append({ numbering.linesTable, numbering.linesColumn });
+        places.append({ numbering.linesTable, numbering.linesColumn + u" = ?"_s });
     *taken = false;
-    for (const auto &[table, column] : std::as_const(places)) {
+    for (const auto &[table, condition] : std::as_const(places)) {
         bool read = false;
         const int count = Sql::scalar(database,
-            u"select count(*) from "_s + table + u" where "_s + column + u" = ?"_s, { number }, error, &read)
+            u"select count(*) from "_s + table + u" where "_s + condition, { number }, error, &read)
                               .toInt();
         if (!read)
             return false;

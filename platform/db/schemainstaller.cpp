@@ -121,6 +121,31 @@ QList<QPair<QString, QString>> columnDefinitions(const QString &statement)
     return result;
 }
 
+// The keys that stop a unique index from being created: the values of its expression that more
+// than one row holds, with their counts ("'s001' (3)"). The statement is the schema file's own
+// "create unique index name on table (expression) [where condition]". Empty when none is found.
+QStringList collidingKeys(const Database &database, const QString &statement)
+{
+    static const QRegularExpression uniqueIndex(
+        u"^create\\s+unique\\s+index\\s+\\w+\\s+on\\s+(\\w+)\\s*\\((.*)\\)\\s*(?:where\\s+(.*))?$"_s,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = uniqueIndex.match(statement.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QString key = m.captured(2);
+    QString query = u"select "_s + key + u", count(*) from "_s + m.captured(1);
+    if (!m.captured(3).isEmpty())
+        query += u" where "_s + m.captured(3);
+    query += u" group by "_s + key + u" having count(*) > 1 order by 1"_s;
+    QSqlQuery rows(database.sql());
+    QStringList keys;
+    if (!Sql::exec(rows, query))
+        return {};
+    while (rows.next())
+        keys.append(u"'"_s + Sql::text(rows.value(0)) + u"' ("_s + QString::number(rows.value(1).toInt()) + u')');
+    return keys;
+}
+
 } // namespace
 
 SchemaInstaller::SchemaInstaller(const Database &database)
@@ -176,8 +201,14 @@ int SchemaInstaller::installedVersion(const QString &module) const
     return Sql::scalar(m_database, u"select version from corvane_schema where module = ?"_s, {module}).toInt();
 }
 
+QStringList SchemaInstaller::reports() const
+{
+    return m_reports;
+}
+
 bool SchemaInstaller::install(const QStringList &files, QString *error)
 {
+    m_reports.clear();
     QString message;
     auto fail = [&](const QString &text) {
         if (error)
@@ -258,8 +289,29 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
             if (m.hasMatch()) {
                 QString withGuard = mapped;
                 withGuard.replace(createIndex, u"create \\1index if not exists \\2"_s);
-                if (!run(withGuard))
+                if (m.captured(1).isEmpty()) {
+                    if (!run(withGuard))
+                        return fail(m.captured(2) + u": "_s + message);
+                    continue;
+                }
+                // A unique key that rows already break is reported and left out, so that the
+                // program still starts and nothing is merged or lost; the rest of the install goes
+                // on (a savepoint keeps the server's transaction usable after the refusal).
+                if (!run(u"savepoint corvane_unique_index"_s))
                     return fail(m.captured(2) + u": "_s + message);
+                if (run(withGuard)) {
+                    if (!run(u"release savepoint corvane_unique_index"_s))
+                        return fail(m.captured(2) + u": "_s + message);
+                    continue;
+                }
+                const QString refusal = message;
+                if (!run(u"rollback to savepoint corvane_unique_index"_s)
+                    || !run(u"release savepoint corvane_unique_index"_s))
+                    return fail(m.captured(2) + u": "_s + message);
+                const QStringList keys = collidingKeys(m_database, mapped);
+                if (keys.isEmpty())
+                    return fail(m.captured(2) + u": "_s + refusal);
+                m_reports.append(m.captured(2) + u": "_s + keys.join(u", "_s));
                 continue;
             }
             // Anything else (seed rows) belongs to the module's first install only.

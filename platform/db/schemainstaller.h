@@ -26,8 +26,9 @@
 // Statements end with ";" at the end of a line. Upper-case type words (ID, TEXT, MONEY, NUMBER,
 // INT, DATETIME, BOOL) are mapped by the dialect; identifiers are lower case. A missing table is
 // created, a missing column of an existing table is added, views are recreated when the module's
-// version changes, indexes (unique keys included) are created when missing; a unique key added to
-// a table whose rows already break it fails the install, which then changes nothing. Everything of one install runs in one
+// version changes, indexes (unique keys included) are created when missing. A unique key added to
+// a table whose rows already break it is left out and reported (reports()): the install goes on,
+// and the rows stay as they are until someone tidies them. Everything of one install runs in one
 // transaction: a failure leaves the database as it was.
 //
 // Data upgrades: a module whose stored rows must change with a new version (a value rewritten into
@@ -50,6 +51,10 @@ public:
     // Installs the given schema files (resource or file paths). Returns false with *error on failure.
     bool install(const QStringList &files, QString *error = nullptr);
 
+    // After install(): one line per unique key left out because rows already break it, naming the
+    // index and the colliding values with their counts ("yy_gyszl_gfbh_ci: 's001' (2)").
+    QStringList reports() const;
+
     // The installed version of a module, or 0.
     int installedVersion(const QString &module) const;
 
@@ -71,4 +76,5 @@ private:
 
     Database m_database;
     QList<Upgrade> m_upgrades;
+    QStringList m_reports;
 };

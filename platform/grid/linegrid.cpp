@@ -371,16 +371,14 @@ bool LineGrid::readTyped(int column, const QString &text, QVariant *value, QStri
         *value = QVariant();
         return true;
     }
-    if (definition.numberInput == LineGridColumn::NumberInput::Strict) {
-        bool ok = false;
-        const double n = QLocale::c().toDouble(trimmed, &ok);
-        if (!ok) {
-            *message = definition.caption + u"必须是数字，请重新输入！"_s;
-            return false;
-        }
-        return checkNumber(column, n, value, message);
+    // Every number column reads a typed text by one rule: the whole text is a number, with
+    // thousands separators in their places; "1,200" is 1200 and "12 kg" is refused, never 12.
+    DecimalNumber number;
+    if (!DecimalNumber::parseTyped(trimmed, &number)) {
+        *message = definition.caption + u"必须是数字，请重新输入！"_s;
+        return false;
     }
-    return checkNumber(column, DecimalNumber::parseLeading(trimmed).toDouble(), value, message);
+    return checkNumber(column, number.toDouble(), value, message);
 }
 
 void LineGrid::refuse(const QString &message)

@@ -1,5 +1,6 @@
 #include "platform/ui/fieldformat.h"
 
+#include "platform/db/decimalnumber.h"
 #include "platform/db/sql.h"
 
 #include <QDate>
@@ -102,9 +103,8 @@ bool FieldFormat::read(const QString &text, QVariant *value, QString *message) c
         return true;
     }
     if (m_kind == Kind::Number) {
-        bool ok = false;
-        const double number = QLocale::c().toDouble(typed, &ok);
-        if (!ok || !std::isfinite(number)) {
+        double number = 0;
+        if (!TypedNumber(typed, &number)) {
             *message = u"“%1”不是有效的数字，请输入数字，如 7.25。"_s.arg(typed);
             return false;
         }

@@ -223,9 +223,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("price");
         QTest::newRow("prices and quantity") << u"12.5"_s << u"7.5"_s << u"3"_s << QString() << 60.0 << 20.0;
         QTest::newRow("amount rounded to cents") << u"1.1"_s << u"0"_s << u"3"_s << QString() << 3.3 << 1.1;
-        QTest::newRow("leading number of the quantity")
-            << u"2"_s << u"0"_s << u"12kg"_s << QString() << 24.0 << 2.0;
-        QTest::newRow("letters count as 0") << u"2"_s << u"0"_s << u"abc"_s << QString() << 0.0 << 2.0;
+        QTest::newRow("1,200 is twelve hundred")
+            << u"2"_s << u"0"_s << u"1,200"_s << QString() << 2400.0 << 2.0;
+        QTest::newRow("full-width digits") << u"2"_s << u"0"_s << u"１２"_s << QString() << 24.0 << 2.0;
+        QTest::newRow("no unit price keeps the typed amount")
+            << u"0"_s << u"0"_s << u"10"_s << u"100"_s << 100.0 << 0.0;
         QTest::newRow("a typed amount is recomputed")
             << u"5"_s << u"0"_s << u"10"_s << u"100"_s << 50.0 << 5.0;
     }
@@ -260,7 +262,7 @@ private Q_SLOTS:
         open();
         show();
         QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
-        QVERIFY(typeCell(-1, YY_WXHT::Jkdj, u"1e14"_s));
+        QVERIFY(typeCell(-1, YY_WXHT::Jkdj, u"100,000,000,000,000"_s));
         QVERIFY(!typeCell(0, YY_WXHT::Sl, u"1000"_s));
         QVERIFY(!m_prompter->lastMessage().isEmpty());
         QVERIFY(std::isfinite(lines()->number(YY_WXHT::Je)));

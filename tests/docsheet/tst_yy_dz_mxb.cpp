@@ -300,10 +300,11 @@ private Q_SLOTS:
         using M = YY_DZ_MXB;
         // The line: dj 2.5, sl 4, jianshu 3, djz 2, dmz 3, djtj 0.5 (zjz 6, zmz 9, hjtj 1.5, je 10).
         QTest::newRow("quantity") << int(M::Sl) << u"10"_s << QList<double> { 25, 6, 9, 1.5, 2, 3, 0.5 };
-        QTest::newRow("quantity 1,200 reads 1") << int(M::Sl) << u"1,200"_s << QList<double> { 2.5, 6, 9, 1.5, 2, 3, 0.5 };
+        QTest::newRow("quantity 1,200 is twelve hundred")
+            << int(M::Sl) << u"1,200"_s << QList<double> { 3000, 6, 9, 1.5, 2, 3, 0.5 };
         QTest::newRow("typed amount follows") << int(M::Je) << u"99"_s << QList<double> { 10, 6, 9, 1.5, 2, 3, 0.5 };
         QTest::newRow("packages") << int(M::Jianshu) << u" 12 "_s << QList<double> { 10, 24, 36, 6, 2, 3, 0.5 };
-        QTest::newRow("no packages") << int(M::Jianshu) << u"abc"_s << QList<double> { 10, 0, 0, 0, 2, 3, 0.5 };
+        QTest::newRow("no packages") << int(M::Jianshu) << u"0"_s << QList<double> { 10, 0, 0, 0, 2, 3, 0.5 };
         QTest::newRow("unit net weight") << int(M::Djz) << u"4"_s << QList<double> { 10, 12, 9, 1.5, 4, 3, 0.5 };
         QTest::newRow("total volume") << int(M::Hjtj) << u"1"_s << QList<double> { 10, 6, 9, 1, 2, 3, 1.0 / 3 };
         QTest::newRow("total net weight") << int(M::Zjz) << u"9"_s << QList<double> { 10, 9, 9, 1.5, 3, 3, 0.5 };
@@ -330,6 +331,51 @@ private Q_SLOTS:
         }
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
         QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+    }
+
+    // A goods line started in the grid has no unit price: the amount typed stays, quantities read
+    // "1,200" as twelve hundred, and what is no number is refused with the text kept.
+    void typedFiguresKeptOrRefused()
+    {
+        open();
+        QVERIFY(m_db->exec(u"insert into yy_mxb_h (fpbh) values (?)"_s, { u"FP250300001"_s }));
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(typeCell(-1, YY_DZ_MXB::Cpbh, u"NEW"_s));
+        QVERIFY(typeCell(0, YY_DZ_MXB::Je, u"99"_s));
+        QVERIFY(typeCell(0, YY_DZ_MXB::Sl, u"1,200"_s));
+        QVERIFY(typeCell(0, YY_DZ_MXB::Jianshu, u"１０"_s));
+        QVERIFY(!typeCell(0, YY_DZ_MXB::Sl, u"12 kg"_s));
+        QVERIFY2(m_prompter->lastMessage().contains(u"必须是数字"_s), qPrintable(m_prompter->lastMessage()));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QList<QVariantMap> rows;
+        QVERIFY(Sql::rows(m_db->database(), u"select sl, je, jianshu from yy_mxb_b where fpbh = ?"_s,
+            { u"FP250300001"_s }, &rows));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(u"sl"_s).toDouble(), 1200.0);
+        QCOMPARE(rows.first().value(u"je"_s).toDouble(), 99.0);
+        QCOMPARE(rows.first().value(u"jianshu"_s).toDouble(), 10.0);
+    }
+
+    // A number typed for a sheet is compared with the others without regard to case and blanks.
+    void lookAlikeNumberRefused()
+    {
+        open();
+        insertSheet(u"FP250300001"_s, 1);
+        insertSheet(u"FP250300002"_s, 1);
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        for (const QString &typed : { u"fp250300002"_s, u" FP250300002 "_s }) {
+            QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, typed));
+            QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+            QVERIFY(editing());
+            QCOMPARE(m_prompter->lastMessage(), u"编号 %1 已经存在（FP250300002），请换一个编号。"_s.arg(typed.trimmed()));
+        }
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u" FP250300003 "_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(count(u"yy_mxb_h"_s, u"FP250300003"_s), 1);
     }
 
     void newLineIsPrefilledAndDeleteKeyIsHeld()

@@ -363,10 +363,13 @@ private Q_SLOTS:
         twoCommodities();
         show();
         QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
-        QVERIFY(enter(u"Text(0)"_s, u"C2"_s));
-        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
-        QCOMPARE(m_prompter->lastMessage(), u"商品编码，不能重复，请核对！"_s);
-        QVERIFY(editing());
+        // Codes are one without regard to case and surrounding blanks.
+        for (const QString &lookAlike : { u"C2"_s, u"c2"_s, u"C2 "_s }) {
+            QVERIFY(enter(u"Text(0)"_s, lookAlike));
+            QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+            QCOMPARE(m_prompter->lastMessage(), u"商品编码，不能重复，请核对！"_s);
+            QVERIFY(editing());
+        }
         QCOMPARE(stored(u"C2"_s).size(), 1);
         // The lines on screen stay those of the commodity being edited.
         QCOMPARE(window()->lines()->recordCount(), 2);

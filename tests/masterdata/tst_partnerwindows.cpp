@@ -304,7 +304,10 @@ private Q_SLOTS:
         QTest::newRow("rate not a number") << u"Text1(7)"_s << u"nan"_s << u"不是有效的数字"_s << QString();
         QTest::newRow("rate infinite") << u"Text1(7)"_s << u"inf"_s << u"不是有效的数字"_s << QString();
         QTest::newRow("rate in the general format") << u"Text1(7)"_s << u"6.50"_s << QString() << u"6.5"_s;
-        QTest::newRow("rate with an exponent") << u"Text1(7)"_s << u"1e3"_s << QString() << u"1000"_s;
+        QTest::newRow("rate with an exponent") << u"Text1(7)"_s << u"1e3"_s << u"不是有效的数字"_s << QString();
+        QTest::newRow("rate with a unit") << u"Text1(7)"_s << u"7.25 元"_s << u"不是有效的数字"_s << QString();
+        QTest::newRow("rate with thousands separators") << u"Text1(7)"_s << u"1,234.5"_s << QString() << u"1234.5"_s;
+        QTest::newRow("rate in full-width digits") << u"Text1(7)"_s << u"６．５"_s << QString() << u"6.5"_s;
     }
 
     void datesAndNumbersAreChecked()
@@ -351,10 +354,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("key"); // typed for K1: keys are one without regard to case and blanks
         for (const auto &[name, message] : { std::pair { u"yy_GYszl"_s, u"客户编号，不能重复，请核对！"_s },
                  std::pair { u"YY_GWKH_ZL"_s, u"客户编码，不能重复，请核对！"_s } }) {
             for (const QString &how : { u"leaving the key box"_s, u"after a refused OK"_s, u"in an edit"_s })
-                QTest::addRow("%s %s", qPrintable(name), qPrintable(how)) << name << how << message;
+                QTest::addRow("%s %s", qPrintable(name), qPrintable(how)) << name << how << message << u"K1"_s;
+            QTest::addRow("%s lower case", qPrintable(name)) << name << u"leaving the key box"_s << message << u"k1"_s;
+            QTest::addRow("%s trailing blank", qPrintable(name))
+                << name << u"after a refused OK"_s << message << u"K1 "_s;
         }
     }
 
@@ -363,6 +370,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, how);
         QFETCH(QString, message);
+        QFETCH(QString, key);
         open(name);
         insert(u"K1"_s, u"甲"_s);
         insert(u"K2"_s, u"乙"_s);
@@ -385,7 +393,7 @@ private Q_SLOTS:
                 m_prompter->clear();
                 QVERIFY(!window()->isAdding());
             }
-            QVERIFY(enter(u"Text1(0)"_s, u"K1"_s));
+            QVERIFY(enter(u"Text1(0)"_s, key));
             QVERIFY(enter(u"Text1(1)"_s, u"丙"_s));
             if (how == u"leaving the key box") {
                 QCOMPARE(m_prompter->messages().size(), 1);
@@ -402,7 +410,7 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->lastMessage(), message);
         QCOMPARE(m_prompter->last()->style, 16);
         QVERIFY(editing());
-        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), how == u"in an edit" ? u"K2"_s : u"K1"_s);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), how == u"in an edit" ? u"K2"_s : key.trimmed());
         QCOMPARE(count(), 2);
         QCOMPARE(stored(partner(name).name, u"K1"_s), u"甲"_s);
         // Keeping its own key is no duplicate.

@@ -424,7 +424,13 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
 
         QCOMPARE(m_prompter->messages().size(), 1);
-        QCOMPARE(m_prompter->messages().first().style, 0);
+        // A rule of our own says its words; the server's constraint is told in the window's words.
+        if (m_db->backend() == TestDatabase::Backend::Sqlite) {
+            QCOMPARE(m_prompter->messages().first().style, 0);
+        } else {
+            QCOMPARE(m_prompter->messages().first().style, 16);
+            QCOMPARE(m_prompter->lastMessage(), u"该记录的内容不符合要求，未能保存，请核对后再确认。"_s);
+        }
         QVERIFY(editing());
         QCOMPARE(WindowDriver::text(m_window, u"Text(1)"_s), u"BAD"_s);
         QCOMPARE(WindowDriver::text(m_window, u"Text(6)"_s), u"kept"_s);

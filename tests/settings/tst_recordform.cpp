@@ -431,9 +431,33 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::type(m_window.get(), u"Text(1)"_s, u"BAD"_s));
         QVERIFY(WindowDriver::click(m_window.get(), u"cmdqd"_s));
         QCOMPARE(m_prompter->messages().size(), 1);
-        QCOMPARE(m_prompter->messages().first().style, 0);
-        QVERIFY(!m_prompter->lastMessage().isEmpty());
+        // A rule of our own says its words; the server's constraint is told in the window's words.
+        if (m_db->backend() == TestDatabase::Backend::Sqlite) {
+            QCOMPARE(m_prompter->messages().first().style, 0);
+            QVERIFY(m_prompter->lastMessage().contains(u"unit refused"_s));
+        } else {
+            QCOMPARE(m_prompter->messages().first().style, 16);
+            QCOMPARE(m_prompter->lastMessage(), u"该记录的内容不符合要求，未能保存，请核对后再确认。"_s);
+        }
         QCOMPARE(shown(), u"J0002|BAD"_s);
+        QCOMPARE(state(), u"Editing"_s);
+        QCOMPARE(stored(), u"J0001|PCS"_s);
+    }
+
+    // A write a unique key refuses is told in the window's words, naming the value taken; the
+    // database's own text is never shown, and the record stays in Editing as typed.
+    void uniqueRefusalInTheWindowsWords()
+    {
+        openDatabase({ u"J0001|PCS"_s });
+        QVERIFY(m_db->exec(u"create unique index sys_jldw_jldw_ci on sys_jldw (lower(trim(jldw)))"_s));
+        openWindow();
+        QVERIFY(WindowDriver::click(m_window.get(), u"Cmdadd"_s));
+        QVERIFY(WindowDriver::type(m_window.get(), u"Text(1)"_s, u" pcs"_s));
+        QVERIFY(WindowDriver::click(m_window.get(), u"CmdOK"_s));
+        QCOMPARE(m_prompter->messages().size(), 1);
+        QCOMPARE(m_prompter->messages().first().style, 16);
+        QCOMPARE(m_prompter->lastMessage(), u"“pcs”已被其他记录使用，不能重复，请修改后再确认。"_s);
+        QCOMPARE(shown(), u"J0002| pcs"_s);
         QCOMPARE(state(), u"Editing"_s);
         QCOMPARE(stored(), u"J0001|PCS"_s);
     }

@@ -356,8 +356,14 @@ private Q_SLOTS:
 
         QCOMPARE(m_prompter->messages().size(), 1);
         const PromptRequest message = m_prompter->messages().first();
-        QCOMPARE(message.style, 0);
-        QCOMPARE(message.title, u"Corvane"_s);
+        // A rule of our own says its words; the server's constraint is told in the window's words.
+        if (m_db->backend() == TestDatabase::Backend::Sqlite) {
+            QCOMPARE(message.style, 0);
+            QCOMPARE(message.title, u"Corvane"_s);
+        } else {
+            QCOMPARE(message.style, 16);
+            QCOMPARE(message.text, u"该记录的内容不符合要求，未能保存，请核对后再确认。"_s);
+        }
         QVERIFY(!message.text.isEmpty());
         QVERIFY2(!message.text.contains(u"insert into"_s, Qt::CaseInsensitive), qPrintable(message.text));
         QVERIFY(editing());

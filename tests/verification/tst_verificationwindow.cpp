@@ -242,6 +242,10 @@ private Q_SLOTS:
         QTest::newRow("range in no batch")
             << u"issue QQQ000001 QQQ000005"_s << u"10/0/10/0 10/0/10/0 10/0/10/0"_s;
         QTest::newRow("return") << u"return ABC000015"_s << u"10/0/10/0 10/0/10/1 10/0/10/0"_s;
+        // "_" stands for a blank typed around a number: the number itself is stored and counted.
+        QTest::newRow("return typed with blanks") << u"return _ABC000015_"_s << u"10/0/10/0 10/0/10/1 10/0/10/0"_s;
+        QTest::newRow("issue typed with blanks")
+            << u"issue _ABC000001 ABC000003__"_s << u"10/3/7/0 10/0/10/0 10/0/10/0"_s;
         QTest::newRow("delete range") << u"delete range"_s << u"10/0/10/1 10/0/10/0 10/0/10/0"_s;
         QTest::newRow("delete return") << u"delete return"_s << u"10/3/7/0 10/0/10/0 10/0/10/0"_s;
         QTest::newRow("batch end edited after an issue")
@@ -263,7 +267,9 @@ private Q_SLOTS:
         }
         recountAll();
         openWindow();
-        const QStringList words = action.split(u' ');
+        QStringList words = action.split(u' ');
+        for (QString &word : words)
+            word.replace(u'_', u' ');
         if (words.at(0) == u"issue"_s) {
             showTab(2);
             click(b(u"Cmdadd"_s, 2));
@@ -526,9 +532,13 @@ private Q_SLOTS:
         openWindow();
         showTab(1);
         click(b(u"Cmdadd"_s, 1));
-        typeAndLeave(1, t(4), u"ABC000007"_s);
-        QCOMPARE(m_prompter->lastMessage(), ReturnedMessage);
-        QCOMPARE(WindowDriver::text(m_window, t(4)), QString());
+        // The same form typed with blanks or in other case is the same form.
+        for (const QString &typed : { u"ABC000007"_s, u" ABC000007 "_s, u"abc000007"_s }) {
+            m_prompter->clear();
+            typeAndLeave(1, t(4), typed);
+            QCOMPARE(m_prompter->lastMessage(), ReturnedMessage);
+            QCOMPARE(WindowDriver::text(m_window, t(4)), QString());
+        }
         click(b(u"Cmdcancel"_s, 1));
         // Editing the saved return keeps its own number.
         m_prompter->clear();
@@ -536,6 +546,30 @@ private Q_SLOTS:
         typeAndLeave(1, t(4), u"ABC000007"_s);
         QCOMPARE(m_prompter->lastMessage(), QString());
         QCOMPARE(WindowDriver::text(m_window, t(4)), u"ABC000007"_s);
+    }
+
+    // A return whose invoice another operator has just returned is refused by the database's key;
+    // the operator hears it in the window's words, never the database's text, and keeps the edit.
+    void invoiceTakenMeanwhileInTheWindowsWords()
+    {
+        QVERIFY(m_db->exec(u"insert into yy_mxb_h (fpbh, htbh, hxdh) values ('F001', 'HT1', 'ABC000007')"_s));
+        openWindow();
+        showTab(1);
+        auto *invoices = WindowDriver::get<QComboBox>(m_window, u"Combo1(2)"_s);
+        click(b(u"Cmdadd"_s, 1));
+        const int index = invoices->findText(u"F001"_s);
+        QVERIFY(index >= 0);
+        invoices->setCurrentIndex(index);
+        Q_EMIT invoices->activated(index);
+        typeAndLeave(1, t(4), u"ABC000008"_s);
+        insertReturn(u"ABC000009"_s, u"F001"_s);
+        m_prompter->clear();
+        click(b(u"CmdOK"_s, 1));
+        QCOMPARE(m_prompter->lastMessage(), u"发票 F001 已经有回收的核销单，不能再次登记！"_s);
+        QCOMPARE(m_prompter->last()->style, 16);
+        QCOMPARE(rows(u"cy_hxd_gsly"_s), 1);
+        QVERIFY(WindowDriver::isEnabled(m_window, b(u"CmdOK"_s, 1)));
+        QCOMPARE(WindowDriver::text(m_window, t(4)), u"ABC000008"_s);
     }
 };
 

@@ -322,9 +322,12 @@ private Q_SLOTS:
         // The line starts as: sl 10, dj 2, zzs 17, zsl 13.
         QTest::newRow("VAT 100 at 12.5") << true << u"100"_s << u"dj"_s << u"12.5"_s
                                          << QList<double> { 1250, 212.5, 162.5, 1462.5 };
-        QTest::newRow("VAT price as letters") << true << QString() << u"dj"_s << u"abc"_s << QList<double> { 0, 0, 0, 0 };
-        QTest::newRow("VAT quantity 1 000") << true << QString() << u"sl"_s << u"1 000"_s
+        QTest::newRow("VAT price 0 keeps the amount")
+            << true << QString() << u"dj"_s << u"0"_s << QList<double> { 20, 3.4, 2.6, 23.4 };
+        QTest::newRow("VAT quantity 1,000") << true << QString() << u"sl"_s << u"1,000"_s
                                             << QList<double> { 2000, 340, 260, 2340 };
+        QTest::newRow("VAT rate on a line without quantity")
+            << true << u"0"_s << u"zzs"_s << u"13"_s << QList<double> { 20, 2.6, 2.6, 22.6 };
         QTest::newRow("VAT typed amount gives way") << true << QString() << u"je"_s << u"5"_s
                                                     << QList<double> { 20, 3.4, 2.6, 23.4 };
         QTest::newRow("VAT typed tax gives way") << true << QString() << u"suie"_s << u"99"_s
@@ -377,13 +380,47 @@ private Q_SLOTS:
         QCOMPARE(scalar(u"select je from yy_ssdj_b where fpbh = 'FP4'"_s).toDouble(), expected.at(0));
     }
 
+    // An invoice number typed into the chooser, not picked, is looked up as a pick is (without regard
+    // to case and blanks) and imported; one no sheet has is refused with a message, never stored as
+    // an empty number.
+    void typedInvoiceTakenOrRefused()
+    {
+        open();
+        show();
+        const auto typeInvoice = [this](const QString &text) {
+            QLineEdit *edit = window()->combo(YY_SsPj_DJB::InvoiceCombo)->lineEdit();
+            edit->setFocus();
+            edit->selectAll();
+            edit->del();
+            QTest::keyClicks(edit, text);
+        };
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(WindowDriver::type(m_window, t(0), u"VAT-9"_s));
+        typeInvoice(u"FP9"_s);
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing());
+        QCOMPARE(m_prompter->lastMessage(), u"销货发票 FP9 的制单明细已不存在，没有导入任何资料！"_s);
+        QCOMPARE(WindowDriver::text(m_window, u"Combo1(0)"_s), u"FP9"_s);
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing());
+        QCOMPARE(count(u"select count(*) from yy_ssdj_h where zzsfph = 'VAT-9'"_s), 0);
+
+        typeInvoice(u" fp2"_s);
+        QVERIFY(WindowDriver::type(m_window, t(0), u"VAT-2"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(scalar(u"select fpbh from yy_ssdj_h where zzsfph = 'VAT-2'"_s).toString(), u"FP2"_s);
+        QCOMPARE(count(u"select count(*) from yy_ssdj_b where fpbh = 'FP2'"_s), 1);
+        QCOMPARE(count(u"select count(*) from yy_ssdj_h where fpbh = ''"_s), 0);
+    }
+
     // A figure too large is refused with a message; the line keeps its figures.
     void gridRefusesOverflow()
     {
         open();
         show();
         QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
-        QVERIFY(!window()->lines()->commitText(0, YY_SsPj_DJB::VatSl, u"6e14"_s));
+        QVERIFY(!window()->lines()->commitText(0, YY_SsPj_DJB::VatSl, u"600,000,000,000,000"_s));
         QCOMPARE(m_prompter->last()->style, 16);
         QCOMPARE(m_prompter->lastMessage(), u"数量的数值超出范围，请重新输入！"_s);
         QCOMPARE(lineValue(0, u"je"_s).toDouble(), 20.0);

@@ -1,6 +1,7 @@
 #include "platform/db/documentnumber.h"
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "tests/support/testdatabase.h"
 
 #include <QDateTime>
@@ -93,21 +94,63 @@ private Q_SLOTS:
         QVERIFY(!error.isEmpty());
         QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from t_docs"_s).toInt(), 1);
 
-        // A unique key on rows that already break it fails the install as a whole.
-        QVERIFY(
-            m_db->exec(u"insert into t_doc_lines (htbh, xc) values ('X240300001', 1), ('X240300001', 2)"_s));
+        // A unique key on rows that already break it is left out and reported, with the colliding
+        // values; the rest of the install goes on and the rows stay as they were.
+        QVERIFY(m_db->exec(
+            u"insert into t_doc_lines (htbh, xc) values ('X240300001', 1), ('x240300001 ', 2), ('X2', 3)"_s));
         const QString path = m_dir.filePath(u"docs2.sql"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(
             "-- module: numbering\n-- version: 2\n"
             "create table t_docs (\n    row_id ID,\n    htbh TEXT,\n    djrq DATETIME,\n    note TEXT\n);\n"
-            "create unique index t_doc_lines_htbh on t_doc_lines (htbh);\n");
+            "create unique index t_doc_lines_htbh_ci on t_doc_lines (lower(trim(htbh)));\n"
+            "create unique index t_docs_htbh_ci on t_docs (lower(trim(htbh))) where trim(htbh) <> '';\n");
         file.close();
         SchemaInstaller installer(m_db->database());
-        QVERIFY(!installer.install({ path }, &error));
-        QCOMPARE(installer.installedVersion(u"numbering"_s), 1);
-        QVERIFY(m_db->database().sql().record(u"t_docs"_s).indexOf(u"note"_s) < 0);
+        QVERIFY2(installer.install({ path }, &error), qPrintable(error));
+        QCOMPARE(installer.reports(), QStringList { u"t_doc_lines_htbh_ci: 'x240300001' (2)"_s });
+        QCOMPARE(installer.installedVersion(u"numbering"_s), 2);
+        QVERIFY(m_db->database().sql().record(u"t_docs"_s).indexOf(u"note"_s) >= 0);
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from t_doc_lines"_s).toInt(), 3);
+
+        // The key that could be created refuses a look-alike of a stored key.
+        for (const QString &lookAlike : { u"x240300001"_s, u" X240300001 "_s })
+            QVERIFY(!Sql::execute(m_db->database(), u"insert into t_docs (htbh) values (?)"_s, { lookAlike }));
+        QVERIFY(Sql::execute(m_db->database(), u"insert into t_docs (htbh) values ('X240300002')"_s));
+        // A second install finds nothing new to report beyond the same collision.
+        QVERIFY2(installer.install({ path }, &error), qPrintable(error));
+        QCOMPARE(installer.reports().size(), 1);
+    }
+
+    // A write the database refuses is read for the key it names, on either database, so that a
+    // window can say which value is taken; a key typed again with other case or blanks is found.
+    void refusalsNameTheirKey()
+    {
+        const Database db = m_db->database();
+        QVERIFY(m_db->exec(u"insert into t_docs (htbh) values ('X1')"_s));
+        QString error;
+        QVERIFY(!Sql::execute(db, u"insert into t_docs (htbh) values ('X1')"_s, {}, &error));
+        Sql::Refusal refusal = Sql::refusalOf(error);
+        QVERIFY2(refusal.kind == Sql::Refusal::Kind::Unique, qPrintable(error));
+        QVERIFY2(refusal.names(u"t_docs"_s, u"htbh"_s), qPrintable(refusal.name));
+        QVERIFY(!refusal.names(u"t_docs"_s, u"djrq"_s));
+        QVERIFY(Sql::refusalOf(u"连接已断开"_s).kind == Sql::Refusal::Kind::None);
+
+        QVERIFY(Sql::execute(db, u"create unique index t_docs_htbh_ci on t_docs (lower(trim(htbh)))"_s));
+        QVERIFY(!Sql::execute(db, u"insert into t_docs (htbh) values (' x1')"_s, {}, &error));
+        refusal = Sql::refusalOf(error);
+        QVERIFY2(refusal.kind == Sql::Refusal::Kind::Unique, qPrintable(error));
+        QVERIFY2(refusal.names(u"t_docs"_s, u"htbh"_s), qPrintable(refusal.name));
+
+        QVERIFY(Sql::execute(db, u"create table t_required (row_id integer, code text not null)"_s));
+        QVERIFY(!Sql::execute(db, u"insert into t_required (row_id) values (1)"_s, {}, &error));
+        QVERIFY2(Sql::refusalOf(error).kind == Sql::Refusal::Kind::NotNull, qPrintable(error));
+
+        QVERIFY(Sql::keyTaken(db, u"t_docs"_s, u"htbh"_s, u" x1 "_s, u"row_id"_s, QVariant()));
+        QVERIFY(!Sql::keyTaken(db, u"t_docs"_s, u"htbh"_s, u"X2"_s, u"row_id"_s, QVariant()));
+        const QVariant own = Sql::scalar(db, u"select row_id from t_docs where htbh = 'X1'"_s);
+        QVERIFY(!Sql::keyTaken(db, u"t_docs"_s, u"htbh"_s, u"x1"_s, u"row_id"_s, own));
     }
 
     void numbers_data()

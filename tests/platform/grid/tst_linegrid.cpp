@@ -74,8 +74,8 @@ private:
         m_grid->setColumns({
             LineGridColumn::text(u"cpbh"_s, u"商品编号"_s, 1200),
             LineGridColumn::number(u"sl"_s, u"数量"_s, 900),
-            LineGridColumn::number(u"jkdj"_s, u"画框单价"_s, 900).strict(),
-            LineGridColumn::number(u"jmdj"_s, u"镜/画单价"_s, 900).strict(),
+            LineGridColumn::number(u"jkdj"_s, u"画框单价"_s, 900),
+            LineGridColumn::number(u"jmdj"_s, u"镜/画单价"_s, 900),
             LineGridColumn::number(u"je"_s, u"金额"_s, 1200, u"#,##0.00"_s),
             LineGridColumn::text(u"htbh"_s, u"合同编号"_s).hide(),
             LineGridColumn::text(u"khbh"_s, u"客户编号"_s, 900),
@@ -136,8 +136,15 @@ private:
     // Keys as the operator presses them, into whatever has the focus (the grid or its cell editor).
     void typeText(const QString &text)
     {
-        for (const QChar c : text)
-            QTest::keyClick(focused(), c.toLatin1());
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(focused(), c.toLatin1());
+                continue;
+            }
+            // Full-width digits come from an input method: a key without a code, carrying its text.
+            QTest::sendKeyEvent(QTest::Press, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -290,25 +297,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // empty: taken
         QTest::addColumn<QVariant>("stored");
 
-        QTest::newRow("leading number") << int(Quantity) << u"12 kg"_s << QString() << QVariant(12.0);
-        QTest::newRow("letters only read as 0") << int(Quantity) << u"abc"_s << QString() << QVariant(0.0);
-        QTest::newRow("1,200 reads 1") << int(Quantity) << u"1,200"_s << QString() << QVariant(1.0);
+        QTest::newRow("1,200 is twelve hundred") << int(Quantity) << u"1,200"_s << QString() << QVariant(1200.0);
+        QTest::newRow("grouped with decimals") << int(Quantity) << u"1,234.5"_s << QString() << QVariant(1234.5);
+        QTest::newRow("full-width digits") << int(Quantity) << u"１２．５"_s << QString() << QVariant(12.5);
+        QTest::newRow("negative") << int(Quantity) << u"-3"_s << QString() << QVariant(-3.0);
         QTest::newRow("blanks around") << int(Quantity) << u"  7 "_s << QString() << QVariant(7.0);
         QTest::newRow("empty is no value") << int(Quantity) << u" "_s << QString() << QVariant();
-        QTest::newRow("overflow to infinity refused")
-            << int(Quantity) << u"1e400"_s << u"数量的数值超出范围，请重新输入！"_s << QVariant(5.0);
+        QTest::newRow("a unit after the number refused")
+            << int(Quantity) << u"12 kg"_s << u"数量必须是数字，请重新输入！"_s << QVariant(5.0);
+        QTest::newRow("letters refused") << int(Quantity) << u"abc"_s << u"数量必须是数字，请重新输入！"_s << QVariant(5.0);
+        QTest::newRow("separator out of place")
+            << int(Quantity) << u"1,20"_s << u"数量必须是数字，请重新输入！"_s << QVariant(5.0);
+        QTest::newRow("decimal comma") << int(Quantity) << u"7,5"_s << u"数量必须是数字，请重新输入！"_s << QVariant(5.0);
+        QTest::newRow("two points") << int(Quantity) << u"1.2.3"_s << u"数量必须是数字，请重新输入！"_s << QVariant(5.0);
+        QTest::newRow("exponent refused") << int(Quantity) << u"1e3"_s << u"数量必须是数字，请重新输入！"_s << QVariant(5.0);
         QTest::newRow("beyond an amount refused")
-            << int(Quantity) << u"1e16"_s << u"数量的数值超出范围，请重新输入！"_s << QVariant(5.0);
-        QTest::newRow("strict: a number") << int(FramePrice) << u"12.5"_s << QString() << QVariant(12.5);
-        QTest::newRow("strict: text refused")
+            << int(Quantity) << u"10,000,000,000,000,000"_s << u"数量的数值超出范围，请重新输入！"_s << QVariant(5.0);
+        QTest::newRow("a price") << int(FramePrice) << u"12.5"_s << QString() << QVariant(12.5);
+        QTest::newRow("text refused")
             << int(FramePrice) << u"12abc"_s << u"画框单价必须是数字，请重新输入！"_s << QVariant(2.0);
-        QTest::newRow("strict: inf refused")
-            << int(FramePrice) << u"inf"_s << u"画框单价的数值超出范围，请重新输入！"_s << QVariant(2.0);
-        QTest::newRow("strict: nan refused")
-            << int(FramePrice) << u"nan"_s << u"画框单价的数值超出范围，请重新输入！"_s << QVariant(2.0);
+        QTest::newRow("inf refused") << int(FramePrice) << u"inf"_s << u"画框单价必须是数字，请重新输入！"_s << QVariant(2.0);
+        QTest::newRow("nan refused") << int(FramePrice) << u"nan"_s << u"画框单价必须是数字，请重新输入！"_s << QVariant(2.0);
         QTest::newRow("hook refuses") << int(FramePrice) << u"20000"_s << u"单价太高"_s << QVariant(2.0);
         QTest::newRow("amount overflow refused by the hook's setValue")
-            << int(PicturePrice) << u"9e14"_s << u"金额的数值超出范围，请重新输入！"_s << QVariant(3.0);
+            << int(PicturePrice) << u"900,000,000,000,000"_s << u"金额的数值超出范围，请重新输入！"_s << QVariant(3.0);
     }
 
     void numbersAreReadOrRefused()

@@ -70,7 +70,13 @@ private Q_SLOTS:
         QTest::newRow("day first") << u"date"_s << u"05.03.2026"_s << QVariant();
         QTest::newRow("empty date is null") << u"date"_s << u" "_s << QVariant(QMetaType(QMetaType::QDate));
         QTest::newRow("number") << u"number"_s << u"7.25"_s << QVariant(7.25);
-        QTest::newRow("negative with exponent") << u"number"_s << u"-1.5e2"_s << QVariant(-150.0);
+        QTest::newRow("negative") << u"number"_s << u"-1.5"_s << QVariant(-1.5);
+        QTest::newRow("exponent refused") << u"number"_s << u"1.5e2"_s << QVariant();
+        QTest::newRow("thousands separators") << u"number"_s << u"1,234.5"_s << QVariant(1234.5);
+        QTest::newRow("1,200 is twelve hundred") << u"number"_s << u"1,200"_s << QVariant(1200.0);
+        QTest::newRow("separator out of place") << u"number"_s << u"12,00"_s << QVariant();
+        QTest::newRow("full-width digits") << u"number"_s << u"１，２００．５"_s << QVariant(1200.5);
+        QTest::newRow("two points") << u"number"_s << u"1.2.3"_s << QVariant();
         QTest::newRow("decimal comma") << u"number"_s << u"7,25"_s << QVariant();
         QTest::newRow("trailing letters") << u"number"_s << u"7.25 USD"_s << QVariant();
         QTest::newRow("not a number") << u"number"_s << u"NaN"_s << QVariant();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QString>
+#include <QVariant>
+
+// Unique codes and document numbers: how a window asks whether a key is taken before it writes, and
+// how it reads which key a database refused a write by, so that the operator hears the window's
+// words and never the database's text.
+namespace Sql {
+
+// Whether a row of table other than the one whose keyColumn is ownKey (an invalid or NULL ownKey:
+// any row) holds key in column, compared as the unique keys of codes and document numbers compare
+// them: without regard to case and surrounding blanks ("s001 " is "S001"). table, column and
+// keyColumn are the caller's own names, never typed text. False with *error when the statement
+// fails.
+bool keyTaken(const Database &database, const QString &table, const QString &column, const QString &key,
+    const QString &keyColumn, const QVariant &ownKey, QString *error = nullptr);
+
+// What a database's refusal of a write names, read from the driver's text (SQLite or PostgreSQL):
+// the kind of rule the row broke and the rule as the database names it: an index or constraint
+// name ("yy_gyszl_gfbh_ci"), or for SQLite's column keys "table.column". Kind None: the text is
+// no such refusal (a lost connection, an error of our own).
+struct Refusal
+{
+    enum class Kind { None, Unique, NotNull, Check, ForeignKey };
+    Kind kind = Kind::None;
+    QString name;
+
+    // Whether the refusal names the key of column in table: "table.column", the index
+    // "table_column" or an index named "table_column_…".
+    bool names(const QString &table, const QString &column) const;
+};
+Refusal refusalOf(const QString &error);
+
+} // namespace Sql
