@@ -437,6 +437,8 @@ bool HeaderLinesForm::removeRecord(QString *error)
         *error = transaction.error();
         return false;
     }
+    if (!checkBeforeRemove(key, error))
+        return false;
     if (!Sql::execute(db,
             u"delete from "_s + m_doc.lines.table + u" where "_s + m_doc.lines.linkColumn + u" = ?"_s,
             { key }, error))
