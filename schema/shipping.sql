@@ -1,6 +1,6 @@
 -- Shipping documents: the truck dispatch orders and the ocean bills of lading.
 -- module: shipping
--- version: 2
+-- version: 3
 
 -- Truck dispatch orders, one row per order, kept by the window CY_Pcd_Djb (its only writer) and
 -- read by the dispatch letter and the dispatch query. pcdh is the order's number ("PC" and a
@@ -88,6 +88,15 @@ create table cy_hytd_djb_h (
 
 create unique index cy_hytd_djb_h_tdhm on cy_hytd_djb_h (tdhm);
 create index cy_hytd_djb_h_dcdh on cy_hytd_djb_h (dcdh);
+
+-- A booking note is on one bill at most: the database refuses a second bill naming it. A bill
+-- stored before that rule, naming a note that an earlier bill names, gives the note up (its lines
+-- stay, with the note's internal key).
+-- upgrade: 3
+update cy_hytd_djb_h set dcdh = ''
+where dcdh <> '' and exists (select 1 from cy_hytd_djb_h e where e.dcdh = cy_hytd_djb_h.dcdh and e.row_id < cy_hytd_djb_h.row_id);
+-- end upgrade
+create unique index cy_hytd_djb_h_note on cy_hytd_djb_h (dcdh) where dcdh <> '';
 
 -- Bill-of-lading lines, on the header's tdhm. dcdh is the booking note's internal key (not its
 -- shown number); xh the note line's number, copied; gfh (container and seal numbers) is typed.
