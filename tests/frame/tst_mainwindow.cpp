@@ -1,3 +1,4 @@
+#include "frame/keyboardlocks.h"
 #include "frame/mainwindow.h"
 #include "frame/workarea.h"
 #include "platform/ui/twips.h"
@@ -6,6 +7,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -165,7 +167,11 @@ private Q_SLOTS:
         QVERIFY(date && numLock);
         window.tick();
         QCOMPARE(date->text(), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
-        QCOMPARE(numLock->text(), QString());
+        const std::optional<bool> state = KeyboardLocks::numLock();
+        if (QGuiApplication::platformName() == u"offscreen"_s)
+            QVERIFY(!state);
+        QCOMPARE(numLock->text(), state ? u"Num Lock"_s : QString());
+        QCOMPARE(numLock->isEnabled(), state.value_or(false));
 
         // The next day's first tick turns the date; the key's state as the platform tells it.
         window.showKeyboardAndDate(QDate(2027, 1, 1), true);
