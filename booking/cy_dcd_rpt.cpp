@@ -165,6 +165,7 @@ HeaderLinesForm::Document document()
     doc.addDates = { { 1, 0 } };
     doc.dateFields = { 1 };
     doc.renumberedMessage = u"订舱单号 %1 已被他人使用，本订舱单已保存为 %2。"_s;
+    doc.takenMessage = u"订舱单号 %1 已经存在，请换一个编号。"_s;
     doc.browsingOnly = {};
 
     HeaderLinesForm::Lines &lines = doc.lines;

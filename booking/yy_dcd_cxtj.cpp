@@ -109,6 +109,7 @@ QueryForm::Definition YY_DcD_CxTj::definition()
     Definition def;
     def.caption = u"订舱单查询统计表"_s;
     def.designSize = QSize(11880, 8340);
+    def.border = WindowBorder::fixedSingle();
     def.table = u"cy_dcd_djb_h"_s;
     // In the order added: the last row is the newest note.
     def.loadOrder = u"row_id"_s;

@@ -30,6 +30,8 @@ QueryForm::Definition contractQueryDefinition(const ContractQuerySetup &setup)
     Definition def;
     def.caption = setup.caption;
     def.designSize = QSize(15240, 9000);
+    def.border = WindowBorder::fixedSingle();
+    def.movable = false;
     def.table = setup.headerTable;
     def.condition = u"htbh <> ''"_s;
     def.loadOrder = u"htbh, djrq"_s;

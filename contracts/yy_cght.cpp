@@ -166,6 +166,7 @@ HeaderLinesForm::Document document()
     doc.addDates = { { 8, 0 }, { 22, 0 }, { 23, 30 } };
     doc.dateFields = { 8, 22, 23 };
     doc.renumberedMessage = u"合同编号 %1 已被他人使用，本合同已保存为 %2。"_s;
+    doc.takenMessage = u"合同编号 %1 已经存在，请换一个编号。"_s;
     doc.dateFilter = u"DTPicker3"_s;
     doc.dateColumn = u"djrq"_s;
     doc.browsingOnly = { s_print };

@@ -169,6 +169,7 @@ HeaderLinesForm::Document document()
     doc.addDates = { { 2, 0 }, { 11, 0 }, { 12, 90 } };
     doc.dateFields = { 2, 11, 12 };
     doc.renumberedMessage = u"合同编号 %1 已被他人使用，本合同已保存为 %2。"_s;
+    doc.takenMessage = u"合同编号 %1 已经存在，请换一个编号。"_s;
     doc.dateFilter = u"DTPicker3"_s;
     doc.dateColumn = u"djrq"_s;
     doc.browsingOnly = { u"Cmdprint(0)"_s, u"Cmdprint(1)"_s };

@@ -88,6 +88,8 @@ QueryForm::Definition YY_XYz_CxTj::definition()
     Definition def;
     def.caption = u"信用证查询统计"_s;
     def.designSize = QSize(15240, 8100);
+    def.border = WindowBorder::fixedSingle();
+    def.movable = false;
     def.table = u"yy_xyz_nh"_s;
     def.condition = u"xyzh <> ''"_s;
     def.loadOrder = u"xyzh, kzrq"_s;
@@ -271,6 +273,9 @@ void YY_XYz_CxTj::loaded()
         const QStringList values = Sql::column(db, statement, {}, &error);
         if (!error.isEmpty())
             failure = error;
+        // A statement without rows leaves the list as it was.
+        if (values.isEmpty())
+            continue;
         auto *box = findChild<QComboBox *>(name);
         const QSignalBlocker blocker(box);
         PresetList::replace(box, values);

@@ -130,6 +130,7 @@ HeaderLinesForm::Document document()
     doc.numbering = DocumentNumbering { u"XY"_s, u"yy_xyz_nh"_s, u"xyzh"_s, u"djrq"_s };
     doc.dateFields = { 1, 5 };
     doc.renumberedMessage = u"信用证号 %1 已被他人使用，本信用证已保存为 %2。"_s;
+    doc.takenMessage = u"信用证号 %1 已经存在，请换一个编号。"_s;
     doc.browsingOnly = { u"Text2"_s, u"Text3"_s };
 
     HeaderLinesForm::Lines &lines = doc.lines;

@@ -71,9 +71,11 @@ QString totalQuantityLine(const SheetPrint &print)
 void commercialInvoiceCaptions(SheetPrint &print)
 {
     print.labels.insert(u"L_TalAu"_s, totalQuantityLine(print));
+    // The words of the net amount; a sheet without goods lines has no net amount and gives the
+    // words of 0. Without a currency there are no words.
     QString words;
-    if (!print.netAmountText.isEmpty()) {
-        QString net = print.netAmountText.trimmed();
+    if (!print.context.headerValue(u"bizh"_s).isNull()) {
+        QString net = print.netAmountText.isEmpty() ? u"0"_s : print.netAmountText.trimmed();
         words = u"SAY "_s + print.headerText(u"bizh"_s) + u"  "_s + AmountInEnglishWords(net);
     }
     print.labels.insert(u"L_TalAM"_s, words);

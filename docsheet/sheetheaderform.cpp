@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
+#include "platform/ui/proportionalresizer.h"
 #include "platform/ui/twips.h"
 
 #include <QCheckBox>
@@ -304,6 +305,8 @@ QString clauseBoxName(PrintContext::ClauseBox box)
 SheetHeaderView::SheetHeaderView(const QString &jmdjCaption, const QStringList &operable, QWidget *parent)
     : QWidget(parent)
 {
+    // Its boxes stand where the design puts them and scale with the window that holds the view.
+    ProportionalResizer::setScaledContainer(this);
     const QList<Control> controls = SheetHeaderForm::controls(QRect(0, 0, 9195, 6200));
     for (const Control &control : controls) {
         QWidget *parentWidget = control.container.isEmpty() ? this : m_controls.value(control.container, this);

@@ -107,6 +107,7 @@ HeaderLinesForm::Document document()
     doc.addDates = { { 2, 0 } };
     doc.dateFields = { 2, 5, 6, 31, 37, 38, 51 };
     doc.renumberedMessage = u"发票号码 %1 已被他人使用，本明细单已保存为 %2。"_s;
+    doc.takenMessage = u"发票号码 %1 已经存在，请换一个号码。"_s;
     doc.browsingOnly = { u"Cmdprint"_s, u"Save_As"_s };
 
     HeaderLinesForm::Lines &lines = doc.lines;
@@ -139,6 +140,7 @@ HeaderLinesForm::Document document()
     // The letter of credit's terms; the issuing and advising banks without surrounding blanks.
     HeaderLinesForm::Pick letterOfCredit;
     letterOfCredit.combo = YY_DZ_MXB::LetterOfCreditCombo;
+    letterOfCredit.trimmed = true;
     letterOfCredit.statement = u"select kzrq, trim(kzyh) as kzyh, trim(tzyh) as tzyh, yfyh, bizh, xyzlb, fpzy, "
                                "zhuanchuan, xyzyxq, kzhbm, kzje from yy_xyz_nh where xyzh = ?"_s;
     for (const QString &column : { u"kzrq"_s, u"kzyh"_s, u"tzyh"_s, u"yfyh"_s, u"bizh"_s, u"xyzlb"_s, u"fpzy"_s,
@@ -198,6 +200,7 @@ YY_DZ_MXB::YY_DZ_MXB(QWidget *parent)
     : HeaderLinesForm(formDefinition(), document(), parent)
     , m_source(u"select * from yy_mxb_h"_s)
 {
+    lines()->setFooterText(0, u"总计"_s);
     if (QComboBox *box = combo(ContractCombo))
         connect(box, &QComboBox::activated, this, [this] {
             if (isEditing())
@@ -380,10 +383,16 @@ bool YY_DZ_MXB::copySheet(const Database &db, const QString &from, const QString
         *error = transaction.error();
         return false;
     }
-    const QVariant taken = Sql::scalar(db, u"select count(*) from yy_mxb_h where fpbh = ?"_s, { to }, error);
-    if (!error->isEmpty())
+    // Under the numbering's lock, as a new sheet's OK takes its number: a number in use (a sheet,
+    // or lines without one) is refused, never joined.
+    DocumentNumbering numbering { u"FP"_s, u"yy_mxb_h"_s, u"fpbh"_s, {} };
+    numbering.linesTable = u"yy_mxb_b"_s;
+    numbering.linesColumn = u"fpbh"_s;
+    bool taken = false;
+    if (!lockDocumentNumbering(numbering, QDate::currentDate(), db, error)
+        || !documentNumberTaken(numbering, to, db, &taken, error))
         return false;
-    if (taken.toInt() > 0) {
+    if (taken) {
         *error = u"发票号码 %1 已存在，请另选一个号码。"_s.arg(to);
         return false;
     }

@@ -114,6 +114,7 @@ QueryForm::Definition YY_mxd_CxTj::definition()
     Definition def;
     def.caption = u"明细单查询统计"_s;
     def.designSize = QSize(11820, 8200);
+    def.border = WindowBorder::fixedSingle();
     def.table = u"yy_mxb_h"_s;
     def.condition = u"fpbh <> ''"_s;
     def.loadOrder = u"fpbh, djrq"_s;

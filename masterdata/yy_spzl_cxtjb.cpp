@@ -10,6 +10,8 @@
 #include "platform/ui/proportionalresizer.h"
 #include "platform/ui/recordsetgrid.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/windowborder.h"
+#include "platform/ui/windowpin.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -60,12 +62,11 @@ QRect pixels(const QRect &twips)
 } // namespace
 
 YY_spZl_CXTjB::YY_spZl_CXTjB(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, WindowBorder::fixedSingle().flags(Qt::Window))
     , m_rows(new Recordset(this))
+    , m_pin(new WindowPin(this))
 {
     setWindowTitle(u"商品资料查询统计表"_s);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-        | Qt::WindowMinMaxButtonsHint);
     QFont base = font();
     base.setFamily(u"宋体"_s);
     base.setPointSizeF(10.5);
@@ -145,6 +146,8 @@ bool YY_spZl_CXTjB::load()
     setFixedSize(placed.size());
     m_resizer->apply();
     move(placed.topLeft());
+    // The operator may not move the window from there.
+    m_pin->pin();
     const bool ok = open(s_allRows, {});
     loadFilterLists();
     return ok;

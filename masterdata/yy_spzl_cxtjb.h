@@ -6,6 +6,7 @@ class QComboBox;
 class Recordset;
 class RecordsetGrid;
 class ProportionalResizer;
+class WindowPin;
 
 // 商品资料查询统计表: the rows of yy_bzdj_rpt (a commodity with each of its price lines, or alone
 // when it has none), narrowed by five filters, and their print as the commodity list.
@@ -45,5 +46,6 @@ private:
     Recordset *m_rows = nullptr;
     RecordsetGrid *m_grid = nullptr;
     ProportionalResizer *m_resizer = nullptr;
+    WindowPin *m_pin = nullptr;
     bool m_loaded = false;
 };

@@ -41,6 +41,11 @@ HeaderLinesForm::HeaderLinesForm(const Definition &form, const Document &documen
     , m_doc(document)
     , m_baseSource(form.recordSource)
 {
+    // A number with lines stored under it is not free for a new document, header or none.
+    if (m_doc.numbering.linesTable.isEmpty()) {
+        m_doc.numbering.linesTable = m_doc.lines.table;
+        m_doc.numbering.linesColumn = m_doc.lines.linkColumn;
+    }
     m_lineSet = new Recordset(this);
     m_lineSet->setHeld(true);
     m_lines = qobject_cast<LineGrid *>(control(m_doc.lines.grid));
@@ -188,11 +193,15 @@ void HeaderLinesForm::followCurrent()
 
 bool HeaderLinesForm::reloadLines(const QString &number)
 {
+    return openLines(m_doc.lines.linkColumn + u" = ?"_s, { number }, number);
+}
+
+bool HeaderLinesForm::openLines(const QString &condition, const QVariantList &values, const QString &number)
+{
     const Lines &l = m_doc.lines;
     m_lineSet->setDatabase(recordset()->database());
     m_lineSet->setSource(
-        u"select * from "_s + l.table + u" where "_s + l.linkColumn + u" = ? order by "_s + l.orderBy,
-        { number });
+        u"select * from "_s + l.table + u" where "_s + condition + u" order by "_s + l.orderBy, values);
     m_lineSet->setUpdateTable(l.table, l.keyColumn);
     m_loadedNumber = number;
     m_linesLoaded = true;
@@ -241,7 +250,8 @@ void HeaderLinesForm::pick(int index)
             continue;
         QSqlQuery query(recordset()->database().sql());
         QString error;
-        if (!Sql::exec(query, p.statement, { box->currentText() }, &error)) {
+        const QString text = p.trimmed ? box->currentText().trimmed() : box->currentText();
+        if (!Sql::exec(query, p.statement, { text }, &error)) {
             Prompt::message(error, 0, Prompt::applicationTitle());
             return;
         }
@@ -296,7 +306,9 @@ void HeaderLinesForm::newRecordAdded()
         if (auto *edit = qobject_cast<QLineEdit *>(field(index)))
             edit->setText(m_dateFormats.value(edit).display(QVariant(today.addDays(days))));
     }
-    reloadLines(number());
+    // A new document starts with no lines, whatever is stored under the number it shows: rows
+    // saved meanwhile under the proposal are another operator's.
+    openLines(u"1 = 0"_s, {}, QString());
 }
 
 void HeaderLinesForm::newLine()
@@ -358,7 +370,7 @@ bool HeaderLinesForm::linkLines(const QString &number)
     return true;
 }
 
-bool HeaderLinesForm::saveUnder(const QString &number, QString *error)
+bool HeaderLinesForm::renumber(const QString &number, QString *error)
 {
     Recordset *header = recordset();
     const QString given = Sql::text(header->value(m_doc.keyColumn));
@@ -378,11 +390,62 @@ bool HeaderLinesForm::saveUnder(const QString &number, QString *error)
         *error = m_lineSet->lastError();
         return false;
     }
+    return true;
+}
+
+bool HeaderLinesForm::saveUnder(
+    const QString &number, NumberUse use, QString *savedAs, NumberRefusal *refusal, QString *error)
+{
+    Recordset *header = recordset();
+    *savedAs = number;
+    *refusal = NumberRefusal::None;
+    if (!renumber(number, error))
+        return false;
+    const auto before = [&](const Database &database, QString *message) {
+        if (use == NumberUse::Proposed) {
+            const QString taken = takeDocumentNumber(m_doc.numbering, number, database, message);
+            if (taken.isEmpty()) {
+                *refusal = NumberRefusal::Busy;
+                return false;
+            }
+            if (taken != number) {
+                // Taken meanwhile: what this commit writes moves to the free number, the
+                // header and its own lines (nothing of anyone else's is held).
+                *savedAs = taken;
+                if (!renumber(taken, message))
+                    return false;
+                if (!header->update()) {
+                    *message = header->lastError();
+                    return false;
+                }
+                if (!m_lineSet->update()) {
+                    *message = m_lineSet->lastError();
+                    return false;
+                }
+            }
+        } else if (use == NumberUse::Typed) {
+            bool taken = false;
+            if (!lockDocumentNumbering(m_doc.numbering, QDate::currentDate(), database, message)
+                || !documentNumberTaken(m_doc.numbering, number, database, &taken, message)) {
+                *refusal = NumberRefusal::Busy;
+                return false;
+            }
+            if (taken) {
+                *refusal = NumberRefusal::Taken;
+                return false;
+            }
+        }
+        return checkBeforeWrite(*savedAs, message);
+    };
     // The header is held only for the commit, so that it and its lines go in one transaction.
     header->setHeld(true);
-    const bool ok = Recordset::commitHeld({ header, m_lineSet }, error,
-        [this, number](const Database &, QString *e) { return checkBeforeWrite(number, e); }, {});
+    const bool ok = Recordset::commitHeld({ header, m_lineSet }, error, before, {});
     header->setHeld(false);
+    if (!ok && *savedAs != number) {
+        // The failed commit gave the records back the number they had; show it again.
+        for (const QString &column : QStringList(m_doc.numberCopies) << m_doc.keyColumn)
+            header->setValue(column, header->value(column));
+    }
     return ok;
 }
 
@@ -392,20 +455,49 @@ bool HeaderLinesForm::writeRecord(QString *error)
         return false; // the grid has told the operator
     const QString typed = number();
     m_renumberedTo.clear();
-    if (!m_proposedNumber.isEmpty() && typed == m_proposedNumber) {
-        const NumberedSave saved = saveWithDocumentNumber(
-            m_doc.numbering, typed, [this](const QString &n, QString *e) { return saveUnder(n, e); },
-            recordset()->database());
-        if (!saved.saved) {
-            *error = saved.error;
-            return false;
+    NumberUse use = NumberUse::Given;
+    if (!m_proposedNumber.isEmpty())
+        use = typed == m_proposedNumber ? NumberUse::Proposed : NumberUse::Typed;
+    // A writer that does not take the numbering's lock (an older program) may still save the number
+    // taken between the check and the write; the database's unique key refuses it, and the next
+    // attempt takes the next free one.
+    constexpr int Attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        QString savedAs;
+        NumberRefusal refusal = NumberRefusal::None;
+        QString message;
+        if (saveUnder(typed, use, &savedAs, &refusal, &message)) {
+            if (savedAs != typed)
+                m_renumberedTo = savedAs;
+            return true;
         }
-        if (saved.renumbered)
-            m_renumberedTo = saved.number;
-    } else if (!saveUnder(typed, error)) {
+        if (refusal == NumberRefusal::None && use == NumberUse::Proposed) {
+            bool taken = false;
+            QString unread;
+            if (!documentNumberTaken(m_doc.numbering, savedAs, recordset()->database(), &taken, &unread) || !taken) {
+                *error = message; // not the number's fault: reported as it is
+                return false;
+            }
+            if (attempt < Attempts)
+                continue;
+            refusal = NumberRefusal::Busy;
+        }
+        switch (refusal) {
+        case NumberRefusal::None:
+            *error = message;
+            return false;
+        case NumberRefusal::Taken:
+            Prompt::message(m_doc.takenMessage.arg(typed), 16, Prompt::defaultTitle());
+            break;
+        case NumberRefusal::Busy:
+            qWarning("%s: the number %s could not be taken: %s", qUtf8Printable(objectName()),
+                qUtf8Printable(typed), qUtf8Printable(message));
+            Prompt::message(m_doc.numberBusyMessage.arg(typed), 16, Prompt::defaultTitle());
+            break;
+        }
+        error->clear(); // told
         return false;
     }
-    return true;
 }
 
 void HeaderLinesForm::recordSaved()

@@ -25,9 +25,13 @@ class QComboBox;
 // browsing-only buttons are disabled, and lines may be added, changed and deleted; while Browsing
 // the lines are read-only.
 //
-// Add proposes the next document number (NextDocumentNumber) and the default dates; when the
-// proposed number has been taken by another operator meanwhile, OK saves under the next one and
-// tells the operator the new number.
+// Add proposes the next document number (NextDocumentNumber) and the default dates, and starts
+// with no lines: the lines of a new document are only those its operator types or imports, never
+// rows stored under the proposed number. OK takes the number inside its transaction, under the
+// numbering's lock (takeDocumentNumber): when another operator has saved the proposed number
+// meanwhile, the document and its lines are saved under the next free one, without touching
+// anyone else's lines, and the operator is told the new number. A number typed over the proposal
+// that is already in use is refused with takenMessage.
 class HeaderLinesForm : public RecordForm
 {
     Q_OBJECT
@@ -72,12 +76,13 @@ public:
     };
 
     // A completed pick in a combo box of the combo array reads the row of statement (one
-    // placeholder: the picked text) and copies its columns into the header's columns.
+    // placeholder: the picked text, as typed or trimmed) and copies its columns into the header's columns.
     struct Pick
     {
         int combo = -1;
         QString statement;
         QList<QPair<QString, QString>> copies; // statement column -> header column
+        bool trimmed = false; // the picked text without leading and trailing blanks
     };
 
     struct Document
@@ -94,6 +99,10 @@ public:
         QList<int> dateFields;
         QString dateMessage = QStringLiteral("日期输入有误，请重新核对！");
         QString renumberedMessage = QStringLiteral("编号 %1 已被他人使用，本单据已保存为 %2。");
+        QString takenMessage = QStringLiteral("编号 %1 已经存在，请换一个编号。");
+        // The number could not be taken (another save kept the numbering busy, or an older program
+        // kept saving the next numbers without the lock); the document stays as typed.
+        QString numberBusyMessage = QStringLiteral("编号 %1 暂时不能保存，请稍后再按确定。");
         QString comboArray = QStringLiteral("Combo1");
         QString list = QStringLiteral("TDBGrid3");
         // The date filter: a DatePicker control narrowing the list to one date of dateColumn.
@@ -188,8 +197,16 @@ private:
     void fillChoiceLists();
     void newLine();
     void copyLookUpRow(int row);
+    // How OK treats the number: written as it is (an edited document, a window that does not
+    // number), the operator's own for a new document (refused when in use), or the proposal (the
+    // next free one when in use).
+    enum class NumberUse { Given, Typed, Proposed };
+    // Why the number kept a save from being written: in use (a typed number), or not to be had.
+    enum class NumberRefusal { None, Taken, Busy };
+    bool openLines(const QString &condition, const QVariantList &values, const QString &number);
     bool linkLines(const QString &number);
-    bool saveUnder(const QString &number, QString *error);
+    bool renumber(const QString &number, QString *error);
+    bool saveUnder(const QString &number, NumberUse use, QString *savedAs, NumberRefusal *refusal, QString *error);
     void followCurrent();
 
     Document m_doc;

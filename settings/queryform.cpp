@@ -13,6 +13,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/proportionalresizer.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/windowpin.h"
 #include "settings/presetlist.h"
 
 #include <QCheckBox>
@@ -119,6 +120,7 @@ struct QueryForm::Private
     QVariant shownLink; // the link value whose lines are shown; reset when the list is read anew
     bool linesShown = false;
     ProportionalResizer *resizer = nullptr;
+    WindowPin *pin = nullptr; // windows the operator may not move
     bool captured = false;
     bool loaded = false;
 
@@ -208,7 +210,9 @@ void QueryForm::Private::fillFilterLists()
             failure = error;
             continue;
         }
-        PresetList::replace(box, names);
+        // A statement without rows leaves the list as it was.
+        if (!names.isEmpty())
+            PresetList::replace(box, names);
     }
     if (!failure.isEmpty())
         Prompt::message(failure, 0, Prompt::applicationTitle());
@@ -221,7 +225,9 @@ QueryForm::QueryForm(const Definition &definition, QWidget *parent)
     d->def = definition;
     const Definition &def = d->def;
     setWindowTitle(def.caption);
-    setWindowFlag(Qt::Window);
+    setWindowFlags(def.border.flags(Qt::Window));
+    if (!def.movable)
+        d->pin = new WindowPin(this);
     resize(pixels(QRect(QPoint(0, 0), def.designSize)).size());
 
     QList<Tab> lists { { def.firstTabCaption, def.table, def.condition, def.loadOrder, def.findOrder, def.grid,
@@ -387,9 +393,14 @@ bool QueryForm::load()
         d->captured = true;
     }
     const QRect placed = pixels(WorkArea::current().fullWidthWindowRect(d->def.fullWidthTopOffset));
-    resize(placed.size());
+    if (d->def.border.isFixed())
+        setFixedSize(placed.size());
+    else
+        resize(placed.size());
     d->resizer->apply();
     move(placed.topLeft());
+    if (d->pin)
+        d->pin->pin();
 
     const QDate today = QDate::currentDate();
     setPeriod(today.addDays(-d->def.period.daysBack), today);
@@ -528,7 +539,8 @@ void QueryForm::addFilterCondition(const QString &name, QStringList *conditions,
     auto *box = qobject_cast<QComboBox *>(d->controls.value(name));
     if (filter == d->def.filters.cend() || !box)
         return;
-    const QString typed = box->currentText();
+    // A NUL pasted into the box is left out: no stored name holds one.
+    const QString typed = QString(box->currentText()).remove(QChar(0));
     if (typed.trimmed().isEmpty())
         return;
     const bool contains = filter->match == Match::Contains;

@@ -2,6 +2,7 @@
 
 #include "platform/report/listreportdatasource.h"
 #include "platform/ui/fieldformat.h"
+#include "platform/ui/windowborder.h"
 
 #include <QDate>
 #include <QVariantHash>
@@ -215,6 +216,10 @@ public:
         QString caption {};
         QSize designSize {}; // twips
         int fullWidthTopOffset = 300; // twips below the work area's top
+        // The border (a fixed one keeps the placed size) and whether the operator may move the
+        // window from where it is placed.
+        WindowBorder border { WindowBorder::Style::Sizable, true, true };
+        bool movable = true;
 
         QString table {}; // our own names, never input
         QString condition {}; // a fixed condition of every Find (no values), or empty

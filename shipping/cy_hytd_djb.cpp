@@ -195,12 +195,15 @@ HeaderLinesForm::Document document()
     doc.addDates = { { 1, 0 } };
     doc.dateFields = { 1 };
     doc.renumberedMessage = u"提单号码 %1 已被他人使用，本提单已保存为 %2。"_s;
+    doc.takenMessage = u"提单号码 %1 已经存在，请换一个号码。"_s;
 
     HeaderLinesForm::Lines &lines = doc.lines;
     lines.twips = QRect(2625, 3060, 9195, 3170);
     lines.table = u"cy_hytd_djb_b"_s;
     lines.linkColumn = u"tdhm"_s;
     lines.columns = lineColumns();
+    // A line typed in the grid is numbered after the lines before it, so that it prints in its place.
+    lines.lineCountColumn = u"xh"_s;
     return doc;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowborder.h"
+#include "platform/ui/windowpin.h"
 #include "verification/formledger.h"
 #include "verification/formnumber.h"
 #include "verification/verificationtab.h"
@@ -243,6 +244,8 @@ CY_HXD_Djb::CY_HXD_Djb(QWidget *parent)
     const QRect placed = Twips::toPixels(twips.x(), twips.y(), twips.width(), twips.height());
     setFixedSize(placed.size());
     move(placed.topLeft());
+    // The operator may not move the window from there.
+    (new WindowPin(this))->pin();
 
     Combo_load();
     // The returns and the ranges are read first, then the batches.

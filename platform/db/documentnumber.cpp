@@ -13,6 +13,21 @@ namespace {
 // A longer serial is no number this service gave; reading it would only risk an overflow.
 constexpr int SerialDigitLimit = 15;
 
+// The first key of the numbering's PostgreSQL advisory locks (the second is the stem's hash), so
+// that they never meet the single-key locks of other parts of the program.
+constexpr int NumberingLockSpace = 0x4e554d42;
+
+// A hash of the stem that is the same in every process and on every machine (FNV-1a over UTF-8).
+qint32 stemHash(const QString &stem)
+{
+    quint32 hash = 2166136261u;
+    for (const char byte : stem.toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 16777619u;
+    }
+    return qint32(hash);
+}
+
 } // namespace
 
 QString DocumentNumbering::stem(const QDate &date) const
@@ -70,6 +85,79 @@ QString NextDocumentNumber(
     return documentKey(stem, greatest + 1, numbering.serialDigits);
 }
 
+bool lockDocumentNumbering(
+    const DocumentNumbering &numbering, const QDate &date, const Database &database, QString *error)
+{
+    QString message;
+    bool ok = false;
+    if (database.kind() == Database::Kind::Postgres) {
+        QSqlQuery query(database.sql());
+        ok = Sql::exec(query, u"select pg_advisory_xact_lock(?, ?)"_s,
+                 { NumberingLockSpace, stemHash(numbering.stem(date)) }, &message)
+            && query.next();
+        if (ok)
+            ok = Sql::readToEnd(query, &message);
+    } else {
+        // A statement that writes takes the write lock even when it changes no row.
+        ok = Sql::execute(database,
+            u"update "_s + numbering.table + u" set "_s + numbering.keyColumn + u" = "_s + numbering.keyColumn
+                + u" where 1 = 0"_s,
+            {}, &message);
+    }
+    if (!ok && error)
+        *error = message;
+    return ok;
+}
+
+bool documentNumberTaken(const DocumentNumbering &numbering, const QString &number, const Database &database,
+    bool *taken, QString *error)
+{
+    QList<QPair<QString, QString>> places { { numbering.table, numbering.keyColumn } };
+    if (!numbering.linesTable.isEmpty())
+        places.append({ numbering.linesTable, numbering.linesColumn });
+    *taken = false;
+    for (const auto &[table, column] : std::as_const(places)) {
+        bool read = false;
+        const int count = Sql::scalar(database,
+            u"select count(*) from "_s + table + u" where "_s + column + u" = ?"_s, { number }, error, &read)
+                              .toInt();
+        if (!read)
+            return false;
+        if (count > 0) {
+            *taken = true;
+            return true;
+        }
+    }
+    return true;
+}
+
+QString takeDocumentNumber(
+    const DocumentNumbering &numbering, const QString &proposed, const Database &database, QString *error)
+{
+    const QDate today = QDate::currentDate();
+    if (!lockDocumentNumbering(numbering, today, database, error))
+        return {};
+    bool taken = false;
+    if (!documentNumberTaken(numbering, proposed, database, &taken, error))
+        return {};
+    if (!taken)
+        return proposed;
+    const QString next = NextDocumentNumber(numbering, today, database, error);
+    if (next.isEmpty())
+        return {};
+    // Never step back: the refused number may lie beyond what the month's query sees (a date range
+    // that leaves its document out).
+    const QString stem = numbering.stem(today);
+    qint64 serial = std::max(documentSerial(next, stem), documentSerial(proposed, stem) + 1);
+    for (;; ++serial) {
+        const QString candidate = documentKey(stem, serial, numbering.serialDigits);
+        if (!documentNumberTaken(numbering, candidate, database, &taken, error))
+            return {};
+        if (!taken)
+            return candidate;
+    }
+}
+
 NumberedSave saveWithDocumentNumber(const DocumentNumbering &numbering, const QString &number,
     const DocumentSave &save, const Database &database, int attempts)
 {
@@ -77,35 +165,33 @@ NumberedSave saveWithDocumentNumber(const DocumentNumbering &numbering, const QS
     result.number = number;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         QString message;
-        if (save(result.number, &message)) {
-            result.saved = true;
-            result.renumbered = result.number != number;
-            result.error.clear();
+        Transaction transaction(database);
+        if (!transaction.isActive()) {
+            result.error = transaction.error();
             return result;
         }
-        result.error = message;
-        // A refused duplicate shows as the number now being stored by someone else; any other
-        // failure is reported as it is.
-        bool read = false;
-        const int taken = Sql::scalar(database,
-            u"select count(*) from "_s + numbering.table + u" where "_s + numbering.keyColumn + u" = ?"_s,
-            { result.number }, &message, &read)
-                              .toInt();
-        if (!read || taken == 0)
-            return result;
-        const QDate today = QDate::currentDate();
-        QString next = NextDocumentNumber(numbering, today, database, &message);
-        if (next.isEmpty()) {
+        const QString taken = takeDocumentNumber(numbering, result.number, database, &message);
+        if (taken.isEmpty()) {
             result.error = message;
             return result;
         }
-        // Never step back: the refused number may lie beyond what the month's query sees (a date
-        // range that leaves its document out).
-        const QString stem = numbering.stem(today);
-        const qint64 refused = documentSerial(result.number, stem);
-        if (refused >= documentSerial(next, stem))
-            next = documentKey(stem, refused + 1, numbering.serialDigits);
-        result.number = next;
+        result.number = taken;
+        if (save(result.number, &message)) {
+            if (transaction.commit()) {
+                result.saved = true;
+                result.renumbered = result.number != number;
+                result.error.clear();
+                return result;
+            }
+            message = transaction.error();
+        }
+        transaction.rollback();
+        result.error = message;
+        // A refused duplicate shows as the number now being stored by someone else; any other
+        // failure is reported as it is. The next attempt takes the next free number.
+        bool nowTaken = false;
+        if (!documentNumberTaken(numbering, result.number, database, &nowTaken, &message) || !nowTaken)
+            return result;
     }
     return result;
 }

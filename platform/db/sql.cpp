@@ -7,6 +7,11 @@ using namespace Qt::StringLiterals;
 
 namespace Sql {
 
+QString nulRefusal()
+{
+    return u"文字中含有空字符（NUL），请删去后再试。"_s;
+}
+
 bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values, QString *error)
 {
     query.setForwardOnly(true);
@@ -18,6 +23,15 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
             return false;
         }
         return true;
+    }
+    // The server's text cannot hold a NUL, and its driver would cut the statement at it; the
+    // embedded database refuses it too, so that both keep the same texts.
+    for (const QVariant &value : values) {
+        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
+            if (error)
+                *error = nulRefusal();
+            return false;
+        }
     }
     if (!query.prepare(statement)) {
         if (error)

@@ -13,7 +13,9 @@
 namespace Sql {
 
 // Prepares and runs a statement on the database; the query is left positioned before its first row.
-// Returns false with *error on failure.
+// Returns false with *error on failure. A bound text holding a NUL character is refused on both
+// databases, with nulRefusal() as the error, before anything runs.
+QString nulRefusal();
 bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {}, QString *error = nullptr);
 
 // After a reading loop (while (query.next()) …): false with *error when the rows ended on a read

@@ -7,9 +7,37 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <functional>
+
+namespace {
+
+const char *const s_scaledContainer = "scaledContainer";
+
+// The widgets whose children are placed by design inside a control: the control itself when it
+// is a plain container, the pages of a tab control or a stacked widget; none for other controls.
+QList<QWidget *> containedBy(QWidget *control)
+{
+    QList<QWidget *> inner;
+    if (auto *tabs = qobject_cast<QTabWidget *>(control)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            inner << tabs->widget(i);
+    } else if (auto *stack = qobject_cast<QStackedWidget *>(control)) {
+        for (int i = 0; i < stack->count(); ++i)
+            inner << stack->widget(i);
+    } else {
+        const QMetaObject *meta = control->metaObject();
+        if (meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject
+            || qobject_cast<QGroupBox *>(control) || control->property(s_scaledContainer).toBool())
+            inner << control;
+    }
+    return inner;
+}
+
+} // namespace
 
 ProportionalResizer::ProportionalResizer(QWidget *window, bool scaleFonts)
     : QObject(window)
@@ -19,12 +47,17 @@ ProportionalResizer::ProportionalResizer(QWidget *window, bool scaleFonts)
     window->installEventFilter(this);
 }
 
+void ProportionalResizer::setScaledContainer(QWidget *container)
+{
+    container->setProperty(s_scaledContainer, true);
+}
+
 void ProportionalResizer::capture()
 {
     m_design.clear();
     m_designSize = m_window->size();
-    // Only the window's own controls and what plain containers hold: the inner parts of lists,
-    // boxes and scroll areas are laid out by their owners.
+    // The window's own controls and what containers hold; the pages of tab controls and stacked
+    // widgets are placed by their owners, the controls on them scale.
     std::function<void(QWidget *)> walk = [&](QWidget *parent) {
         const QList<QWidget *> children = parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
         for (QWidget *child : children) {
@@ -33,10 +66,10 @@ void ProportionalResizer::capture()
             m_design.insert(child, {child->geometry(), child->font().pointSizeF()});
             if (m_scaleFonts && (qobject_cast<QCheckBox *>(child) || qobject_cast<QRadioButton *>(child)))
                 child->setStyle(ScaledIndicatorStyle::shared());
-            const QMetaObject *meta = child->metaObject();
-            if (meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject
-                || qobject_cast<QGroupBox *>(child))
-                walk(child);
+            for (QWidget *inner : containedBy(child)) {
+                if (!inner->layout())
+                    walk(inner);
+            }
         }
     };
     walk(m_window);

@@ -98,8 +98,9 @@ QList<Contract> generated(bool purchase)
     return contracts;
 }
 
-bool contains(const QString &name, const QString &text)
+bool contains(const QString &name, QString text)
 {
+    text.remove(QChar(0)); // a NUL in a filter is left out
     return text.trimmed().isEmpty() || name.contains(text, Qt::CaseInsensitive);
 }
 
@@ -361,6 +362,40 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::get<QCheckBox>(m_window, u"Check1"_s)->isChecked());
     }
 
+    // The window's border and place: a fixed border without minimise or maximise box, the placed
+    // size kept, a move by the operator undone. Loaded again, a name list whose statement finds no
+    // row keeps the names it had, and its box its text.
+    void borderPlaceAndNamesKept()
+    {
+        open(false);
+        QVERIFY(!(m_window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        const QPoint placed = m_window->pos();
+        m_window->move(placed + QPoint(40, 30));
+        QTRY_COMPARE(m_window->pos(), placed);
+
+        auto *companies = WindowDriver::get<QComboBox>(m_window, u"Combo2"_s);
+        auto *customers = WindowDriver::get<QComboBox>(m_window, u"Combo3"_s);
+        QStringList names;
+        for (int i = 0; i < customers->count(); ++i)
+            names << customers->itemText(i);
+        QCOMPARE(companies->count(), s_companies.size());
+        QVERIFY(m_db->exec(u"delete from yy_gw_wxht_b"_s));
+        QVERIFY(m_db->exec(u"delete from yy_gw_wxht_h"_s));
+        customers->setEditText(u"nordic"_s);
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(m_window->close());
+        m_window->show();
+        QVERIFY(m_window->list()->recordCount() == 0);
+        QCOMPARE(companies->count(), s_companies.size());
+        QStringList kept;
+        for (int i = 0; i < customers->count(); ++i)
+            kept << customers->itemText(i);
+        QCOMPARE(kept, names);
+        QCOMPARE(customers->currentText(), u"nordic"_s);
+        QCOMPARE(m_prompter->messages().size(), 0);
+    }
+
     void find_data()
     {
         QTest::addColumn<bool>("purchase");
@@ -380,6 +415,9 @@ private Q_SLOTS:
             << false << Filter { u"乙 "_s, u" Buyer "_s, from, to };
         QTest::newRow("export, inner blank matches") << false << Filter { {}, u" Buyer "_s, from, to };
         QTest::newRow("export, both names") << false << Filter { u"公司"_s, u"nordic"_s, from, to };
+        QTest::newRow("export, a NUL in a name is left out")
+            << false << Filter { u"进出"_s + QChar(0) + u"口"_s, u"fast"_s + QChar(0), from, to };
+        QTest::newRow("export, a NUL alone is no condition") << false << Filter { QString(QChar(0)), {}, from, to };
         QTest::newRow("export, one day")
             << false << Filter { {}, {}, QDate(2025, 1, 19), QDate(2025, 1, 19) };
         QTest::newRow("export, validity")

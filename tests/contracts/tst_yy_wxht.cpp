@@ -1,5 +1,6 @@
 #include "contracts/contractwindows.h"
 #include "contracts/yy_wxht.h"
+#include "platform/db/documentnumber.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
@@ -10,10 +11,12 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -104,6 +107,28 @@ private Q_SLOTS:
     }
     void init() { SettingsTestSupport::init(m_prompter); }
     void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
+
+    // The boxes on the three pages of SSTab1 scale with the window, as the lines grid beside the
+    // tab control does.
+    void tabPagesScaleWithTheWindow()
+    {
+        open();
+        show();
+        const QStringList names { u"Text1(3)"_s, u"Text1(13)"_s, u"Text1(23)"_s, u"TDBGrid1"_s };
+        QList<QRect> before;
+        for (const QString &name : names)
+            before << WindowDriver::get<QWidget>(m_window, name)->geometry();
+        m_window->setFixedSize(m_window->size() * 2);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QRect after = WindowDriver::get<QWidget>(m_window, names.at(i))->geometry();
+            const QRect &was = before.at(i);
+            const QString what = names.at(i);
+            QVERIFY2(std::abs(after.x() - 2 * was.x()) <= 2, qPrintable(what));
+            QVERIFY2(std::abs(after.y() - 2 * was.y()) <= 2, qPrintable(what));
+            QVERIFY2(std::abs(after.width() - 2 * was.width()) <= 2, qPrintable(what));
+            QVERIFY2(std::abs(after.height() - 2 * was.height()) <= 2, qPrintable(what));
+        }
+    }
 
     void addPickEditOkStoresHeaderAndLines()
     {
@@ -407,6 +432,148 @@ private Q_SLOTS:
             thisMonth(2));
         delete other;
         second.close();
+    }
+
+    // Another operator saves the number proposed to this window, with lines of their own, while this
+    // window adds a contract: during Add (right after the proposal) or between Add and OK. Each
+    // contract keeps exactly its own lines; this one is saved under the next number.
+    void anotherOperatorSavesTheProposedNumberWithLines_data()
+    {
+        QTest::addColumn<bool>("duringAdd");
+        QTest::newRow("between Add and OK") << false;
+        QTest::newRow("during Add, after the proposal") << true;
+    }
+
+    void anotherOperatorSavesTheProposedNumberWithLines()
+    {
+        QFETCH(bool, duringAdd);
+        open();
+        QString error;
+        Database second = m_db->openAnother(&error);
+        QVERIFY2(second.isValid(), qPrintable(error));
+        bool theirsSaved = false;
+        auto theySave = [&] {
+            Transaction transaction(second);
+            theirsSaved = Sql::execute(second, u"insert into yy_gw_wxht_h (htbh, djrq) values (?, ?)"_s,
+                              { thisMonth(1), QDateTime::currentDateTime() }, &error)
+                && Sql::execute(second, u"insert into yy_gw_wxht_b (htbh, cpbh) values (?, ?), (?, ?)"_s,
+                    { thisMonth(1), u"THEIRS1"_s, thisMonth(1), u"THEIRS2"_s }, &error)
+                && transaction.commit();
+        };
+        show();
+        if (duringAdd) {
+            const int key = window()->recordset()->columnIndex(u"htbh"_s);
+            connect(window()->recordset(), &Recordset::valueChanged, this, [&, key](int column) {
+                if (column == key && !theirsSaved)
+                    theySave();
+            });
+        }
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        if (!duringAdd)
+            theySave();
+        QVERIFY2(theirsSaved, qPrintable(error));
+        QCOMPARE(window()->number(), thisMonth(1));
+        QCOMPARE(window()->lineRecordset()->recordCount(), 0);
+        QVERIFY(typeCell(-1, YY_WXHT::Cpbh, u"MINE1"_s));
+        QVERIFY(typeCell(-1, YY_WXHT::Cpbh, u"MINE2"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(m_prompter->lastMessage(), u"合同编号 %1 已被他人使用，本合同已保存为 %2。"_s.arg(thisMonth(1), thisMonth(2)));
+        const QString lines = u"select cpbh from yy_gw_wxht_b where htbh = ? order by cpbh"_s;
+        QCOMPARE(Sql::column(m_db->database(), lines, { thisMonth(1) }), (QStringList { u"THEIRS1"_s, u"THEIRS2"_s }));
+        QCOMPARE(Sql::column(m_db->database(), lines, { thisMonth(2) }), (QStringList { u"MINE1"_s, u"MINE2"_s }));
+        QCOMPARE(window()->lineRecordset()->recordCount(), 2);
+        second.close();
+    }
+
+    // A number typed over the proposal that another contract has is refused in the window's words;
+    // nothing is written and the window stays as typed.
+    void aTypedNumberInUseIsRefused()
+    {
+        open();
+        insertContract(thisMonth(5), 1);
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, thisMonth(5)));
+        QVERIFY(typeCell(-1, YY_WXHT::Cpbh, u"MINE"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing());
+        QCOMPARE(m_prompter->lastMessage(), u"合同编号 %1 已经存在，请换一个编号。"_s.arg(thisMonth(5)));
+        QCOMPARE(count(u"yy_gw_wxht_h"_s, thisMonth(5)), 1);
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, thisMonth(5)), 1);
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, thisMonth(6)));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, thisMonth(6)), 1);
+    }
+
+    // This window adds contracts through Add, a line and OK while another operator on another
+    // connection saves contracts with lines at the same moment: no save fails, every number is
+    // distinct, every contract has exactly the lines its operator gave it.
+    void operatorsSaveAtOnce()
+    {
+        open();
+        show();
+        constexpr int Contracts = 12;
+        const QString name = m_db->database().sql().databaseName();
+        const bool embedded = m_db->backend() == TestDatabase::Backend::Sqlite;
+        DocumentNumbering numbering { u"X"_s, u"yy_gw_wxht_h"_s, u"htbh"_s, {} };
+        numbering.linesTable = u"yy_gw_wxht_b"_s;
+        numbering.linesColumn = u"htbh"_s;
+        QMap<QString, QStringList> given; // number -> the lines its operator gave
+        QMap<QString, QStringList> theirs;
+        QStringList failures;
+        QStringList theirFailures; // the other thread's own list
+        std::thread other([&] {
+            QString error;
+            Database db = embedded ? Database::openSqlite(name, &error)
+                                   : Database::open(TestDatabase::postgresSettings(name), QString(), &error);
+            if (!db.isValid()) {
+                theirFailures << error;
+                return;
+            }
+            for (int k = 0; k < Contracts; ++k) {
+                const QStringList lines { u"THEIRS%1a"_s.arg(k), u"THEIRS%1b"_s.arg(k) };
+                const NumberedSave saved = saveWithDocumentNumber(
+                    numbering, NextDocumentNumber(numbering, QDate::currentDate(), db, &error),
+                    [&](const QString &number, QString *message) {
+                        bool ok = Sql::execute(db, u"insert into yy_gw_wxht_h (htbh, djrq) values (?, ?)"_s,
+                            { number, QDateTime::currentDateTime() }, message);
+                        for (const QString &line : lines)
+                            ok = ok && Sql::execute(db, u"insert into yy_gw_wxht_b (htbh, cpbh) values (?, ?)"_s,
+                                { number, line }, message);
+                        return ok;
+                    },
+                    db);
+                if (saved.saved)
+                    theirs.insert(saved.number, lines);
+                else
+                    theirFailures << saved.error;
+            }
+            db.close();
+        });
+        // No check may return before the other operator's thread is joined.
+        for (int k = 0; k < Contracts; ++k) {
+            const QString line = u"MINE%1"_s.arg(k, 2, 10, QLatin1Char('0'));
+            if (!WindowDriver::click(m_window, u"Cmdadd"_s) || !typeCell(-1, YY_WXHT::Cpbh, line)
+                || !WindowDriver::click(m_window, u"CmdOK"_s) || editing()) {
+                failures << u"window: "_s + m_prompter->lastMessage();
+                break;
+            }
+            given.insert(window()->number(), { line });
+        }
+        other.join();
+        failures << theirFailures;
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"; "_s)));
+        QCOMPARE(given.size(), Contracts);
+        QCOMPARE(theirs.size(), Contracts);
+        given.insert(theirs);
+        QCOMPARE(given.size(), 2 * Contracts); // every number distinct
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            QCOMPARE(Sql::column(m_db->database(), u"select cpbh from yy_gw_wxht_b where htbh = ? order by cpbh"_s,
+                         { it.key() }),
+                it.value());
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from yy_gw_wxht_h"_s).toInt(), 2 * Contracts);
     }
 };
 

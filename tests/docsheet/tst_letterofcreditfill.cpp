@@ -133,6 +133,18 @@ private Q_SLOTS:
         QVERIFY(Sql::text(value(u"xyzh"_s)).isEmpty());
     }
 
+    // The number is looked up without the blanks around it, as a padded entry of the list gives it.
+    void numberLookedUpTrimmed()
+    {
+        open();
+        letterBox()->addItem(u" XY250300002  "_s);
+        pickCombo(YY_DZ_MXB::LetterOfCreditCombo, u" XY250300002  "_s);
+        QCOMPARE(m_prompter->messages().size(), 0);
+        QCOMPARE(value(u"bizh"_s).toString(), u"EUR"_s);
+        QCOMPARE(value(u"kzje"_s).toDouble(), 500.5);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(13)"_s), u"O'BRIEN BANK"_s);
+    }
+
     void failedReadChangesNothing()
     {
         open();

@@ -188,6 +188,7 @@ private Q_SLOTS:
     {
         open();
         show();
+        QCOMPARE(window()->lines()->footerText(0), u"总计"_s);
         QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
         pickCombo(YY_DZ_MXB::ContractCombo, u"H1"_s);
         pickCombo(YY_DZ_MXB::ContractCombo, u"H1"_s); // the same contract twice: one set of lines

@@ -2,11 +2,14 @@
 #include "docsheet/sheetheaderform.h"
 #include "docsheet/yy_dz_mxb.h"
 #include "docsheet/yy_mxd_cxtj.h"
+#include "docprint/sheetdocument.h"
+#include "frame/amountwords.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
+#include "platform/report/ui/showreport.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
@@ -480,6 +483,12 @@ private Q_SLOTS:
         QVERIFY(!withoutFooters(*empty).contains(u"FP0003"_s));
         QVERIFY(!itemTexts(*fromQuery, u"L_TalAu"_s).isEmpty());
         QCOMPARE(itemTexts(*empty, u"L_TalAu"_s), QStringList());
+        // Its net amount in words is that of 0.
+        const std::optional<ReportRequest> request
+            = prepareSheetDocument(*findSheetDocument(u"发票"_s), *window(), std::nullopt);
+        QVERIFY(request);
+        QString zero = u"0"_s;
+        QCOMPARE(request->labels.value(u"L_TalAM"_s).toString(), u"SAY USD  "_s + AmountInEnglishWords(zero));
         // The clause prints as the box stands at the click.
         QVERIFY(window()->list()->find(u"fpbh"_s, u"FP0003"_s));
         WindowDriver::get<QCheckBox>(m_window, u"Check1"_s)->click();

@@ -190,6 +190,12 @@ private Q_SLOTS:
         const WorkArea area = WorkArea::current();
         QCOMPARE(shown->pos(), QPoint(0, Twips::toPixels(area.top + below)));
         QCOMPARE(shown->width(), Twips::toPixels(area.screenWidth));
+        // A fixed border without minimise or maximise box; a move by the operator is undone.
+        QVERIFY(!(shown->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(shown->minimumSize(), shown->maximumSize());
+        const QPoint placed = shown->pos();
+        shown->move(placed + QPoint(40, 30));
+        QTRY_COMPARE(shown->pos(), placed);
         delete shown;
     }
 

@@ -842,7 +842,7 @@ private Q_SLOTS:
             m_prompter->answer(PromptAnswer::Yes); // the only one of the three that asks
         QVERIFY(WindowDriver::click(m_window, u"Cmddelete"_s));
         QVERIFY2(!m_prompter->messages().isEmpty(), "the failed read was not reported");
-        const PromptRequest &last = m_prompter->messages().last();
+        const PromptRequest last = m_prompter->messages().last();
         QCOMPARE(last.style, 0);
         QCOMPARE(last.title, u"Corvane"_s);
         QVERIFY(!last.text.isEmpty());

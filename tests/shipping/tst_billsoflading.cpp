@@ -314,6 +314,8 @@ private Q_SLOTS:
         QVERIFY(HeaderLinesTestSupport::typeCell(window(), -1, cy_HYtD_DjB::Gfh, u"HAND"_s));
         QCOMPARE(lineSet()->recordCount(), 4);
         QCOMPARE(lineValue(3, u"tdhm"_s).toString(), thisMonth(1));
+        // A typed line is numbered after the lines before it.
+        QCOMPARE(lineColumn(u"xh"_s), (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s }));
         WindowDriver::type(m_window, u"Text(3)"_s, u"TYPED OVER"_s);
         QVERIFY(pick(u"DCN-A"_s));
         QCOMPARE(lineSet()->recordCount(), 4);
@@ -330,6 +332,10 @@ private Q_SLOTS:
         QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
         QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where tdhm = ?"_s, { thisMonth(1) }), 4);
         QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where dcdh = 'DC250100002'"_s), 0);
+        // It prints after the note's lines.
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where tdhm = ? and gfh = 'HAND' and xh = 4"_s,
+                     { thisMonth(1) }),
+            1);
 
         // A stored bill that holds note A's lines: picking it again in an edit copies the header only.
         QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));

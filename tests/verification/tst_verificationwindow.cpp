@@ -158,6 +158,10 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::get<QLineEdit>(m_window, t(1))->isReadOnly());
         QCOMPARE(WindowDriver::get<QComboBox>(m_window, u"Combo1(6)"_s)->count(), 6);
         QCOMPARE(WindowDriver::get<QComboBox>(m_window, u"Combo1(5)"_s)->itemText(0), u"王文员"_s);
+        // The operator may not move the window.
+        const QPoint placed = m_window->pos();
+        m_window->move(placed + QPoint(40, 30));
+        QTRY_COMPARE(m_window->pos(), placed);
     }
 
     void fieldChecks_data()

@@ -173,6 +173,26 @@ private Q_SLOTS:
         QCOMPARE(matches(u"k\\s"_s), QStringList{u"back\\slash"_s});
         QCOMPARE(matches(u"COTTON"_s).size(), 2);
         QCOMPARE(matches(u"' or '1'='1"_s), QStringList());
+        // A NUL pasted into a filter is left out of the pattern, on both databases.
+        QCOMPARE(matches(u"cot"_s + QChar(0) + u"ton"_s).size(), 2);
+    }
+
+    // A bound text with a NUL is refused, with the same message on both databases, before it
+    // reaches the server's driver (which cut the statement at it).
+    void aNulInABoundTextIsRefused()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        QString error;
+        QVERIFY(!Sql::execute(test.database(), u"insert into sys_jldw (jldw) values (?)"_s,
+            { u"a"_s + QChar(0) + u"b"_s }, &error));
+        QCOMPARE(error, Sql::nulRefusal());
+        error.clear();
+        QVERIFY(Sql::column(test.database(), u"select jldw from sys_jldw where jldw = ?"_s,
+            { QString(QChar(0)) }, &error).isEmpty());
+        QCOMPARE(error, Sql::nulRefusal());
+        QCOMPARE(Sql::scalar(test.database(), u"select count(*) from sys_jldw"_s).toInt(), 0);
     }
 
     void startsWithPatternMatchesLiterally()

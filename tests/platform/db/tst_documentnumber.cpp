@@ -5,12 +5,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <latch>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -26,21 +28,34 @@ private:
 
     static DocumentNumbering contracts(const QString &prefix = u"X"_s, bool byDate = false)
     {
-        return { prefix, u"t_docs"_s, u"htbh"_s, byDate ? u"djrq"_s : QString() };
+        DocumentNumbering numbering { prefix, u"t_docs"_s, u"htbh"_s, byDate ? u"djrq"_s : QString() };
+        numbering.linesTable = u"t_doc_lines"_s;
+        numbering.linesColumn = u"htbh"_s;
+        return numbering;
     }
 
-    // Saves a header and two lines under the number in one transaction on the given connection.
-    static bool saveDocument(const Database &db, const QString &number, QString *error)
+    // Writes a header and its lines (xc 1 .. lines, each with the mark) under the number, inside
+    // the caller's transaction.
+    static bool writeDocument(
+        const Database &db, const QString &number, QString *error, int lines = 2, const QString &mark = {})
     {
-        Transaction transaction(db);
         if (!Sql::execute(db, u"insert into t_docs (htbh, djrq) values (?, ?)"_s,
                 { number, QDateTime::currentDateTime() }, error))
             return false;
-        for (int line = 1; line <= 2; ++line) {
-            if (!Sql::execute(
-                    db, u"insert into t_doc_lines (htbh, xc) values (?, ?)"_s, { number, line }, error))
+        for (int line = 1; line <= lines; ++line) {
+            if (!Sql::execute(db, u"insert into t_doc_lines (htbh, xc, mark) values (?, ?, ?)"_s,
+                    { number, line, mark }, error))
                 return false;
         }
+        return true;
+    }
+
+    // The same in a transaction of its own, as a save that takes no number.
+    static bool saveDocument(const Database &db, const QString &number, QString *error)
+    {
+        Transaction transaction(db);
+        if (!writeDocument(db, number, error))
+            return false;
         if (!transaction.commit()) {
             *error = transaction.error();
             return false;
@@ -62,7 +77,7 @@ private Q_SLOTS:
         file.write("-- module: numbering\n-- version: 1\n"
                    "create table t_docs (\n    row_id ID,\n    htbh TEXT,\n    djrq DATETIME\n);\n"
                    "create unique index t_docs_htbh on t_docs (htbh);\n"
-                   "create table t_doc_lines (\n    row_id ID,\n    htbh TEXT,\n    xc INT\n);\n");
+                   "create table t_doc_lines (\n    row_id ID,\n    htbh TEXT,\n    xc INT,\n    mark TEXT\n);\n");
         file.close();
         QString error;
         QVERIFY2(SchemaInstaller(m_db->database()).install({ path }, &error), qPrintable(error));
@@ -211,12 +226,13 @@ private Q_SLOTS:
             contracts(), proposed,
             [&](const QString &number, QString *message) {
                 ++attempts;
-                return saveDocument(db, number, message);
+                return writeDocument(db, number, message);
             },
             db);
         QVERIFY2(result.saved, qPrintable(result.error));
         QVERIFY(result.renumbered);
-        QCOMPARE(attempts, 2);
+        // The number is taken inside the transaction before anything is written: one attempt.
+        QCOMPARE(attempts, 1);
         QCOMPARE(result.number, proposed.left(proposed.size() - 5) + u"00002"_s);
         QCOMPARE(
             Sql::scalar(db, u"select count(*) from t_doc_lines where htbh = ?"_s, { result.number }).toInt(),
@@ -271,7 +287,7 @@ private Q_SLOTS:
             numbered.arrive_and_wait();
             const NumberedSave result = saveWithDocumentNumber(
                 contracts(), proposed,
-                [&](const QString &number, QString *message) { return saveDocument(db, number, message); },
+                [&](const QString &number, QString *message) { return writeDocument(db, number, message); },
                 db);
             numbers[i] = result.number;
             errors[i] = result.error;
@@ -293,6 +309,118 @@ private Q_SLOTS:
         for (const QString &number : numbers)
             QCOMPARE(
                 Sql::scalar(db, u"select count(*) from t_doc_lines where htbh = ?"_s, { number }).toInt(), 2);
+    }
+
+    // Inside the save's transaction: the proposal while it is free, else the next number that holds
+    // neither a document nor lines.
+    void takenNumbersAreSteppedOver_data()
+    {
+        QTest::addColumn<bool>("byDate");
+        QTest::addColumn<QStringList>("documents"); // serial@months back of the registration date
+        QTest::addColumn<QList<int>>("lines"); // serials with lines and no document
+        QTest::addColumn<int>("proposed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("the proposal is free") << false << QStringList { u"1@0"_s } << QList<int>() << 2 << 2;
+        QTest::newRow("the proposal was saved meanwhile")
+            << false << QStringList { u"1@0"_s, u"2@0"_s } << QList<int>() << 2 << 3;
+        QTest::newRow("lines without a document keep their number")
+            << false << QStringList { u"1@0"_s } << QList<int> { 2, 3 } << 2 << 4;
+        QTest::newRow("a key the month's query does not see is stepped over")
+            << true << QStringList { u"1@0"_s, u"2@1"_s, u"3@1"_s } << QList<int>() << 2 << 4;
+        QTest::newRow("never below the proposal")
+            << true << QStringList { u"1@0"_s, u"7@1"_s } << QList<int>() << 7 << 8;
+    }
+
+    void takenNumbersAreSteppedOver()
+    {
+        QFETCH(bool, byDate);
+        QFETCH(QStringList, documents);
+        QFETCH(QList<int>, lines);
+        QFETCH(int, proposed);
+        QFETCH(int, expected);
+        const DocumentNumbering numbering = contracts(u"X"_s, byDate);
+        const QString stem = numbering.stem(QDate::currentDate());
+        for (const QString &document : documents) {
+            const QDateTime registered = QDate::currentDate().addMonths(-document.section(u'@', 1).toInt()).startOfDay();
+            QVERIFY(m_db->exec(u"insert into t_docs (htbh, djrq) values (?, ?)"_s,
+                { documentKey(stem, document.section(u'@', 0, 0).toInt()), registered }));
+        }
+        for (const int serial : lines)
+            QVERIFY(m_db->exec(u"insert into t_doc_lines (htbh, xc) values (?, 1)"_s, { documentKey(stem, serial) }));
+        const Database db = m_db->database();
+        Transaction transaction(db);
+        QVERIFY(transaction.isActive());
+        QString error;
+        QCOMPARE(takeDocumentNumber(numbering, documentKey(stem, proposed), db, &error), documentKey(stem, expected));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(transaction.commit());
+    }
+
+    // Eight operators save documents with lines at once, each from the number proposed to it: every
+    // save succeeds, every number is distinct, and every document has exactly the lines its operator
+    // gave it.
+    void eightOperatorsSaveAtOnce()
+    {
+        constexpr int Operators = 8;
+        constexpr int Documents = 12;
+        std::latch ready(Operators);
+        struct Saved
+        {
+            QString number;
+            QString mark;
+            int lines = 0;
+        };
+        QList<Saved> saved[Operators];
+        QStringList failures[Operators];
+        // A connection belongs to the thread that opens it: each operator opens its own.
+        const QString name = m_db->database().sql().databaseName();
+        const bool embedded = m_db->backend() == TestDatabase::Backend::Sqlite;
+        auto operatorSaves = [&](int who) {
+            QString error;
+            Database db = embedded ? Database::openSqlite(name, &error)
+                                   : Database::open(TestDatabase::postgresSettings(name), QString(), &error);
+            ready.arrive_and_wait();
+            if (!db.isValid()) {
+                failures[who] << error;
+                return;
+            }
+            for (int k = 0; k < Documents; ++k) {
+                const QString mark = u"op%1-%2"_s.arg(who).arg(k);
+                const int lines = 1 + (who + k) % 3;
+                const QString proposed = NextDocumentNumber(contracts(), QDate::currentDate(), db, &error);
+                const NumberedSave result = saveWithDocumentNumber(
+                    contracts(), proposed,
+                    [&](const QString &number, QString *message) {
+                        return writeDocument(db, number, message, lines, mark);
+                    },
+                    db);
+                if (result.saved)
+                    saved[who].append({ result.number, mark, lines });
+                else
+                    failures[who] << result.error;
+            }
+            db.close();
+        };
+        std::vector<std::thread> threads;
+        for (int who = 0; who < Operators; ++who)
+            threads.emplace_back(operatorSaves, who);
+        for (std::thread &thread : threads)
+            thread.join();
+
+        QSet<QString> numbers;
+        const Database db = m_db->database();
+        for (int who = 0; who < Operators; ++who) {
+            QVERIFY2(failures[who].isEmpty(), qPrintable(failures[who].join(u"; "_s)));
+            for (const Saved &document : std::as_const(saved[who])) {
+                numbers.insert(document.number);
+                const QStringList marks
+                    = Sql::column(db, u"select mark from t_doc_lines where htbh = ?"_s, { document.number });
+                QCOMPARE(marks.size(), document.lines);
+                QCOMPARE(QSet<QString>(marks.cbegin(), marks.cend()), QSet<QString> { document.mark });
+            }
+        }
+        QCOMPARE(numbers.size(), Operators * Documents);
+        QCOMPARE(Sql::scalar(db, u"select count(*) from t_docs"_s).toInt(), Operators * Documents);
     }
 };
 

@@ -10,10 +10,15 @@
 #include "tests/support/testdatabase.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -148,6 +153,66 @@ private Q_SLOTS:
         // The list's own parts follow the list, not the window's scale.
         window.show();
         QVERIFY(list->rect().contains(list->viewport()->geometry()));
+    }
+
+    // Controls inside containers scale with the window: on tab pages (also those not shown), on
+    // the pages of a stacked widget, in a marked widget of a class of its own; a box whose children
+    // a layout places is left to its layout.
+    void resizerReachesIntoContainers()
+    {
+        QWidget window;
+        window.resize(400, 200);
+        auto *tabs = new QTabWidget(&window);
+        tabs->setGeometry(0, 0, 200, 100);
+        auto *first = new QWidget;
+        auto *second = new QWidget;
+        tabs->addTab(first, u"one"_s);
+        tabs->addTab(second, u"two"_s);
+        auto *onFirst = new QLineEdit(first);
+        onFirst->setGeometry(10, 10, 50, 20);
+        auto *onSecond = new QLineEdit(second);
+        onSecond->setGeometry(20, 30, 60, 20);
+        auto *stack = new QStackedWidget(&window);
+        stack->setGeometry(200, 0, 200, 100);
+        auto *page = new QWidget;
+        stack->addWidget(page);
+        auto *onPage = new QLineEdit(page);
+        onPage->setGeometry(5, 5, 40, 20);
+        auto *panel = new QLabel(&window); // a control of its own kind, marked as a container
+        panel->setGeometry(0, 100, 200, 100);
+        ProportionalResizer::setScaledContainer(panel);
+        auto *inPanel = new QLineEdit(panel);
+        inPanel->setGeometry(10, 20, 30, 20);
+        auto *unmarked = new QLabel(&window);
+        unmarked->setGeometry(200, 100, 100, 50);
+        auto *inUnmarked = new QLineEdit(unmarked);
+        inUnmarked->setGeometry(10, 10, 30, 20);
+        auto *laidOut = new QGroupBox(&window);
+        laidOut->setGeometry(300, 100, 100, 100);
+        auto *inLayout = new QLineEdit;
+        (new QVBoxLayout(laidOut))->addWidget(inLayout);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect laidOutBefore = inLayout->geometry();
+
+        auto *resizer = new ProportionalResizer(&window);
+        resizer->capture();
+        window.resize(800, 400);
+        resizer->apply();
+        QCOMPARE(tabs->geometry(), QRect(0, 0, 400, 200));
+        QCOMPARE(onFirst->geometry(), QRect(20, 20, 100, 40));
+        QCOMPARE(onSecond->geometry(), QRect(40, 60, 120, 40));
+        QCOMPARE(onPage->geometry(), QRect(10, 10, 80, 40));
+        QCOMPARE(inPanel->geometry(), QRect(20, 40, 60, 40));
+        QCOMPARE(inUnmarked->geometry(), QRect(10, 10, 30, 20));
+        QCOMPARE(unmarked->geometry(), QRect(400, 200, 200, 100));
+        // The layout places its box in the larger frame, as it would without the resizer.
+        QCOMPARE(laidOut->geometry(), QRect(600, 200, 200, 200));
+        QVERIFY(inLayout->width() > laidOutBefore.width());
+        QVERIFY(laidOut->rect().contains(inLayout->geometry()));
+        // The pages themselves stay where their owners put them.
+        tabs->setCurrentIndex(1);
+        QVERIFY(tabs->rect().contains(second->geometry()));
     }
 
     void registryKeepsOneInstance()
