@@ -442,8 +442,10 @@ bool HeaderLinesForm::saveUnder(
     const bool ok = Recordset::commitHeld({ header, m_lineSet }, error, before, {});
     header->setHeld(false);
     if (!ok && *savedAs != number) {
-        // The failed commit gave the records back the number they had; show it again.
-        for (const QString &column : QStringList(m_doc.numberCopies) << m_doc.keyColumn)
+        // The failed commit gave the records back the number they had; show it again. (A named
+        // list: a range-for over "QStringList(...) << x" would walk a temporary already gone.)
+        const QStringList columns = QStringList(m_doc.numberCopies) << m_doc.keyColumn;
+        for (const QString &column : columns)
             header->setValue(column, header->value(column));
     }
     return ok;
