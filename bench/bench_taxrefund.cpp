@@ -36,13 +36,13 @@ bool fill(const Database &db, const Size &size, QString *error)
 {
     const QString lines = QString::number(size.linesEach);
     return Sql::execute(db,
-               u"insert into yy_ssdj_h (fpbh, zzsfph, hxdh, gsmc, csmc, jshj_xx, sj_sjjexx) "_s
-                   + series(db, u"select 'R' || i, 'V' || i, 'HX' || i, 'C', 'S', 1170, 130"_s),
+               u"insert into yy_ssdj_h (djid, fpbh, zzsfph, hxdh, gsmc, csmc, jshj_xx, sj_sjjexx) "_s
+                   + series(db, u"select 'R' || i, 'R' || i, 'V' || i, 'HX' || i, 'C', 'S', 1170, 130"_s),
                { size.registers }, error)
         && Sql::execute(db,
-            u"insert into yy_ssdj_b (fpbh, xh, cpmc, sl, dj, je, zzs, zsl, suie, sjje, sjze) "_s
+            u"insert into yy_ssdj_b (djid, fpbh, xh, cpmc, sl, dj, je, zzs, zsl, suie, sjje, sjze) "_s
                 + series(db,
-                    u"select 'R' || (i / "_s + lines + u"), i % "_s + lines
+                    u"select 'R' || (i / "_s + lines + u"), 'R' || (i / "_s + lines + u"), i % "_s + lines
                         + u" + 1, 'GOODS', 10, 10, 100, 17, 13, 17, 13, 117"_s),
             { size.registers * size.linesEach }, error)
         && Sql::execute(db, u"insert into yy_mxb_h (fpbh, htbh, hl, gsmc) values ('IMP', 'H', 7.1, 'C')"_s, {}, error)

@@ -88,27 +88,27 @@ bool generate(const Database &db, const Size &size)
         return false;
     const auto contract = [](qint64 group, bool none) { return none ? QString() : serial(u"HT"_s, group, 6); };
     const bool ok = insertRows(db,
-                        u"insert into yy_ssdj_h (fpbh, djrq, fprq, htbh, hl, zzsfph, gsmc, csmc, hxdh, bgdbh, bizh, "
-                        "jshj_xx, sj_sjjexx) values "_s,
-                        13, size.registers,
+                        u"insert into yy_ssdj_h (djid, fpbh, djrq, fprq, htbh, hl, zzsfph, gsmc, csmc, hxdh, bgdbh, "
+                        "bizh, jshj_xx, sj_sjjexx) values "_s,
+                        14, size.registers,
                         [&](qint64 i, QVariantList *v) {
                             const QDate day = s_first.addDays(int(i % 730));
                             const bool eur = (i / 3) % 4 == 0;
-                            *v << serial(u"FP"_s, i + 1, 7) << day << day.addDays(-2) << contract(i / 3, i % 20 == 19)
+                            *v << serial(u"FP"_s, i + 1, 7) << serial(u"FP"_s, i + 1, 7) << day << day.addDays(-2) << contract(i / 3, i % 20 == 19)
                                << (eur ? 7.8 : 7.1) << serial(u"V"_s, i + 1, 8) << s_companies.at((i / 3) % 6)
                                << u"宁波第%1工艺品厂"_s.arg((i * 7) % s_factories + 1) << formNumber(i)
                                << serial(u"BG"_s, i / 2, 9) << (eur ? u"EUR"_s : u"USD"_s) << 11700.0 << 1300.0;
                         })
         && insertRows(db,
-            u"insert into yy_ssdj_b (fpbh, xh, htbh, cpmc, gg, yanse, dw, sl, dj, je, zzs, zsl, suie, sjje, sjze) "
-            "values "_s,
-            15, qint64(size.registers) * size.linesEach,
+            u"insert into yy_ssdj_b (djid, fpbh, xh, htbh, cpmc, gg, yanse, dw, sl, dj, je, zzs, zsl, suie, sjje, "
+            "sjze) values "_s,
+            16, qint64(size.registers) * size.linesEach,
             [&](qint64 k, QVariantList *v) {
                 const qint64 i = k / size.linesEach;
                 const int sl = int(k % 97) + 3;
                 const double dj = 12.5 + (k % 13);
                 const double je = sl * dj;
-                *v << serial(u"FP"_s, i + 1, 7) << int(k % size.linesEach) + 1 << contract(i / 3, i % 20 == 19)
+                *v << serial(u"FP"_s, i + 1, 7) << serial(u"FP"_s, i + 1, 7) << int(k % size.linesEach) + 1 << contract(i / 3, i % 20 == 19)
                    << u"画框 frame %1"_s.arg(k % 200) << u"30x40"_s << (k % 2 ? u"红"_s : u"原木"_s)
                    << (k % 3 ? u"PC"_s : u"SET"_s) << sl << dj << je << 17 << 13 << je * 0.17 << je * 0.13
                    << je * 1.17;

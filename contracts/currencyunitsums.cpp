@@ -80,7 +80,9 @@ void CurrencyUnitSumsHandler::registerLayouts()
             std::make_shared<CurrencyUnitSumsHandler>(
                 QHash<int, Labels> { { 1, groupSums }, { 2, contractSums } }));
     }
-    for (const QString &layout : { u"YY_WXHT_Cptj_RPT"_s, u"YY_WxHt_CPtj_B"_s, u"YY_wxht_Cptj_CP"_s })
+    // The letter-of-credit statistics sum the contract rows of each beneficiary or customer.
+    for (const QString &layout : { u"YY_WXHT_Cptj_RPT"_s, u"YY_WxHt_CPtj_B"_s, u"YY_wxht_Cptj_CP"_s,
+             u"YY_xyz_cxtj_RpT"_s, u"YY_xyz_CxTj_RptB"_s })
         ReportHandlerRegistry::setHandler(
             layout, std::make_shared<CurrencyUnitSumsHandler>(QHash<int, Labels> { { 1, groupSums } }));
 }

@@ -2,6 +2,7 @@
 
 #include "contracts/contractform.h"
 #include "frame/amountwords.h"
+#include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
@@ -238,10 +239,11 @@ YY_CGHT::YY_CGHT(QWidget *parent)
 bool YY_CGHT::recomputeAmount()
 {
     LineGrid *grid = lines();
-    // A line without a unit price keeps the amount typed.
+    // A line without a unit price keeps the amount typed; a computed amount is in cents, as export
+    // lines keep it, so that the lines of a print add up to its total.
     if (grid->number(Dj) == 0)
         return true;
-    return grid->setValue(Je, grid->number(Sl) * grid->number(Dj));
+    return grid->setValue(Je, Money::roundToCents(grid->number(Sl) * grid->number(Dj)));
 }
 
 bool YY_CGHT::beforeLineUpdate(int column, QString *message)
@@ -289,11 +291,15 @@ void YY_CGHT::lookUpCopied()
 QString YY_CGHT::totalCaption(const Database &db, const QString &number, const QString &currency)
 {
     QString error;
-    const QVariant total = Sql::scalar(
-        db, u"select sum(coalesce(je, 0)) as zjje from yy_cght_rpt where htbh = ?"_s, { number }, &error);
-    if (total.isNull())
+    QList<QVariantMap> rows;
+    if (!Sql::rows(db, u"select je from yy_cght_rpt where htbh = ?"_s, { number }, &rows, &error) || rows.isEmpty())
         return QString();
-    double amount = total.toDouble();
+    // The sum of the amounts as the lines print them, in cents: an amount stored with more digits
+    // counts as it shows, so the lines always add up to the total under them.
+    double amount = 0;
+    for (const QVariantMap &row : std::as_const(rows))
+        amount += Money::roundToCents(row.value(u"je"_s).toDouble());
+    amount = Money::roundToCents(amount);
     return currency.trimmed() + u"  "_s + QString::number(amount, 'g', 15) + u"  "_s
         + AmountInChineseCapitals(amount);
 }

@@ -1,6 +1,7 @@
 #include "contracts/yy_wxht.h"
 
 #include "contracts/contractform.h"
+#include "contracts/letterofcreditlinks.h"
 #include "frame/amountwords.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
@@ -290,6 +291,58 @@ QString YY_WXHT::priceQuery()
            "jmdj, "
            "coalesce(b.jkdj, 0) as jkdj, b.khbh "
            "from yy_bzdj h left join yy_bzdj_b b on h.cpbh = b.cpbh "_s;
+}
+
+void YY_WXHT::stateApplied(State state)
+{
+    HeaderLinesForm::stateApplied(state);
+    if (state == State::Editing)
+        m_storedNumber = Sql::text(recordset()->value(u"htbh"_s)).trimmed();
+}
+
+void YY_WXHT::newRecordAdded()
+{
+    m_storedNumber.clear(); // Add applies Editing while the previous contract is still current
+    HeaderLinesForm::newRecordAdded();
+}
+
+bool YY_WXHT::checkBeforeWrite(const QString &number, QString *error)
+{
+    if (m_storedNumber.isEmpty() || m_storedNumber == number)
+        return true;
+    const Database db = recordset()->database();
+    return LetterOfCreditLinks::lock(db, error)
+        && LetterOfCreditLinks::renumberContract(db, m_storedNumber, number, error);
+}
+
+QString YY_WXHT::coveredRefusal(const QString &number, QString *error) const
+{
+    const QStringList letters = LetterOfCreditLinks::lettersCovering(recordset()->database(), number, {}, error);
+    if (letters.isEmpty())
+        return {};
+    return u"合同 %1 已在信用证 %2 上，不能删除！请先从信用证中去掉此合同。"_s.arg(number, letters.join(u", "_s));
+}
+
+bool YY_WXHT::mayDeleteRecord(QString *refusal)
+{
+    const QString number = Sql::text(recordset()->value(u"htbh"_s)).trimmed();
+    QString error;
+    *refusal = coveredRefusal(number, &error);
+    if (!error.isEmpty())
+        *refusal = error;
+    return refusal->isEmpty();
+}
+
+bool YY_WXHT::checkBeforeRemove(const QString &number, QString *error)
+{
+    // Under the letter-of-credit lock, so that no letter takes the contract while it goes.
+    if (!LetterOfCreditLinks::lock(recordset()->database(), error))
+        return false;
+    const QString refusal = coveredRefusal(number.trimmed(), error);
+    if (!error->isEmpty())
+        return false;
+    *error = refusal;
+    return refusal.isEmpty();
 }
 
 bool YY_WXHT::recomputeAmount()

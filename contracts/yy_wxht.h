@@ -58,11 +58,21 @@ public:
     static QString priceQuery();
 
 protected:
+    void stateApplied(State state) override;
+    void newRecordAdded() override;
     bool beforeLineUpdate(int column, QString *message) override;
     void lineTextChanged(int column, const QString &text) override;
     void lookUpCopied() override;
     void picked(int combo, bool found) override;
+    // A renumbered contract takes its letter-of-credit rows along, in OK's transaction.
+    bool checkBeforeWrite(const QString &number, QString *error) override;
+    // A contract that a letter of credit covers is not deleted: the operator is told which letter.
+    bool mayDeleteRecord(QString *refusal) override;
+    bool checkBeforeRemove(const QString &number, QString *error) override;
 
 private:
     bool recomputeAmount();
+    QString coveredRefusal(const QString &number, QString *error) const;
+
+    QString m_storedNumber; // the contract's number when the edit began; empty when adding
 };

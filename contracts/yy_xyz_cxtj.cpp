@@ -403,11 +403,10 @@ void YY_XYz_CxTj::printStatisticsReport()
     m_print->setEnabled(false);
 
     const Database db = list()->database();
-    const int count = list()->recordCount();
     QStringList conditions { u"h.xyzh <> ''"_s, u"h.kzrq >= ?"_s, u"h.kzrq < ?"_s };
     QVariantList values { from, to.addDays(1) };
-    // An empty list prints the validity range as well, as a ticked Check1 does.
-    if (m_validity->isChecked() || count == 0) {
+    // The validity range counts only while Check1 is ticked, whatever the list holds.
+    if (m_validity->isChecked()) {
         conditions << u"h.xyzyxq >= ?"_s << u"h.xyzyxq < ?"_s;
         values << validFrom << validTo.addDays(1);
     }
@@ -419,15 +418,26 @@ void YY_XYz_CxTj::printStatisticsReport()
         conditions << db.dialect().containsCondition(column);
         values << SqlDialect::containsPattern(text);
     }
+    const QString fromWhere = u" from yy_xyz_nb b inner join yy_xyz_nh h on b.xyzh = h.xyzh where "_s
+        + conditions.join(u" and "_s);
+    // The count is of the letters of credit the print shows, under the print's own conditions.
+    QString error;
+    bool counted = false;
+    const int count
+        = Sql::scalar(db, u"select count(distinct h.xyzh)"_s + fromWhere, values, &error, &counted).toInt();
+    if (!counted) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return;
+    }
     // One row per contract row of a letter of credit; xyz_first marks each letter's first row, so
-    // that the groups count letters of credit, not contract rows.
+    // that the groups count letters of credit, not contract rows. The group sums are kept apart by
+    // currency and unit (CurrencyUnitSumsHandler).
     const QString statement
         = u"select h.xyzh, h.djrq, h.kzrq, h.kzyh, h.tzyh, h.xyzlb, h.xyzyxq, h.yfyh, h.khmc, h.syr, h.fpzy, "
           "h.zhuanchuan, h.kzje, h.bizh, h.hl, h.yfdz, h.kzhbm, h.kzr, b.qydd, b.htrq, b.dw, b.htbh, b.sl, b.je, "
           "case when b.row_id = (select min(f.row_id) from yy_xyz_nb f where f.xyzh = b.xyzh) then 1 end "
-          "as xyz_first "
-          "from yy_xyz_nb b inner join yy_xyz_nh h on b.xyzh = h.xyzh where "_s
-        + conditions.join(u" and "_s)
+          "as xyz_first"_s
+        + fromWhere
         + (byBeneficiary ? u" order by h.syr, h.xyzh, b.row_id"_s : u" order by h.khmc, h.xyzh, b.row_id"_s);
     ShowReport({ .layout = byBeneficiary ? u"YY_xyz_cxtj_RpT"_s : u"YY_xyz_CxTj_RptB"_s,
         .labels = { { u"L_QsRq"_s, from.toString(s_pattern) }, { u"L_JzRq"_s, to.toString(s_pattern) },

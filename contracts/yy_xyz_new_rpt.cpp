@@ -1,6 +1,7 @@
 #include "contracts/yy_xyz_new_rpt.h"
 
 #include "contracts/contractform.h"
+#include "contracts/letterofcreditlinks.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
@@ -189,8 +190,65 @@ void YY_XyZ_New_Rpt::loaded()
         recordset()->moveLast();
 }
 
+void YY_XyZ_New_Rpt::stateApplied(State state)
+{
+    HeaderLinesForm::stateApplied(state);
+    if (state == State::Editing)
+        m_storedNumber = Sql::text(recordset()->value(u"xyzh"_s)).trimmed();
+}
+
+bool YY_XyZ_New_Rpt::checkBeforeWrite(const QString &number, QString *error)
+{
+    m_refusal.clear();
+    QStringList contracts;
+    const Recordset *rows = lineRecordset();
+    const int column = rows->columnIndex(u"htbh"_s);
+    for (int row = 0; column >= 0 && row < rows->recordCount(); ++row) {
+        const QString contract = Sql::text(rows->valueAt(row, column)).trimmed();
+        if (!contract.isEmpty() && !contracts.contains(contract))
+            contracts << contract;
+    }
+    if (contracts.isEmpty())
+        return true;
+    const Database db = recordset()->database();
+    // Two operators putting one contract on two letters: the second waits and sees the first's rows.
+    if (!LetterOfCreditLinks::lock(db, error))
+        return false;
+    const QStringList unknown = LetterOfCreditLinks::unknownContracts(db, contracts, error);
+    if (!error->isEmpty())
+        return false;
+    if (!unknown.isEmpty()) {
+        m_refusal = u"合同编号 %1 不存在，请核对！"_s.arg(unknown.join(u", "_s));
+        *error = m_refusal;
+        return false;
+    }
+    QStringList own { number };
+    if (!m_storedNumber.isEmpty() && m_storedNumber != number)
+        own << m_storedNumber;
+    for (const QString &contract : std::as_const(contracts)) {
+        const QStringList letters = LetterOfCreditLinks::lettersCovering(db, contract, own, error);
+        if (!error->isEmpty())
+            return false;
+        if (!letters.isEmpty()) {
+            m_refusal = u"合同 %1 已在信用证 %2 上，一份合同只能有一份信用证！"_s.arg(contract, letters.first());
+            *error = m_refusal;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool YY_XyZ_New_Rpt::explainFailure(const QString &error, QString *message) const
+{
+    if (m_refusal.isEmpty() || error != m_refusal)
+        return false;
+    *message = m_refusal;
+    return true;
+}
+
 void YY_XyZ_New_Rpt::newRecordAdded()
 {
+    m_storedNumber.clear(); // Add applies Editing while the previous letter is still current
     HeaderLinesForm::newRecordAdded();
     if (!isEditing())
         return; // the numbering failed and the addition was cancelled

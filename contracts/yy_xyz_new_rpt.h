@@ -28,9 +28,17 @@ public:
 
 protected:
     void loaded() override;
+    void stateApplied(State state) override;
     void newRecordAdded() override;
     void lineTextChanged(int column, const QString &text) override;
+    // One letter of credit per contract, and only contracts that exist: checked in OK's
+    // transaction under the letter-of-credit lock, for numbers picked and typed alike.
+    bool checkBeforeWrite(const QString &number, QString *error) override;
+    bool explainFailure(const QString &error, QString *message) const override;
 
 private:
     bool showHeaders(const QString &condition, const QVariantList &values);
+
+    QString m_storedNumber; // the letter's number when the edit began; empty when adding
+    QString m_refusal; // the last refusal of checkBeforeWrite
 };

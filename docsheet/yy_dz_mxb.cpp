@@ -79,7 +79,9 @@ RecordForm::Definition formDefinition()
     def.designSize = QSize(11820, 6990);
     def.placement = RecordForm::Placement::FullWidth;
     def.table = u"yy_mxb_h"_s;
-    def.recordSource = u"select * from yy_mxb_h"_s;
+    // In invoice-number order, so that the navigation buttons step through the sheets the same
+    // way on both databases, also after a sheet has been edited.
+    def.recordSource = u"select * from yy_mxb_h order by fpbh, row_id"_s;
     def.fieldArray = u"Text1"_s;
     def.requiredFields = { 0 };
     def.requiredMessage = u"所有名称不能为空"_s;
@@ -356,7 +358,7 @@ bool YY_DZ_MXB::filterByContract(const QString &contract)
     if (isEditing() || contract.trimmed().isEmpty())
         return false;
     Recordset *rs = recordset();
-    rs->setSource(m_source + u" where htbh = ?"_s, { contract.trimmed() });
+    rs->setSource(m_source + u" where htbh = ? order by fpbh, row_id"_s, { contract.trimmed() });
     if (!rs->open()) {
         Prompt::message(rs->lastError(), 0, Prompt::applicationTitle());
         return false;

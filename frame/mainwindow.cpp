@@ -1,5 +1,6 @@
 #include "frame/mainwindow.h"
 
+#include "frame/keyboardlocks.h"
 #include "frame/workarea.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -247,6 +249,18 @@ void main_FRM::tick()
 {
     if (m_clock)
         m_clock->setText(QTime::currentTime().toString(u"hh:mm:ss"_s));
+    // Every tick, so that the date turns at midnight and the key's state follows the key.
+    showKeyboardAndDate(QDate::currentDate(), KeyboardLocks::numLock());
+}
+
+void main_FRM::showKeyboardAndDate(const QDate &today, std::optional<bool> numLock)
+{
+    if (QLabel *date = m_statusFields.value(u"Tool18"_s))
+        date->setText(today.toString(u"yyyy-MM-dd"_s));
+    if (QLabel *key = m_statusFields.value(u"Tool16"_s)) {
+        key->setText(numLock ? u"Num Lock"_s : QString());
+        key->setEnabled(numLock.value_or(false));
+    }
 }
 
 void main_FRM::setExitHandler(std::function<void()> handler)

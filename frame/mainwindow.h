@@ -6,8 +6,10 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 
 class QAction;
+class QDate;
 class QLabel;
 class QTimer;
 class QToolBar;
@@ -35,8 +37,12 @@ public:
     void setStatusText(const QString &text);
     QString statusText() const;
     QString clockText() const;
-    // One tick of the clock.
+    // One tick of the clock; it also keeps the status bar's date and Num Lock fields current.
     void tick();
+    // The status bar's live fields: today's date in Tool18 ("yyyy-MM-dd"), and in Tool16 the Num
+    // Lock state: "Num Lock" when on, the same greyed when off, blank when the platform does not
+    // tell it.
+    void showKeyboardAndDate(const QDate &today, std::optional<bool> numLock);
 
     // What the exit tools do after Yes; ends the program unless replaced (tests replace it).
     void setExitHandler(std::function<void()> handler);

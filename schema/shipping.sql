@@ -93,6 +93,15 @@ create unique index cy_hytd_djb_h_tdhm on cy_hytd_djb_h (tdhm);
 create unique index cy_hytd_djb_h_tdhm_ci on cy_hytd_djb_h (lower(trim(tdhm)));
 create index cy_hytd_djb_h_dcdh on cy_hytd_djb_h (dcdh);
 
+-- A booking note is on one bill at most: the database refuses a second bill naming it. A bill
+-- stored before that rule, naming a note that an earlier bill names, gives the note up (its lines
+-- stay, with the note's internal key).
+-- upgrade: 3
+update cy_hytd_djb_h set dcdh = ''
+where dcdh <> '' and exists (select 1 from cy_hytd_djb_h e where e.dcdh = cy_hytd_djb_h.dcdh and e.row_id < cy_hytd_djb_h.row_id);
+-- end upgrade
+create unique index cy_hytd_djb_h_note on cy_hytd_djb_h (dcdh) where dcdh <> '';
+
 -- Bill-of-lading lines, on the header's tdhm. dcdh is the booking note's internal key (not its
 -- shown number); xh the note line's number, copied; gfh (container and seal numbers) is typed.
 create table cy_hytd_djb_b (

@@ -83,9 +83,10 @@ create index cy_hxd_gsly_djrq on cy_hxd_gsly (djrq, htbh, hxdh);
 -- the tax payment certificate and the tax-refund copy of the verification form. fpbh is never
 -- NULL: the invoice chooser offers the sheets that no register names with NOT IN, which a NULL
 -- would empty. A register saved without an invoice keeps the empty text; any other number belongs
--- to one register only.
+-- to one register only. djid is the register's own key, made when it is added: its lines hang on it.
 create table yy_ssdj_h (
     row_id ID,
+    djid TEXT,
     fpbh TEXT not null default '',
     djrq DATETIME,
     fprq DATETIME,
@@ -146,10 +147,12 @@ create unique index yy_ssdj_h_fpbh on yy_ssdj_h (fpbh) where fpbh <> '';
 create unique index yy_ssdj_h_fpbh_ci on yy_ssdj_h (lower(trim(fpbh))) where trim(fpbh) <> '';
 create index yy_ssdj_h_hxdh on yy_ssdj_h (hxdh);
 
--- The register's goods lines in base currency; a line belongs to the register with its fpbh, and
--- xh is the number of the sheet line it came from (two lines may share one).
+-- The register's goods lines in base currency; a line belongs to the register with its djid (fpbh
+-- is the invoice it was imported from), and xh is the number of the sheet line it came from (two
+-- lines may share one).
 create table yy_ssdj_b (
     row_id ID,
+    djid TEXT,
     fpbh TEXT,
     xh INT,
     htbh TEXT,
@@ -173,11 +176,22 @@ create table yy_ssdj_b (
 );
 
 create index yy_ssdj_b_fpbh on yy_ssdj_b (fpbh);
+create unique index yy_ssdj_h_djid on yy_ssdj_h (djid);
+create index yy_ssdj_b_djid on yy_ssdj_b (djid);
+
+-- Registers stored when lines hung on the invoice number get a key of their own, and their lines
+-- follow it where the number names one register only. Lines under an empty or a shared number stay
+-- as they are (with no key they show in no register) rather than be given to the wrong one.
+-- upgrade: 4
+update yy_ssdj_h set djid = 'R' || cast(row_id as varchar(20)) where djid is null;
+update yy_ssdj_b set djid = (select h.djid from yy_ssdj_h h where h.fpbh = yy_ssdj_b.fpbh)
+where djid is null and fpbh is not null and (select count(*) from yy_ssdj_h h where h.fpbh = yy_ssdj_b.fpbh) = 1;
+-- end upgrade
 
 -- One row per register line that has a header, for the tax statistics and the verification query.
 create view yy_sstjb_rpt as
 select b.htbh,
-       b.fpbh,
+       h.fpbh,
        h.djrq,
        h.fprq,
        h.gsmc,
@@ -193,4 +207,4 @@ select b.htbh,
        b.suie,
        b.sjje
 from yy_ssdj_b b
-inner join yy_ssdj_h h on h.fpbh = b.fpbh;
+inner join yy_ssdj_h h on h.djid = b.djid;

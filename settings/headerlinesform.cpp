@@ -488,8 +488,10 @@ bool HeaderLinesForm::saveUnder(
     const bool ok = Recordset::commitHeld({ header, m_lineSet }, error, before, {});
     header->setHeld(false);
     if (!ok && *savedAs != number) {
-        // The failed commit gave the records back the number they had; show it again.
-        for (const QString &column : QStringList(m_doc.numberCopies) << m_doc.keyColumn)
+        // The failed commit gave the records back the number they had; show it again. (A named
+        // list: a range-for over "QStringList(...) << x" would walk a temporary already gone.)
+        const QStringList columns = QStringList(m_doc.numberCopies) << m_doc.keyColumn;
+        for (const QString &column : columns)
             header->setValue(column, header->value(column));
     }
     return ok;
@@ -585,6 +587,8 @@ bool HeaderLinesForm::removeRecord(QString *error)
         *error = transaction.error();
         return false;
     }
+    if (!checkBeforeRemove(key, error))
+        return false;
     if (!Sql::execute(db,
             u"delete from "_s + m_doc.lines.table + u" where "_s + m_doc.lines.linkColumn + u" = ?"_s,
             { key }, error))

@@ -175,6 +175,15 @@ protected:
         return true;
     }
 
+    // Runs inside Delete's transaction, before the lines and the header of number are deleted:
+    // false with *error keeps the document (nothing is deleted; *error is shown to the operator).
+    virtual bool checkBeforeRemove(const QString &number, QString *error)
+    {
+        Q_UNUSED(number);
+        Q_UNUSED(error);
+        return true;
+    }
+
     // Shows the look-up grid with the rows of a statement; false (after telling the operator) when
     // it cannot be read.
     bool showLookUp(const QString &statement, const QVariantList &values);

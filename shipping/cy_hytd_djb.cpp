@@ -280,7 +280,6 @@ void cy_HYtD_DjB::stateApplied(State state)
     HeaderLinesForm::stateApplied(state);
     const bool editing = state == State::Editing;
     combo(NoteCombo)->setEnabled(editing);
-    m_pickedNotes.clear();
     m_noteBefore = Sql::text(recordset()->value(u"dcdh"_s));
     if (editing && isLoaded())
         refreshNoteList();
@@ -355,14 +354,14 @@ bool cy_HYtD_DjB::holdsLinesOf(const QString &key) const
     return false;
 }
 
-bool cy_HYtD_DjB::dropPickedLines(const QString &key)
+bool cy_HYtD_DjB::dropOtherNotesLines(const QString &key)
 {
     Recordset *set = lineRecordset();
     const int column = set->columnIndex(u"dcdh"_s);
     for (int row = set->recordCount() - 1; row >= 0; --row) {
         const QString note = Sql::text(set->valueAt(row, column));
-        // Only lines added in memory are this edit's; stored lines and lines typed by hand stay.
-        if (note == key || !m_pickedNotes.contains(note) || !set->keyAt(row).isNull())
+        // Stored lines leave too (OK deletes them, Cancel brings them back).
+        if (note.isEmpty() || note == key)
             continue;
         if (!set->moveTo(row) || !set->deleteCurrent()) {
             Prompt::message(set->lastError(), 0, Prompt::applicationTitle());
@@ -461,7 +460,7 @@ bool cy_HYtD_DjB::pickNote()
     record->setValue(u"dcdh"_s, shown);
 
     lines()->commitEdit();
-    if (!dropPickedLines(key))
+    if (!dropOtherNotesLines(key))
         return false;
     Recordset *set = lineRecordset();
     const QString bill = number();
@@ -478,9 +477,40 @@ bool cy_HYtD_DjB::pickNote()
     }
     if (set->recordCount() > 0)
         set->moveFirst();
-    m_pickedNotes.insert(key);
     m_noteBefore = shown;
     return true;
+}
+
+bool cy_HYtD_DjB::checkBeforeWrite(const QString &number, QString *error)
+{
+    const QString note = Sql::text(recordset()->value(u"dcdh"_s));
+    if (note.trimmed().isEmpty())
+        return true;
+    bool read = false;
+    const int taken = Sql::scalar(recordset()->database(),
+        u"select count(*) from cy_hytd_djb_h where dcdh = ? and tdhm <> ?"_s, { note, number }, error, &read)
+                          .toInt();
+    if (!read)
+        return false;
+    if (taken > 0) {
+        *error = u"订舱单 %1 已出提单，不能重复使用！"_s.arg(note);
+        return false;
+    }
+    return true;
+}
+
+bool cy_HYtD_DjB::explainFailure(const QString &error, QString *message) const
+{
+    const QString note = Sql::text(recordset()->value(u"dcdh"_s));
+    const QString lower = error.toLower();
+    // The message of the check above, or the note's unique key (PostgreSQL names the index,
+    // SQLite the column).
+    if (error == u"订舱单 %1 已出提单，不能重复使用！"_s.arg(note) || lower.contains(u"cy_hytd_djb_h_note"_s)
+        || lower.contains(u"cy_hytd_djb_h.dcdh"_s)) {
+        *message = u"订舱单 %1 已出提单，不能重复使用！"_s.arg(note);
+        return true;
+    }
+    return false;
 }
 
 void cy_HYtD_DjB::print()

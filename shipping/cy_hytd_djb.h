@@ -2,8 +2,6 @@
 
 #include "settings/headerlinesform.h"
 
-#include <QSet>
-
 // The bill-of-lading window: the bill's header boxes beside the list of bills, its goods lines
 // under them. Add numbers a bill TD + yymm + serial of the month into the hidden internal key
 // Text(0) and the shown number Text(11). Picking a booking note in Combo1(0) copies the note's
@@ -28,9 +26,10 @@ public:
     QStringList noteList() const;
 
     // The pick of a note, by the trimmed text of Combo1(0): copies the note's header values into
-    // the bill and its lines into the held lines, unless the bill holds them already; lines an
-    // earlier pick of this edit brought for another note leave. False (after telling the operator
-    // where there is something to tell) when nothing was copied.
+    // the bill and its lines into the held lines, unless the bill holds them already; the lines of
+    // any other note leave (also those stored with the bill: a bill holds one note's goods, and the
+    // note it named before is free again once OK stores the change). Lines typed by hand stay.
+    // False (after telling the operator where there is something to tell) when nothing was copied.
     bool pickNote();
 
     // The print button: the current stored bill in the layout chosen in Combo2.
@@ -43,12 +42,15 @@ protected:
     void aboutToSave() override;
     void recordDeleted() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // One bill per booking note: checked again in OK's transaction; the database's unique key on
+    // the note refuses what two operators save at once, and the operator is told in plain words.
+    bool checkBeforeWrite(const QString &number, QString *error) override;
+    bool explainFailure(const QString &error, QString *message) const override;
 
 private:
-    // Held lines that an earlier pick of this edit brought for a note other than key leave.
-    bool dropPickedLines(const QString &key);
+    // Held lines of a note other than key leave (lines typed by hand name no note and stay).
+    bool dropOtherNotesLines(const QString &key);
     bool holdsLinesOf(const QString &key) const;
 
-    QSet<QString> m_pickedNotes; // internal keys of the notes picked in the current edit
     QString m_noteBefore; // the note the bill named before the pick under way
 };

@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 
 #include <cmath>
 
@@ -32,7 +33,7 @@ const QString s_formPage = u"FormPage"_s;
 const QString s_buttonFrame = u"ButtonFrame"_s;
 const QString s_searchFrame = u"SearchFrame"_s;
 const QString s_dateFormat = u"yyyy.MM.dd"_s;
-constexpr int s_numberField = 36; // Text1(36) shows fpbh
+constexpr int s_keyField = 54; // Text1(54), never shown, holds the register's own key djid
 const QList<int> s_dateFields { 1, 23, 37, 38, 39, 53 };
 const QList<int> s_numberFields { 11, 41, 47, 50 };
 
@@ -188,8 +189,10 @@ QList<Control> controls()
     list.append(title(label, s_formPage, QPoint(2800, 60), u"出 口 收 汇 核 销 单"_s));
     list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(3600, 480, 0, 0), u"出口退税专用"_s).in(s_formPage));
     addBoxes(list, label, s_formPage, formBoxes());
-    // The register's key, never shown: the lines follow it.
+    // The invoice number, never shown.
     list.append(Control::textBox(u"FP_id"_s, QRect(60, 60, 1000, 340), u"fpbh"_s).in(s_vatPage));
+    // The register's own key, never shown: the lines follow it, whatever invoice the register names.
+    list.append(Control::textBox(text1(s_keyField), QRect(60, 60, 1000, 340), u"djid"_s).in(s_vatPage));
 
     // The quick search under the list; usable while Browsing only.
     list.append(Control::frame(s_searchFrame, QRect(0, 5650, 2565, 950)));
@@ -251,8 +254,8 @@ HeaderLinesForm::Document document()
 {
     using C = LineGridColumn;
     HeaderLinesForm::Document doc;
-    doc.keyColumn = u"fpbh"_s;
-    doc.numberField = s_numberField;
+    doc.keyColumn = u"djid"_s;
+    doc.numberField = s_keyField;
     doc.dateFields = s_dateFields;
     doc.list = u"TDBGrid2"_s;
     doc.browsingOnly = { s_searchFrame };
@@ -262,7 +265,7 @@ HeaderLinesForm::Document document()
     lines.twips = QRect(60, 2050, 9000, 1550);
     lines.container = s_vatPage;
     lines.table = u"yy_ssdj_b"_s;
-    lines.linkColumn = u"fpbh"_s;
+    lines.linkColumn = u"djid"_s;
     lines.columns = {
         C::text(u"cpmc"_s, u"货物或应税劳务名称"_s, 1900),
         C::text(u"gg"_s, u"规格型号"_s, 1100),
@@ -373,6 +376,7 @@ YY_SsPj_DJB::YY_SsPj_DJB(QWidget *parent)
     button(Command::First)->setObjectName(u"cmdqd(0)"_s);
     button(Command::Next)->setObjectName(u"cmdnext(1)"_s);
     control(u"FP_id"_s)->hide();
+    field(s_keyField)->hide();
 
     m_certificate = qobject_cast<LineGrid *>(control(u"TDBGrid3"_s));
     m_certificate->setRecordset(lineRecordset());
@@ -462,10 +466,8 @@ bool YY_SsPj_DJB::search(const QString &column, const QString &text, bool whole)
 void YY_SsPj_DJB::stateApplied(State state)
 {
     HeaderLinesForm::stateApplied(state);
-    if (state == State::Editing) {
+    if (state == State::Editing)
         m_pickedNumber = recordset()->value(u"fpbh"_s);
-        m_storedNumber = Sql::text(m_pickedNumber);
-    }
     applyGridPermissions();
 }
 
@@ -492,8 +494,9 @@ void YY_SsPj_DJB::newRecordAdded()
     m_adding = true;
     m_invoiceTyped = false;
     m_refusedInvoice.clear();
-    m_storedNumber.clear();
     m_pickedNumber = QVariant();
+    // A key of its own, so that its lines are never another register's, with or without an invoice.
+    setFieldText(s_keyField, QUuid::createUuid().toString(QUuid::WithoutBraces));
     recordset()->setValue(u"djrq"_s, QDate::currentDate().startOfDay());
     applyGridPermissions();
 }
@@ -550,6 +553,9 @@ bool YY_SsPj_DJB::writeRecord(QString *error)
     if (!takeTypedInvoice())
         return false; // the import has told the operator why the number is not taken
     Recordset *header = recordset();
+    // A register stored without a key of its own (written by an older release) takes one now.
+    if (number().isEmpty())
+        setFieldText(s_keyField, QUuid::createUuid().toString(QUuid::WithoutBraces));
     // A register without an invoice keeps the empty text, never NULL.
     if (header->value(u"fpbh"_s).isNull() && !header->setValue(u"fpbh"_s, QString(u""_s))) {
         *error = header->lastError();
@@ -583,8 +589,10 @@ bool YY_SsPj_DJB::writeRecord(QString *error)
     return HeaderLinesForm::writeRecord(error);
 }
 
-bool YY_SsPj_DJB::checkBeforeWrite(const QString &number, QString *error)
+bool YY_SsPj_DJB::checkBeforeWrite(const QString &registerKey, QString *error)
 {
+    Q_UNUSED(registerKey);
+    const QString number = Sql::text(recordset()->value(u"fpbh"_s)).trimmed();
     if (number.isEmpty())
         return true;
     const Database db = recordset()->database();
@@ -608,10 +616,6 @@ bool YY_SsPj_DJB::checkBeforeWrite(const QString &number, QString *error)
         *error = u"销货发票 %1 已经登记，不能重复登记！"_s.arg(number);
         return false;
     }
-    // No register holds this number: lines stored under it belong to none and make way for ours.
-    if (number != m_storedNumber
-        && !Sql::execute(db, u"delete from yy_ssdj_b where fpbh = ?"_s, { number }, error))
-        return false;
     return true;
 }
 
@@ -619,7 +623,7 @@ bool YY_SsPj_DJB::explainFailure(const QString &error, QString *message) const
 {
     const QString lower = error.toLower();
     if (lower.contains(u"yy_ssdj_h"_s) && (lower.contains(u"unique"_s) || lower.contains(u"duplicate"_s))) {
-        *message = u"销货发票 %1 已经登记，不能重复登记！"_s.arg(number());
+        *message = u"销货发票 %1 已经登记，不能重复登记！"_s.arg(Sql::text(recordset()->value(u"fpbh"_s)).trimmed());
         return true;
     }
     if (lower.contains(u"已经登记"_s)) {

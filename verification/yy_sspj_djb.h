@@ -10,7 +10,8 @@ class QComboBox;
 // TDBGrid1 and the certificate grid TDBGrid3. Lines come only from the import of an export invoice
 // (a completed pick in the invoice chooser Combo1(0)), which copies the sheet's header data and
 // replaces the lines in memory; OK stores lines, totals and header in one transaction, Cancel drops
-// them all. The quick search (Combo4: invoice numbers, Combo5: verification-form numbers) narrows
+// them all. The lines belong to their register by its own key djid, made by Add (never by the
+// invoice number, which a register may lack). The quick search (Combo4: invoice numbers, Combo5: verification-form numbers) narrows
 // the list while Browsing.
 class YY_SsPj_DJB : public HeaderLinesForm
 {
@@ -81,7 +82,8 @@ protected:
     void editCancelled() override;
     bool writeRecord(QString *error) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    bool checkBeforeWrite(const QString &number, QString *error) override;
+    // One register per invoice (a register without an invoice is never refused for it).
+    bool checkBeforeWrite(const QString &registerKey, QString *error) override;
     bool beforeLineUpdate(int column, QString *message) override;
     bool explainFailure(const QString &error, QString *message) const override;
 
@@ -98,7 +100,6 @@ private:
     QComboBox *m_invoiceSearch = nullptr;
     QComboBox *m_formSearch = nullptr;
     bool m_adding = false;
-    QString m_storedNumber; // the invoice number the register had when the edit began
     QVariant m_pickedNumber; // fpbh before the latest pick: what a failed import puts back
     bool m_invoiceTyped = false; // the invoice chooser holds a typed number not yet taken
     QString m_refusedInvoice; // the typed number last refused, so that leaving the box asks once

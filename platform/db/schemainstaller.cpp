@@ -15,6 +15,8 @@ struct SchemaFile
     QString module;
     int version = 0;
     QStringList statements;
+    // Per statement: the version an upgrade step brings a database to (0: not an upgrade step).
+    QList<int> upgrades;
 };
 
 bool readSchemaFile(const QString &path, SchemaFile *schema, QString *error)
@@ -27,7 +29,8 @@ bool readSchemaFile(const QString &path, SchemaFile *schema, QString *error)
     const QString text = QString::fromUtf8(file.readAll());
     QString current;
     const QStringList lines = text.split(u'\n');
-    static const QRegularExpression header(u"^--\\s*(module|version):\\s*(\\S+)\\s*$"_s);
+    static const QRegularExpression header(u"^--\\s*(module|version|upgrade):\\s*(\\S+)\\s*$"_s);
+    int upgrade = 0;
     for (const QString &line : lines) {
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(u"--"_s)) {
@@ -35,8 +38,12 @@ bool readSchemaFile(const QString &path, SchemaFile *schema, QString *error)
             if (m.hasMatch()) {
                 if (m.captured(1) == u"module")
                     schema->module = m.captured(2);
-                else
+                else if (m.captured(1) == u"version")
                     schema->version = m.captured(2).toInt();
+                else
+                    upgrade = m.captured(2).toInt();
+            } else if (trimmed == u"-- end upgrade") {
+                upgrade = 0;
             }
             continue;
         }
@@ -47,6 +54,7 @@ bool readSchemaFile(const QString &path, SchemaFile *schema, QString *error)
             current = current.trimmed();
             current.chop(1);
             schema->statements.append(current);
+            schema->upgrades.append(upgrade);
             current.clear();
         }
     }
@@ -253,8 +261,15 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
         const bool versionChanged = installed != schema.version;
         const QStringList views = m_database.sql().tables(QSql::Views);
 
-        for (const QString &statement : schema.statements) {
+        for (qsizetype i = 0; i < schema.statements.size(); ++i) {
+            const QString &statement = schema.statements.at(i);
             const QString mapped = mapTypes(statement, dialect);
+            // An upgrade step changes the data of a database installed before its version, once.
+            if (const int upgrade = schema.upgrades.at(i); upgrade > 0) {
+                if (installed > 0 && installed < upgrade && !run(mapped))
+                    return fail(schema.module + u" upgrade to "_s + QString::number(upgrade) + u": "_s + message);
+                continue;
+            }
             QRegularExpressionMatch m = createTable.match(statement);
             if (m.hasMatch()) {
                 const QString table = m.captured(1);

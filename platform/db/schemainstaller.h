@@ -23,12 +23,19 @@
 //   create index i on t (c);
 //   create unique index u on t (c);   -- a unique key: the database refuses a second row with c
 //
+//   -- upgrade: 4
+//   update t set c = ... where ...;     -- an upgrade step
+//   -- end upgrade
+//
 // Statements end with ";" at the end of a line. Upper-case type words (ID, TEXT, MONEY, NUMBER,
 // INT, DATETIME, BOOL) are mapped by the dialect; identifiers are lower case. A missing table is
 // created, a missing column of an existing table is added, views are recreated when the module's
-// version changes, indexes (unique keys included) are created when missing. A unique key added to
-// a table whose rows already break it is left out and reported (reports()): the install goes on,
-// and the rows stay as they are until someone tidies them. Everything of one install runs in one
+// version changes, indexes (unique keys included) are created when missing. The statements between
+// "-- upgrade: N" and "-- end upgrade" run, in their place in the file, on a database whose module
+// was installed with a version below N (never on a new one), so that the data follows a changed
+// schema. A unique key added to a table whose rows already break it is left out and reported
+// (reports()): the install goes on, and the rows stay as they are until someone tidies them.
+// Everything of one install runs in one
 // transaction: a failure leaves the database as it was.
 //
 // Data upgrades: a module whose stored rows must change with a new version (a value rewritten into

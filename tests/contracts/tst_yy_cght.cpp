@@ -360,6 +360,50 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(document, u"htbh"_s), QStringList { u"C260300002"_s });
     }
 
+    // A line's amount is kept in cents, as export lines are; a print's lines add up to its total,
+    // also for amounts stored with more digits by an earlier release.
+    void amountsInCents_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("half a cent rounds up") << u"1"_s << u"1.005"_s << 1.01;
+        QTest::newRow("binary noise of 3 x 1.1") << u"3"_s << u"1.1"_s << 3.3;
+        QTest::newRow("three decimals of a price") << u"7"_s << u"0.333"_s << 2.33;
+        QTest::newRow("negative half a cent") << u"-1"_s << u"2.345"_s << -2.35;
+    }
+
+    void amountsInCents()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(double, amount);
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        const QString number = window()->number();
+        QVERIFY(typeCell(-1, YY_CGHT::Cpmc, u"手工"_s));
+        QVERIFY(typeCell(0, YY_CGHT::Sl, quantity));
+        QVERIFY(typeCell(0, YY_CGHT::Dj, price));
+        QCOMPARE(lines()->number(YY_CGHT::Je), amount);
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(Sql::scalar(m_db->database(), u"select je from yy_gn_cght_b where htbh = ?"_s, { number })
+                     .toDouble(),
+            amount);
+    }
+
+    void printedLinesAddUpToTheTotal()
+    {
+        open();
+        insertContract(u"C260300001"_s, { 1.005, 0.3 });
+        show();
+        const ReportDocument document = printed();
+        QCOMPARE(itemTexts(document, u"je"_s), (QStringList { u"1.01"_s, u"0.3"_s }));
+        double total = 1.31;
+        QCOMPARE(itemTexts(document, u"L_Zjje"_s), QStringList { u"USD  1.31  "_s + AmountInChineseCapitals(total) });
+    }
+
     void printNeedsASavedContract()
     {
         open();

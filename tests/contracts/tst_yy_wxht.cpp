@@ -338,6 +338,52 @@ private Q_SLOTS:
         QCOMPARE(window()->recordset()->recordCount(), 1);
     }
 
+    // A renumbered contract takes its letter-of-credit rows along in OK's transaction; a refused
+    // renumbering leaves them; a contract that a letter covers is not deleted.
+    void letterOfCreditFollowsTheContract()
+    {
+        open();
+        insertContract(u"X240300001"_s, 1);
+        insertContract(u"X240300002"_s, 1);
+        QVERIFY(m_db->exec(u"insert into yy_xyz_nh (xyzh) values (?)"_s, { u"XY240300001"_s }));
+        QVERIFY(m_db->exec(u"insert into yy_xyz_nb (xyzh, htbh, dw) values (?, ?, ?), (?, ?, ?)"_s,
+            { u"XY240300001"_s, u"X240300001"_s, u"PC"_s, u"XY240300001"_s, u"X240300001"_s, u"SET"_s }));
+        show();
+        QVERIFY(window()->recordset()->find(u"htbh"_s, u"X240300001"_s));
+        auto letterRows = [this](const QString &contract) {
+            return Sql::scalar(m_db->database(), u"select count(*) from yy_xyz_nb where htbh = ?"_s, { contract })
+                .toInt();
+        };
+
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u"X240300002"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing()); // the number is another contract's
+        QCOMPARE(letterRows(u"X240300001"_s), 2);
+        QCOMPARE(letterRows(u"X240300002"_s), 0);
+
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u"X240399999"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(letterRows(u"X240300001"_s), 0);
+        QCOMPARE(letterRows(u"X240399999"_s), 2);
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, u"X240399999"_s), 1);
+
+        m_prompter->answer(PromptAnswer::Yes);
+        QVERIFY(WindowDriver::click(m_window, u"Cmddelete"_s));
+        QCOMPARE(m_prompter->lastMessage(),
+            u"合同 X240399999 已在信用证 XY240300001 上，不能删除！请先从信用证中去掉此合同。"_s);
+        QCOMPARE(m_prompter->last()->style, 16);
+        QCOMPARE(count(u"yy_gw_wxht_h"_s, u"X240399999"_s), 1);
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, u"X240399999"_s), 1);
+
+        // Taken off the letter, the contract goes.
+        QVERIFY(m_db->exec(u"delete from yy_xyz_nb where htbh = ?"_s, { u"X240399999"_s }));
+        m_prompter->answer(PromptAnswer::Yes);
+        QVERIFY(WindowDriver::click(m_window, u"Cmddelete"_s));
+        QCOMPARE(count(u"yy_gw_wxht_h"_s, u"X240399999"_s), 0);
+    }
+
     void dateCheckAndFilter()
     {
         open();

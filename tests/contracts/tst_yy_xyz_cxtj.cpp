@@ -317,11 +317,13 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(document, u"Title"_s).value(0), u"信用证查询统计表"_s);
         QCOMPARE(itemTexts(document, u"L_QsRq"_s).value(0), u"2025-03-01"_s);
         QCOMPARE(itemTexts(document, u"L_JzRq"_s).value(0), u"2025-04-30"_s);
-        QCOMPARE(itemTexts(document, u"L_CS"_s).value(0), u" 4份"_s); // the list's rows, not the printed ones
+        // The letters of credit printed, not the list's rows (the letter without contracts is listed).
+        QCOMPARE(itemTexts(document, u"L_CS"_s).value(0), u" 3份"_s);
         QCOMPARE(itemTexts(document, u"GroupName"_s), groups);
         // Letters of credit per group, not contract rows; the letter without contracts is absent.
         QCOMPARE(itemTexts(document, u"GroupCount"_s), counts);
-        QCOMPARE(itemTexts(document, u"GroupSum"_s), sums);
+        QCOMPARE(itemTexts(document, u"SumJe1"_s), sums);
+        QCOMPARE(itemTexts(document, u"SumBizh1"_s), (QStringList { u"USD"_s, u"USD"_s }));
         QCOMPARE(itemTexts(document, u"xyzh"_s).size(), 3);
         QCOMPARE(itemTexts(document, u"htbh"_s).size(), 4);
         QCOMPARE(itemTexts(document, u"PartyCaption"_s).value(0), partyCaption);
@@ -330,15 +332,89 @@ private Q_SLOTS:
         QCOMPARE(tableDump(), before);
     }
 
-    void statisticsOfAnEmptyListUseTheValidityRange()
+    // The validity range counts only while Check1 is ticked, also when the list is empty; the count
+    // is of the letters printed, whatever a filter cleared after the search had listed.
+    void statisticsTakeTheirOwnConditions()
     {
         open();
         search(QDate(2020, 1, 1), QDate(2020, 1, 2), false, QDate(2025, 1, 1), QDate(2025, 6, 1), {}, {});
         QCOMPARE(listed().size(), 0);
         window()->setPeriod(QDate(2025, 1, 1), QDate(2025, 12, 31));
-        const ReportDocument document = print(true);
+        ReportDocument document = print(true);
+        QCOMPARE(itemTexts(document, u"xyzh"_s),
+            (QStringList { u"XY250300001"_s, u"XY250300002"_s, u"XY250400001"_s }));
+        QCOMPARE(itemTexts(document, u"L_CS"_s).value(0), u" 3份"_s);
+
+        search(QDate(2020, 1, 1), QDate(2020, 1, 2), true, QDate(2025, 1, 1), QDate(2025, 6, 1), {}, {});
+        window()->setPeriod(QDate(2025, 1, 1), QDate(2025, 12, 31));
+        document = print(true);
         QCOMPARE(itemTexts(document, u"xyzh"_s), QStringList { u"XY250300001"_s });
-        QCOMPARE(itemTexts(document, u"L_CS"_s).value(0), u" 0份"_s);
+        QCOMPARE(itemTexts(document, u"L_CS"_s).value(0), u" 1份"_s);
+
+        // One customer found (one letter), the box cleared, then printed: every letter printed counts.
+        search(QDate(2025, 1, 1), QDate(2025, 12, 31), false, QDate(2025, 1, 1), QDate(2025, 1, 2), {},
+            u"BETA"_s);
+        QCOMPARE(listed(), QStringList { u"XY250300002"_s });
+        QVERIFY(WindowDriver::click(m_window, u"Command1"_s));
+        document = print(true);
+        QCOMPARE(itemTexts(document, u"xyzh"_s).size(), 3);
+        QCOMPARE(itemTexts(document, u"L_CS"_s).value(0), u" 3份"_s);
+    }
+
+    // Letters in several currencies and contract rows in several units: each group prints one line
+    // per currency and unit, each summed apart, as SQL sums them.
+    void statisticsSumPerCurrency_data()
+    {
+        QTest::addColumn<bool>("byBeneficiary");
+        QTest::newRow("by beneficiary") << true;
+        QTest::newRow("by customer") << false;
+    }
+
+    void statisticsSumPerCurrency()
+    {
+        QFETCH(bool, byBeneficiary);
+        open();
+        QVERIFY(m_db->exec(u"insert into yy_xyz_nh (xyzh, kzrq, xyzyxq, syr, khmc, bizh, kzje) "
+                           "values (?, ?, ?, ?, ?, ?, ?)"_s,
+            { u"XY250300009"_s, QDate(2025, 3, 5).startOfDay(), QDate(2025, 8, 1).startOfDay(), u"东方公司"_s,
+                u"ACME LTD"_s, u"EUR"_s, 500 }));
+        QVERIFY(m_db->exec(u"insert into yy_xyz_nb (xyzh, htbh, sl, dw, je) values (?, ?, ?, ?, ?), "
+                           "(?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"_s,
+            { u"XY250300009"_s, u"X250100009"_s, 4, u"PC"_s, 300.1, u"XY250300009"_s, u"X250100010"_s, 2,
+                u"SET"_s, 199.9, u"XY250300009"_s, u"X250100011"_s, 1, u"PC"_s, 0.15 }));
+        search(QDate(2025, 3, 1), QDate(2025, 4, 30), false, QDate(2025, 1, 1), QDate(2025, 1, 2), {}, {});
+        const ReportDocument document = print(byBeneficiary);
+
+        const QString group = byBeneficiary ? u"h.syr"_s : u"h.khmc"_s;
+        QSqlQuery query(m_db->database().sql());
+        QVERIFY(Sql::exec(query,
+            u"select %1, h.bizh, b.dw, sum(b.sl), sum(b.je) from yy_xyz_nb b inner join yy_xyz_nh h "
+            "on b.xyzh = h.xyzh where h.kzrq >= ? and h.kzrq < ? group by %1, h.bizh, b.dw "
+            "order by %1, h.bizh, b.dw"_s.arg(group),
+            { QDate(2025, 3, 1), QDate(2025, 5, 1) }));
+        QStringList groups;
+        QList<QStringList> expected(4);
+        while (query.next()) {
+            const QString name = query.value(0).toString();
+            if (groups.isEmpty() || groups.last() != name) {
+                groups << name;
+                for (QStringList &column : expected)
+                    column << QString();
+            }
+            const QStringList values { Sql::text(query.value(3)), query.value(2).toString(),
+                query.value(1).toString(), QString::number(query.value(4).toDouble(), 'f', 2) };
+            for (int c = 0; c < 4; ++c)
+                expected[c].last() += (expected[c].last().isEmpty() ? QString() : u"\n"_s) + values.at(c);
+        }
+        QCOMPARE(itemTexts(document, u"GroupName"_s), groups);
+        QCOMPARE(itemTexts(document, u"SumDw1"_s), expected.at(1));
+        QCOMPARE(itemTexts(document, u"SumBizh1"_s), expected.at(2));
+        QCOMPARE(itemTexts(document, u"SumJe1"_s), expected.at(3));
+        // 东方公司 and ACME LTD each hold both currencies: never one figure over two currencies.
+        const QStringList currencies = itemTexts(document, u"SumBizh1"_s);
+        QCOMPARE(currencies.value(0), u"EUR\nEUR\nUSD"_s);
+        QCOMPARE(itemTexts(document, u"SumJe1"_s).value(0), u"300.25\n199.90\n401.00"_s);
+        QCOMPARE(itemTexts(document, u"L_CS"_s).value(0), u" 4份"_s);
     }
 
     void statisticsRefuseAReversedRange()

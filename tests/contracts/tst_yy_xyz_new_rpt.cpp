@@ -272,6 +272,84 @@ private Q_SLOTS:
         QVERIFY(editing());
     }
 
+    // A contract typed straight into a row of a second letter is refused at OK, as is a number that
+    // is no contract; nothing of the letter is written.
+    void oneLetterPerContract_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("on another letter")
+            << u"X240300001"_s << u"合同 X240300001 已在信用证 XY240300001 上，一份合同只能有一份信用证！"_s;
+        QTest::newRow("no such contract") << u"X249999999"_s << u"合同编号 X249999999 不存在，请核对！"_s;
+    }
+
+    void oneLetterPerContract()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        open();
+        insertLetter(u"XY240300001"_s, { u"X240300001"_s });
+        show();
+        addWithParties();
+        const QString number = window()->number();
+        QVERIFY(typeCell(-1, YY_XyZ_New_Rpt::Htbh, typed));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing());
+        QCOMPARE(m_prompter->lastMessage(), message);
+        QCOMPARE(m_prompter->last()->style, 16);
+        QCOMPARE(count(u"yy_xyz_nh"_s, number), 0);
+        QCOMPARE(count(u"yy_xyz_nb"_s, number), 0);
+
+        // Without that row the letter is saved; the stored letter may be edited and saved again.
+        lines()->deleteKey();
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(count(u"yy_xyz_nh"_s, number), 1);
+        QVERIFY(window()->recordset()->find(u"xyzh"_s, u"XY240300001"_s));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(typeCell(0, YY_XyZ_New_Rpt::Beizhu, u"AGAIN"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(count(u"yy_xyz_nb"_s, u"XY240300001"_s), 1);
+    }
+
+    // Two operators each copy one contract from the look-up onto a new letter: the first OK saves,
+    // the second is refused with a message and writes nothing.
+    void twoOperatorsOneContract()
+    {
+        open();
+        QString error;
+        Database second = m_db->openAnother(&error);
+        QVERIFY2(second.isValid(), qPrintable(error));
+        show();
+        auto *other = new YY_XyZ_New_Rpt;
+        other->recordset()->setDatabase(second);
+        other->load();
+        other->addRecord();
+        QVERIFY(HeaderLinesTestSupport::pickCombo(other, 0, u"东方公司"_s));
+        QVERIFY(HeaderLinesTestSupport::pickCombo(other, 4, u"ACME LTD"_s));
+        QVERIFY(other->lookUpContracts(u"X240300001"_s));
+        QCOMPARE(other->lookUpRecordset()->recordCount(), 1);
+        QVERIFY(other->lines()->commitText(0, YY_XyZ_New_Rpt::Htbh, u"X240300001"_s));
+
+        addWithParties();
+        QCOMPARE(offered(u"X240300001"_s), QStringList { u"X240300001 PC"_s });
+        copyIntoNewLine(u"X240300001"_s, 0);
+        QVERIFY(other->saveRecord());
+        const QString theirs = other->number();
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing());
+        QCOMPARE(m_prompter->lastMessage(),
+            u"合同 X240300001 已在信用证 %1 上，一份合同只能有一份信用证！"_s.arg(theirs));
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from yy_xyz_nb where htbh = ?"_s,
+                     { u"X240300001"_s })
+                     .toInt(),
+            1);
+        QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from yy_xyz_nh"_s).toInt(), 1);
+        delete other;
+        second.close();
+    }
+
     void deleteTakesTheRows()
     {
         open();

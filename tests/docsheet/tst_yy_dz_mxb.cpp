@@ -292,6 +292,37 @@ private Q_SLOTS:
         QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300001"_s), 0);
     }
 
+    // The list stands in invoice-number order whatever order the rows were written in, and a sheet
+    // edited and saved keeps its place (PostgreSQL moves an updated row to the end of its table).
+    void listInInvoiceNumberOrder()
+    {
+        open();
+        for (const QString &number : { u"FP250300003"_s, u"FP250300001"_s, u"FP250300002"_s })
+            insertSheet(number, 0);
+        QVERIFY(m_db->exec(u"update yy_mxb_h set khmc = 'EDITED' where fpbh = 'FP250300001'"_s));
+        show();
+        auto shownOrder = [this] {
+            QStringList numbers;
+            Recordset *rs = m_window->recordset();
+            for (int row = 0; row < rs->recordCount(); ++row)
+                numbers << Sql::text(rs->valueAt(row, rs->columnIndex(u"fpbh"_s)));
+            return numbers;
+        };
+        const QStringList ordered { u"FP250300001"_s, u"FP250300002"_s, u"FP250300003"_s };
+        QCOMPARE(shownOrder(), ordered);
+
+        // Edited through the window and read again: the same order, and 后端 ends on the last number.
+        QVERIFY(WindowDriver::click(m_window, u"cmdnext"_s));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(1)"_s, u"CHANGED"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QVERIFY(m_window->recordset()->requery());
+        QCOMPARE(shownOrder(), ordered);
+        QVERIFY(WindowDriver::click(m_window, u"cmdmd"_s));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"FP250300003"_s);
+    }
+
     void arithmetic_data()
     {
         QTest::addColumn<int>("column");

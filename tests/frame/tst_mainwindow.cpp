@@ -1,3 +1,4 @@
+#include "frame/keyboardlocks.h"
 #include "frame/mainwindow.h"
 #include "frame/workarea.h"
 #include "platform/ui/twips.h"
@@ -5,6 +6,8 @@
 #include "tests/support/scriptedprompter.h"
 
 #include <QAction>
+#include <QDate>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -152,6 +155,34 @@ private Q_SLOTS:
         QVERIFY(time.match(window.clockText()).hasMatch());
         const QString before = window.clockText();
         QTRY_VERIFY_WITH_TIMEOUT(window.clockText() != before, 2500); // the timer runs on its own
+    }
+
+    // Tool18 shows today's date and Tool16 the Num Lock state the platform reports; the offscreen
+    // platform reports none, which shows blank rather than a "Num Lock" that may be false.
+    void statusBarIsLive()
+    {
+        main_FRM window;
+        auto *date = window.findChild<QLabel *>(u"Tool18"_s);
+        auto *numLock = window.findChild<QLabel *>(u"Tool16"_s);
+        QVERIFY(date && numLock);
+        window.tick();
+        QCOMPARE(date->text(), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+        const std::optional<bool> state = KeyboardLocks::numLock();
+        if (QGuiApplication::platformName() == u"offscreen"_s)
+            QVERIFY(!state);
+        QCOMPARE(numLock->text(), state ? u"Num Lock"_s : QString());
+        QCOMPARE(numLock->isEnabled(), state.value_or(false));
+
+        // The next day's first tick turns the date; the key's state as the platform tells it.
+        window.showKeyboardAndDate(QDate(2027, 1, 1), true);
+        QCOMPARE(date->text(), u"2027-01-01"_s);
+        QCOMPARE(numLock->text(), u"Num Lock"_s);
+        QVERIFY(numLock->isEnabled());
+        window.showKeyboardAndDate(QDate(2027, 1, 1), false);
+        QCOMPARE(numLock->text(), u"Num Lock"_s);
+        QVERIFY(!numLock->isEnabled());
+        window.showKeyboardAndDate(QDate(2027, 1, 1), std::nullopt);
+        QCOMPARE(numLock->text(), QString());
     }
 
     void workAreaFollowsTheWindow()

@@ -347,6 +347,70 @@ private Q_SLOTS:
         QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where tdhm = ?"_s, { thisMonth(1) }), 4);
     }
 
+    // A stored bill re-pointed at another note holds only that note's lines (and those typed by
+    // hand); the note it named before is free again, and a new bill takes its lines once.
+    void repointedBillHoldsOnlyTheNewNote()
+    {
+        open();
+        show();
+        QVERIFY(window()->recordset()->find(u"tdhm"_s, u"TD250100001"_s));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(HeaderLinesTestSupport::typeCell(window(), -1, cy_HYtD_DjB::Gfh, u"HAND"_s));
+        QVERIFY(pick(u"DCN-B"_s));
+        QCOMPARE(lineColumn(u"cpmc"_s), (QStringList { u""_s, u"B-GOODS1"_s, u"B-GOODS2"_s }));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where tdhm = 'TD250100001'"_s), 3);
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where dcdh = 'DC250100003'"_s), 0);
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where tdhm = 'TD250100001' and dcdh = 'DC250100002'"_s),
+            2);
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_h where tdhm = 'TD250100001' and dcdh = 'DCN-B'"_s), 1);
+
+        // Note USED is offered again; a new bill made from it has its lines, once.
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QCOMPARE(window()->noteList(), (QStringList { u"DCN-A"_s, u"USED"_s }));
+        QVERIFY(pick(u"DCN-A"_s));
+        QCOMPARE(lineSet()->recordCount(), 3);
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where dcdh = 'DC250100001'"_s), 3);
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where dcdh = 'DC250100002'"_s), 2);
+    }
+
+    // Two operators make a bill from one note at once: the first OK saves, the second is refused in
+    // its own transaction with a message and writes nothing; the database refuses a second bill
+    // naming the note whoever writes it.
+    void oneBillPerNote()
+    {
+        open();
+        show();
+        Database other = m_db->openAnother();
+        QVERIFY(other.isOpen());
+        auto *second = new cy_HYtD_DjB;
+        second->recordset()->setDatabase(other);
+        second->load();
+        second->addRecord();
+        QVERIFY(HeaderLinesTestSupport::pickCombo(second, cy_HYtD_DjB::NoteCombo, u"DCN-A"_s));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(pick(u"DCN-A"_s)); // both see the note free
+        QVERIFY(second->saveRecord());
+        m_prompter->clear();
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing());
+        QCOMPARE(m_prompter->lastMessage(), u"订舱单 DCN-A 已出提单，不能重复使用！"_s);
+        QCOMPARE(m_prompter->last()->style, 16);
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_h where dcdh = 'DCN-A'"_s), 1);
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where dcdh = 'DC250100001'"_s), 3);
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_h"_s), 2);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+        delete second;
+        other.close();
+
+        QVERIFY(!m_db->exec(u"insert into cy_hytd_djb_h (tdhm, dcdh) values ('TD-DIRECT', 'DCN-A')"_s));
+        // Bills without a note are many.
+        QVERIFY(m_db->exec(u"insert into cy_hytd_djb_h (tdhm, dcdh) values ('TD-E1', ''), ('TD-E2', '')"_s));
+    }
+
     // Cancel drops the pick, line edits and deletions, on a new bill and on a stored one.
     void cancelDiscardsEverything()
     {
@@ -361,12 +425,12 @@ private Q_SLOTS:
         QCOMPARE(WindowDriver::text(m_window, u"Text(11)"_s), u"TD-OLD"_s);
 
         QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
-        QVERIFY(pick(u"DCN-B"_s));
-        QCOMPARE(lineSet()->recordCount(), 4);
+        QVERIFY(pick(u"DCN-B"_s)); // note B's lines in place of the stored note's
+        QCOMPARE(lineSet()->recordCount(), 2);
         QVERIFY(HeaderLinesTestSupport::typeCell(window(), 0, cy_HYtD_DjB::Cpmc, u"CHANGED"_s));
         lineSet()->moveFirst();
         QVERIFY(WindowDriver::key(m_window, u"TDBGrid1"_s, Qt::Key_Delete));
-        QCOMPARE(lineSet()->recordCount(), 3);
+        QCOMPARE(lineSet()->recordCount(), 1);
         QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
         QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where tdhm = 'TD250100001'"_s), 2);
         QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where cpmc in ('OLD1', 'OLD2')"_s), 2);

@@ -112,12 +112,12 @@ private:
         }
         for (int k = 0; k < 3; ++k) {
             const QString invoice = u"FP%1"_s.arg(k, 4, 10, QChar(u'0'));
-            QVERIFY(m_db->exec(u"insert into yy_ssdj_h (fpbh, djrq, htbh, gsmc, csmc, bgdbh, hxdh) "
-                               "values (?, ?, ?, ?, ?, ?, ?)"_s,
-                { invoice, first, u"HT%1"_s.arg(k, 2, 10, QChar(u'0')), s_companies.at(k), u"东方工厂"_s,
+            QVERIFY(m_db->exec(u"insert into yy_ssdj_h (djid, fpbh, djrq, htbh, gsmc, csmc, bgdbh, hxdh) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                { invoice, invoice, first, u"HT%1"_s.arg(k, 2, 10, QChar(u'0')), s_companies.at(k), u"东方工厂"_s,
                     u"BG%1"_s.arg(k), u"HX%1"_s.arg(k, 6, 10, QChar(u'0')) }));
-            QVERIFY(m_db->exec(u"insert into yy_ssdj_b (fpbh, htbh, cpmc, sl, je) values (?, ?, ?, ?, ?)"_s,
-                { invoice, u"HT%1"_s.arg(k, 2, 10, QChar(u'0')), u"毛巾"_s, 10, 100 }));
+            QVERIFY(m_db->exec(u"insert into yy_ssdj_b (djid, fpbh, htbh, cpmc, sl, je) values (?, ?, ?, ?, ?, ?)"_s,
+                { invoice, invoice, u"HT%1"_s.arg(k, 2, 10, QChar(u'0')), u"毛巾"_s, 10, 100 }));
         }
     }
 

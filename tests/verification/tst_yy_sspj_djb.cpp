@@ -2,10 +2,12 @@
 #include "frame/amountwords.h"
 #include "platform/db/decimalnumber.h"
 #include "platform/db/recordset.h"
+#include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/grid/linegridmodel.h"
 #include "platform/report/ui/reportsettings.h"
+#include "schema/schemafiles.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/reportcapture.h"
@@ -103,11 +105,12 @@ private:
 
     void insertRegister(const QString &invoice, const QString &vatNumber, const QString &form)
     {
-        QVERIFY(m_db->exec(u"insert into yy_ssdj_h (fpbh, zzsfph, hxdh, sj_zclx, jshj_xx) values (?, ?, ?, ?, ?)"_s,
-            { invoice, vatNumber, form, u"国有企业"_s, 7.0 }));
-        QVERIFY(m_db->exec(u"insert into yy_ssdj_b (fpbh, xh, cpmc, sl, dj, je, zzs, zsl, suie, sjje, sjze) "
-                           "values (?, 1, ?, 10, 2, 20, 17, 13, 3.4, 2.6, 23.4)"_s,
-            { invoice, u"STORED"_s }));
+        QVERIFY(m_db->exec(
+            u"insert into yy_ssdj_h (djid, fpbh, zzsfph, hxdh, sj_zclx, jshj_xx) values (?, ?, ?, ?, ?, ?)"_s,
+            { u"R-"_s + invoice, invoice, vatNumber, form, u"国有企业"_s, 7.0 }));
+        QVERIFY(m_db->exec(u"insert into yy_ssdj_b (djid, fpbh, xh, cpmc, sl, dj, je, zzs, zsl, suie, sjje, sjze) "
+                           "values (?, ?, 1, ?, 10, 2, 20, 17, 13, 3.4, 2.6, 23.4)"_s,
+            { u"R-"_s + invoice, invoice, u"STORED"_s }));
     }
 
     void show() { SettingsTestSupport::openWindow(m_window, u"YY_SsPj_DJB"_s); }
@@ -494,6 +497,85 @@ private Q_SLOTS:
         QVERIFY(!window()->search(u"fpbh"_s, u"FP"_s, false));
         QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
         QVERIFY(invoices->isEnabled());
+    }
+
+    // Registers saved without an invoice each keep their own lines: Add shows none and takes none
+    // over, OK keeps them, Delete takes only the current register's.
+    void registersWithoutInvoiceKeepTheirLines()
+    {
+        open();
+        show();
+        auto linesOf = [this](const QString &vat) {
+            return count(u"select count(*) from yy_ssdj_b b inner join yy_ssdj_h h on h.djid = b.djid "
+                         "where h.zzsfph = ?"_s,
+                { vat });
+        };
+        auto addRegister = [this](const QString &invoice, const QString &vat) {
+            QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+            QCOMPARE(lineSet()->recordCount(), 0);
+            if (!invoice.isEmpty()) {
+                pick(invoice);
+                window()->combo(YY_SsPj_DJB::InvoiceCombo)->setEditText(QString()); // the invoice taken off
+            }
+            QVERIFY(WindowDriver::type(m_window, t(0), vat));
+            QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+            QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        };
+        addRegister(u"FP1"_s, u"VAT-A"_s);
+        addRegister(u"FP2"_s, u"VAT-B"_s);
+        addRegister(QString(), u"VAT-C"_s);
+        QCOMPARE(count(u"select count(*) from yy_ssdj_h where fpbh = ''"_s), 3);
+        QCOMPARE(linesOf(u"VAT-A"_s), 2);
+        QCOMPARE(linesOf(u"VAT-B"_s), 1);
+        QCOMPARE(linesOf(u"VAT-C"_s), 0);
+        QCOMPARE(lineSet()->recordCount(), 0);
+
+        QVERIFY(window()->recordset()->find(u"zzsfph"_s, u"VAT-A"_s));
+        QCOMPARE(lineSet()->recordCount(), 2);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(WindowDriver::type(m_window, t(2), u"EDITED"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(linesOf(u"VAT-A"_s), 2);
+        QCOMPARE(linesOf(u"VAT-B"_s), 1);
+
+        m_prompter->answer(PromptAnswer::Yes);
+        QVERIFY(WindowDriver::click(m_window, u"Cmddelete"_s));
+        QCOMPARE(count(u"select count(*) from yy_ssdj_h where zzsfph = 'VAT-A'"_s), 0);
+        QCOMPARE(linesOf(u"VAT-B"_s), 1);
+        QCOMPARE(count(u"select count(*) from yy_ssdj_b"_s), 2); // VAT-B's and FP4's
+        QVERIFY(window()->recordset()->find(u"zzsfph"_s, u"VAT-B"_s));
+        QCOMPARE(lineSet()->recordCount(), 1);
+        // The statistics view follows the key: VAT-B's line under its register's empty invoice.
+        QCOMPARE(count(u"select count(*) from yy_sstjb_rpt where fpbh = ''"_s), 1);
+    }
+
+    // A database of the release that linked lines by invoice number: on upgrade every register gets
+    // a key, and its lines follow it where the number names one register; lines under a number
+    // that two registers share stay unassigned rather than go to the wrong one.
+    void upgradeGivesLinesTheirRegister()
+    {
+        open();
+        QVERIFY(m_db->exec(u"insert into yy_ssdj_h (fpbh, zzsfph) values ('FP5', 'OLD5'), ('', 'E1'), ('', 'E2')"_s));
+        QVERIFY(m_db->exec(
+            u"insert into yy_ssdj_b (fpbh, cpmc) values ('FP5', 'L5'), ('FP5', 'L5B'), ('', 'LE'), ('FP9', 'STRAY')"_s));
+        QVERIFY(m_db->exec(u"update corvane_schema set version = 3 where module = 'verification'"_s));
+        SchemaInstaller installer(m_db->database());
+        QString error;
+        QVERIFY2(installer.install(corvaneSchemaFiles(), &error), qPrintable(error));
+        QCOMPARE(installer.installedVersion(u"verification"_s), 4);
+        QCOMPARE(count(u"select count(*) from yy_ssdj_h where djid is null"_s), 0);
+        QCOMPARE(count(u"select count(distinct djid) from yy_ssdj_h"_s), 4);
+        QCOMPARE(scalar(u"select djid from yy_ssdj_h where fpbh = 'FP4'"_s).toString(), u"R-FP4"_s);
+        QCOMPARE(count(u"select count(*) from yy_ssdj_b b inner join yy_ssdj_h h on h.djid = b.djid "
+                       "where h.zzsfph = 'OLD5'"_s),
+            2);
+        QCOMPARE(count(u"select count(*) from yy_ssdj_b where djid is null"_s), 2); // LE and STRAY
+        show();
+        QVERIFY(window()->recordset()->find(u"zzsfph"_s, u"OLD5"_s));
+        QCOMPARE(lineSet()->recordCount(), 2);
+        QVERIFY(window()->recordset()->find(u"zzsfph"_s, u"E1"_s));
+        QCOMPARE(lineSet()->recordCount(), 0);
     }
 
     // Registering the last invoice empties the chooser; Delete removes header and lines.

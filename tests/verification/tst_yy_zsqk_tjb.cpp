@@ -84,15 +84,15 @@ private:
         QString invoice;
         for (const Line &l : std::as_const(m_lines)) {
             if (l.invoice != invoice) {
-                QVERIFY(m_db->exec(u"insert into yy_ssdj_h (fpbh, djrq, fprq, htbh, gsmc, csmc, bgdbh, hxdh) "
-                                   "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                    { l.invoice, l.date, l.date.addDays(-3), l.contract, l.company, l.factory, l.declaration,
+                QVERIFY(m_db->exec(u"insert into yy_ssdj_h (djid, fpbh, djrq, fprq, htbh, gsmc, csmc, bgdbh, hxdh) "
+                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                    { l.invoice, l.invoice, l.date, l.date.addDays(-3), l.contract, l.company, l.factory, l.declaration,
                         l.form }));
                 invoice = l.invoice;
             }
-            QVERIFY(m_db->exec(u"insert into yy_ssdj_b (fpbh, htbh, cpmc, gg, yanse, dw, sl, je, suie, sjje) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                { l.invoice, l.contract, u"毛巾"_s, u"50x80"_s, u"白"_s, u"条"_s, 100, l.je, l.suie, l.sjje }));
+            QVERIFY(m_db->exec(u"insert into yy_ssdj_b (djid, fpbh, htbh, cpmc, gg, yanse, dw, sl, je, suie, sjje) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                { l.invoice, l.invoice, l.contract, u"毛巾"_s, u"50x80"_s, u"白"_s, u"条"_s, 100, l.je, l.suie, l.sjje }));
         }
         SettingsTestSupport::openWindow(m_window, u"YY_ZsQk_TJB"_s);
     }

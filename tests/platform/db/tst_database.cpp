@@ -197,6 +197,43 @@ private Q_SLOTS:
             QCOMPARE(installer.installedVersion(module), version);
     }
 
+    // An upgrade step runs once, on a database of an older version, where it stands in the file
+    // (after the column it fills is added, before the key it prepares); never on a new database.
+    void schemaUpgradeStepsRunOnceOnOlderDatabases()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend, false);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        QTemporaryDir dir;
+        const QString v1 = writeFile(dir, u"u1.sql"_s,
+            u"-- module: sample\n-- version: 1\ncreate table t_u (\n row_id ID,\n name TEXT\n);\n"_s);
+        const QString v2 = writeFile(dir, u"u2.sql"_s,
+            u"-- module: sample\n-- version: 2\ncreate table t_u (\n row_id ID,\n name TEXT,\n code TEXT\n);\n"
+            "-- upgrade: 2\n"
+            "update t_u set code = 'C' || name where code is null;\n"
+            "update t_u set name = '' where name = 'twin' and row_id > (select min(row_id) from t_u where name = 'twin');\n"
+            "-- end upgrade\n"
+            "create unique index t_u_name on t_u (name) where name <> '';\n"_s);
+        SchemaInstaller installer(test.database());
+        QString error;
+        QVERIFY2(installer.install({ v1 }, &error), qPrintable(error));
+        QVERIFY(test.exec(u"insert into t_u (name) values ('a'), ('twin'), ('twin')"_s));
+        QVERIFY2(installer.install({ v2 }, &error), qPrintable(error));
+        QCOMPARE(Sql::column(test.database(), u"select coalesce(code, '-') || '/' || name from t_u order by row_id"_s),
+            (QStringList { u"Ca/a"_s, u"Ctwin/twin"_s, u"Ctwin/"_s }));
+        // Installed at version 2: the step does not run again.
+        QVERIFY(test.exec(u"insert into t_u (name) values ('b')"_s));
+        QVERIFY2(installer.install({ v2 }, &error), qPrintable(error));
+        QCOMPARE(Sql::scalar(test.database(), u"select count(*) from t_u where code is null"_s).toInt(), 1);
+
+        // A new database takes the schema without the step.
+        TestDatabase fresh(backend, false);
+        QVERIFY2(fresh.isValid(), qPrintable(fresh.error()));
+        SchemaInstaller newInstaller(fresh.database());
+        QVERIFY2(newInstaller.install({ v2 }, &error), qPrintable(error));
+        QCOMPARE(newInstaller.installedVersion(u"sample"_s), 2);
+    }
+
     void containsPatternMatchesLiterally()
     {
         QFETCH_GLOBAL(TestDatabase::Backend, backend);
