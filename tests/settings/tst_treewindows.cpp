@@ -775,8 +775,14 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
 
         QCOMPARE(m_prompter->messages().size(), 1);
-        QCOMPARE(m_prompter->messages().first().style, 0);
-        QCOMPARE(m_prompter->messages().first().title, u"Corvane"_s);
+        // A rule of our own says its words; the server's constraint is told in the window's words.
+        if (m_db->backend() == TestDatabase::Backend::Sqlite) {
+            QCOMPARE(m_prompter->messages().first().style, 0);
+            QCOMPARE(m_prompter->messages().first().title, u"Corvane"_s);
+        } else {
+            QCOMPARE(m_prompter->messages().first().style, 16);
+            QCOMPARE(m_prompter->messages().first().text, u"该记录的内容不符合要求，未能保存，请核对后再确认。"_s);
+        }
         QCOMPARE(state(), u"Editing"_s);
         QTEST(shown(), "shown");
         QCOMPARE(stored(), expectedStored(fixtureOf(window), {}));
