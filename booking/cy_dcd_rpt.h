@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/headerlinesform.h"
+#include "forms/headerlinesform.h"
 
 // The booking-note window: the note's header on two tab pages, its goods lines under them, the
 // list of notes at the left. Add numbers a note DC + yymm + serial of the month into the hidden

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/headerlinesform.h"
+#include "forms/headerlinesform.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/queryform.h"
+#include "forms/queryform.h"
 
 // The contract query windows (export and purchase) are one query window on a contract header
 // table: the contract list, the read-only header of the current contract with its lines, the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/headerlinesform.h"
+#include "forms/headerlinesform.h"
 
 // The domestic purchase contract window: the contract's header on two tab pages (the supplier and
 // the own company, the terms), its goods lines under them with the commodity look-up from the code

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/queryform.h"
+#include "forms/queryform.h"
 
 // The purchase contract query "国内采购查询统计": the purchase contracts of a signing period,
 // optionally of a validity period (Check1), narrowed by part of the company's name (Combo2) and

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/headerlinesform.h"
+#include "forms/headerlinesform.h"
 
 // The export sales contract window: the contract's header on three tab pages, its goods lines
 // under them with the commodity look-up, the list of contracts at the left. A customer pick

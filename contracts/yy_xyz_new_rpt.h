@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/headerlinesform.h"
+#include "forms/headerlinesform.h"
 
 // The letter-of-credit registration window: the credit's terms in the field frame, the export
 // contracts it covers in the lines grid under them (one row per contract and unit, held until OK),

@@ -2,7 +2,7 @@
 
 #include "docprint/printcontext.h"
 #include "platform/grid/linegridcolumn.h"
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 
 #include <QHash>
 #include <QRect>

@@ -8,7 +8,7 @@
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/ui/prompt.h"
-#include "settings/presetlist.h"
+#include "forms/presetlist.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docprint/printcontext.h"
-#include "settings/headerlinesform.h"
+#include "forms/headerlinesform.h"
 
 // The export document sheet window: one sheet header (yy_mxb_h) on four tab pages, its goods
 // lines (yy_mxb_b) in the grid of the goods page, the list of sheets at the left, the contract

@@ -10,7 +10,7 @@
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
-#include "settings/presetlist.h"
+#include "forms/presetlist.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "docprint/printcontext.h"
 #include "platform/report/listreportdatasource.h"
-#include "settings/queryform.h"
+#include "forms/queryform.h"
 
 class QComboBox;
 class QTimer;

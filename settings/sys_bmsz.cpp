@@ -4,7 +4,7 @@
 #include "platform/ui/prompt.h"
 #include "settings/nameandcode.h"
 #include "settings/nodetreewidget.h"
-#include "settings/presetlist.h"
+#include "forms/presetlist.h"
 #include "settings/recordmatch.h"
 #include "settings/treebuilder.h"
 #include "settings/treewindow.h"

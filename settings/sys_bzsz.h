@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 
 // Currencies (table sys_bzsz): symbol, Chinese name and exchange rate to the base currency.
 // Other windows look a currency up and copy it by its symbol. The window can be moved.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 
 // Settlement methods (table sys_fkfs): the trading terms agreed with a partner, as free text in a
 // multi-line box. Partner records copy the text. A delete ends on the last record of the list.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 
 // Ports (table sys_gksz). Contracts and document sheets copy a port by its name, the name the
 // documents print. OK writes two blanks into an empty English name, kind or remark.

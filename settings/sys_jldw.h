@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 
 // Units of measure (table sys_jldw). Other windows list and copy a unit by its name, never by its
 // code.

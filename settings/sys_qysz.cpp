@@ -3,7 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/prompt.h"
 #include "settings/nodetreewidget.h"
-#include "settings/presetlist.h"
+#include "forms/presetlist.h"
 #include "settings/recordmatch.h"
 #include "settings/treebuilder.h"
 #include "settings/treewindow.h"

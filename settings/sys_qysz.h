@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 
 class NodeTreeWidget;
 class QComboBox;

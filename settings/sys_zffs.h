@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 
 // Payment methods (table sys_zffs): how money is remitted, as text that partner records copy. The
 // window can be moved.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/headerlinesform.h"
+#include "forms/headerlinesform.h"
 
 // The bill-of-lading window: the bill's header boxes beside the list of bills, its goods lines
 // under them. Add numbers a bill TD + yymm + serial of the month into the hidden internal key

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/queryform.h"
+#include "forms/queryform.h"
 
 // The dispatch-order query "派车单查询统计": the orders of a period (DTPicker1 to DTPicker2),
 // narrowed by part of the dispatching company's name (Combo1) and of the trucking company's

@@ -5,7 +5,7 @@
 #include "platform/db/sql.h"
 #include "platform/db/uniquekey.h"
 #include "platform/ui/prompt.h"
-#include "settings/presetlist.h"
+#include "forms/presetlist.h"
 #include "shipping/dispatchprint.h"
 
 #include <QAbstractButton>

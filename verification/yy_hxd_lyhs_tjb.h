@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/queryform.h"
+#include "forms/queryform.h"
 
 #include <optional>
 

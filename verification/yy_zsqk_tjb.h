@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/queryform.h"
+#include "forms/queryform.h"
 
 // The tax statistics "外销合同缴税情况统计": the goods lines of the tax-refund register (view
 // yy_sstjb_rpt) of a registration period (DTPicker1 to DTPicker2, both days included), narrowed by

@@ -4,7 +4,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
-#include "tests/settings/headerlinestestsupport.h"
+#include "tests/forms/headerlinestestsupport.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 

@@ -6,7 +6,7 @@
 #include "platform/grid/linegrid.h"
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/windowregistry.h"
-#include "tests/settings/headerlinestestsupport.h"
+#include "tests/forms/headerlinestestsupport.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 

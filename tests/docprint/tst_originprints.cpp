@@ -6,7 +6,7 @@
 #include "platform/report/reportxlsexporter.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/showreport.h"
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"

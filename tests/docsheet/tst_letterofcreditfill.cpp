@@ -3,7 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/ui/fieldformat.h"
-#include "tests/settings/headerlinestestsupport.h"
+#include "tests/forms/headerlinestestsupport.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 

@@ -4,7 +4,7 @@
 #include "frame/workarea.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/windowregistry.h"
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 #include "settings/settingswindows.h"
 
 #include <QLocale>

@@ -2,7 +2,7 @@
 #include "platform/db/sql.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 

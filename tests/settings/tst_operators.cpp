@@ -4,7 +4,7 @@
 #include "frame/passwordhash.h"
 #include "frame/tooltable.h"
 #include "platform/db/sql.h"
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 

@@ -1,7 +1,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "settings/nodetreewidget.h"
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 

@@ -4,7 +4,7 @@
 #include "frame/workarea.h"
 #include "platform/report/ui/sj_excel_zh.h"
 #include "platform/ui/prompt.h"
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ui/windowregistry.h"
 #include "shipping/cy_hytd_djb.h"
 #include "shipping/shippingwindows.h"
-#include "tests/settings/headerlinestestsupport.h"
+#include "tests/forms/headerlinestestsupport.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 

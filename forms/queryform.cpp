@@ -1,4 +1,4 @@
-#include "settings/queryform.h"
+#include "forms/queryform.h"
 
 #include "frame/workarea.h"
 #include "platform/db/database.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/proportionalresizer.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowpin.h"
-#include "settings/presetlist.h"
+#include "forms/presetlist.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

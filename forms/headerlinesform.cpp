@@ -1,4 +1,4 @@
-#include "settings/headerlinesform.h"
+#include "forms/headerlinesform.h"
 
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"

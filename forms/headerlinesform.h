@@ -2,7 +2,7 @@
 
 #include "platform/db/documentnumber.h"
 #include "platform/grid/linegridcolumn.h"
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 
 #include <QDate>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "settings/presetlist.h"
+#include "forms/presetlist.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

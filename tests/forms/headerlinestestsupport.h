@@ -2,7 +2,7 @@
 
 #include "platform/db/recordset.h"
 #include "platform/grid/linegrid.h"
-#include "settings/headerlinesform.h"
+#include "forms/headerlinesform.h"
 
 #include <QComboBox>
 

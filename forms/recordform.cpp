@@ -1,4 +1,4 @@
-#include "settings/recordform.h"
+#include "forms/recordform.h"
 
 #include "frame/workarea.h"
 #include "platform/db/codenumber.h"
