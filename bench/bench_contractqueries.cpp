@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "bench/benchdata.h"
 #include "bench/benchsupport.h"
 
 using namespace Qt::StringLiterals;
@@ -54,33 +55,9 @@ bool fill(const Database &database, int contracts)
         std::fprintf(stderr, "schema: %s\n", qPrintable(error));
         return false;
     }
-    const bool sqlite = database.kind() == Database::Kind::Sqlite;
-    const QString series = sqlite
-        ? u"with recursive s(i) as (select 1 union all select i + 1 from s where i < ?) "_s
-        : QString();
-    const QString from = sqlite ? u" from s"_s : u" from generate_series(1, ?) as s(i)"_s;
-    // The signing date: two years from 2025-01-01, by day; the validity ends 90 days later.
-    const QString day
-        = sqlite ? u"date('2025-01-01', '+' || (i % 730) || ' days')"_s : u"date '2025-01-01' + (i % 730)"_s;
-    const QString validTo = sqlite ? u"date('2025-01-01', '+' || (i % 730 + 90) || ' days')"_s
-                                   : u"date '2025-01-01' + (i % 730 + 90)"_s;
-    const QString headers = series
-        + u"insert into yy_gw_wxht_h (htbh, djrq, khbh, khmc, gsmc, bizh, hl, qydz, yxqsrq, yxjzrq) select "
-          "'X' || i, "_s
-        + day
-        + u", 'K' || (i % 500), 'CUSTOMER ' || (i % 500), '东方公司 ' || (i % 10), "
-          "case when i % 4 = 0 then 'EUR' else 'USD' end, case when i % 4 = 0 then 7.8 else 7.1 end, '宁波', "_s
-        + day + u", "_s + validTo + from;
-    const QString lines = series
-        + u"insert into yy_gw_wxht_b (htbh, xc, cpbh, cpmc, gg, yanse, dw, sl, dj, je) select "
-          "'X' || (i / 10 + 1), i % 10 + 1, 'A' || (i % 2000), '画框 frame ' || (i % 2000), '30x40', '红', "
-          "case when i % 3 = 0 then 'SET' else 'PC' end, i % 97, 20, (i % 97) * 20"_s
-        + from;
-    if (!Sql::execute(database, headers, { contracts }, &error)
-        || !Sql::execute(database, lines, { contracts * s_linesPerContract - 1 }, &error)) {
-        std::fprintf(stderr, "fill: %s\n", qPrintable(error));
+    if (!BenchData::generateContracts(database, contracts, s_linesPerContract))
         return false;
-    }
+    const bool sqlite = database.kind() == Database::Kind::Sqlite;
     if (!sqlite)
         Sql::execute(database, u"analyze"_s);
     return true;

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "bench/benchdata.h"
 #include "bench/benchsupport.h"
 
 using namespace Qt::StringLiterals;
@@ -67,31 +68,18 @@ double since(const QElapsedTimer &timer)
 
 bool generate(const Database &db, int sheets)
 {
+    if (!BenchData::generateSheets(db, sheets, s_linesPerSheet))
+        return false;
     const bool sqlite = db.kind() == Database::Kind::Sqlite;
     const QString series = sqlite ? u"with recursive s(i) as (select 0 union all select i + 1 from s where i < ?) "_s
                                   : QString();
     const QString from = sqlite ? u" from s"_s : u" from generate_series(0, ?) as s(i)"_s;
-    // Dates over 2025 and 2026, as each database computes them.
-    const QString date = sqlite ? u"date('2025-01-01', '+' || (i % 730) || ' days')"_s
-                                : u"date '2025-01-01' + (i % 730)"_s;
-    const QString headers = series
-        + u"insert into yy_mxb_h (fpbh, djrq, gsmc, khmc, htbh, bizh, hl, dw, b_zdw, yjl) select 'S' || i, "_s + date
-        + u", '销售公司' || (i % 12), 'CUSTOMER ' || (i % 300), 'H' || (i % 5000), "
-          "case when i % 3 = 0 then 'EUR' else 'USD' end, 7.1, 'PCS', 'CTNS', 0"_s
-        + from;
-    const QString lines = series
-        + u"insert into yy_mxb_b (fpbh, xh, cpbh, cpmc, gg, dw, dj, sl, je, jianshu, gsmc, htbh) select "
-          "'S' || (i / 10), i % 10 + 1, 'A' || (i % 2000), '画框 frame ' || (i % 2000), '30x40', 'PCS', 12.5, "
-          "i % 97, (i % 97) * 12.5, i % 13, '销售公司' || ((i / 10) % 12), 'H' || ((i / 10) % 5000)"_s
-        + from;
     const QString contract = series
         + u"insert into yy_gw_wxht_b (htbh, xc, cpbh, cpmc, gg, dw, sl, dj, je, bacp) select 'BIG', i + 1, "
           "'A' || i, 'PRODUCT ' || i, '30x40', 'PCS', i % 50 + 1, 3.5, (i % 50 + 1) * 3.5, '4414'"_s
         + from;
     QString error;
-    if (!Sql::execute(db, headers, { sheets - 1 }, &error)
-        || !Sql::execute(db, lines, { sheets * s_linesPerSheet - 1 }, &error)
-        || !Sql::execute(db,
+    if (!Sql::execute(db,
             u"insert into yy_gw_wxht_h (htbh, khmc, gsmc, bizh, hl) values ('BIG', 'ACME', '销售公司1', 'USD', 7.1)"_s,
             {}, &error)
         || !Sql::execute(db, contract, { s_contractLines - 1 }, &error)) {

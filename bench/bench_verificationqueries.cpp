@@ -8,6 +8,7 @@
 //   bench_verificationqueries [--registers N] [--lines N] [--returns N] [--ranges N] [--days N]
 //                             [--runs N] [--no-postgres]
 
+#include "bench/benchdata.h"
 #include "bench/benchsupport.h"
 #include "frame/workarea.h"
 #include "platform/db/localtimezone.h"
@@ -41,7 +42,6 @@ namespace {
 
 using BenchSupport::inClient;
 using BenchSupport::inDriver;
-using BenchSupport::insertRows;
 using BenchSupport::median;
 using BenchSupport::ms;
 
@@ -55,89 +55,11 @@ struct Size
     int runs = 3;
 };
 
-const QDate s_first(2025, 1, 1); // the data run over 730 days from here
-const QDate s_from(2025, 3, 1); // the period asked for
+const QDate s_from(2025, 3, 1); // the period asked for (the data run over two years from 2025-01-01)
 
-const QStringList s_companies { u"东方进出口公司"_s, u"西方贸易公司"_s, u"南方实业公司"_s, u"北方工艺品公司"_s,
-    u"O'Brien Trading"_s, u"中山分公司"_s };
-const QStringList s_tradeModes { u"正常贸易（退税）"_s, u"正常贸易（不退税）"_s, u"作废"_s, u"来料加工"_s,
-    u"进料加工（退税）"_s, u"进料加工（不退税）"_s };
-const QStringList s_settlements { u"信用证"_s, u"托收"_s, u"自寄单据"_s, u"其他"_s };
-const QStringList s_clerks { u"王丽"_s, u"李强"_s, u"张敏"_s, u"陈刚"_s, u"赵燕"_s };
-constexpr int s_factories = 40;
-
-QString serial(const QString &prefix, qint64 n, int digits)
-{
-    return prefix + u"%1"_s.arg(n, digits, 10, QChar(u'0'));
-}
-
-// A form number: a 3-digit prefix of 50 and a 6-digit serial, unique for each n.
-QString formNumber(qint64 n, int perForm = 1)
-{
-    return serial(u"%1"_s.arg(n % 50, 3, 10, QChar(u'0')), (n / 50) * perForm + 1, 6);
-}
-
-// Registers spread evenly over two years, three invoices a contract (every 20th register has none),
-// six signing companies by contract, 40 factories, two currencies; linesEach goods lines each in
-// base currency. Returned forms: spread over the same days, five a contract (every 25th without
-// one, every 100th without a form number), every trade mode and settlement method, two currencies.
-// Issued ranges of 20 forms, every 20th without a contract and every 40th without a start number.
 bool generate(const Database &db, const Size &size)
 {
-    if (!db.sql().transaction())
-        return false;
-    const auto contract = [](qint64 group, bool none) { return none ? QString() : serial(u"HT"_s, group, 6); };
-    const bool ok = insertRows(db,
-                        u"insert into yy_ssdj_h (djid, fpbh, djrq, fprq, htbh, hl, zzsfph, gsmc, csmc, hxdh, bgdbh, "
-                        "bizh, jshj_xx, sj_sjjexx) values "_s,
-                        14, size.registers,
-                        [&](qint64 i, QVariantList *v) {
-                            const QDate day = s_first.addDays(int(i % 730));
-                            const bool eur = (i / 3) % 4 == 0;
-                            *v << serial(u"FP"_s, i + 1, 7) << serial(u"FP"_s, i + 1, 7) << day << day.addDays(-2) << contract(i / 3, i % 20 == 19)
-                               << (eur ? 7.8 : 7.1) << serial(u"V"_s, i + 1, 8) << s_companies.at((i / 3) % 6)
-                               << u"宁波第%1工艺品厂"_s.arg((i * 7) % s_factories + 1) << formNumber(i)
-                               << serial(u"BG"_s, i / 2, 9) << (eur ? u"EUR"_s : u"USD"_s) << 11700.0 << 1300.0;
-                        })
-        && insertRows(db,
-            u"insert into yy_ssdj_b (djid, fpbh, xh, htbh, cpmc, gg, yanse, dw, sl, dj, je, zzs, zsl, suie, sjje, "
-            "sjze) values "_s,
-            16, qint64(size.registers) * size.linesEach,
-            [&](qint64 k, QVariantList *v) {
-                const qint64 i = k / size.linesEach;
-                const int sl = int(k % 97) + 3;
-                const double dj = 12.5 + (k % 13);
-                const double je = sl * dj;
-                *v << serial(u"FP"_s, i + 1, 7) << serial(u"FP"_s, i + 1, 7) << int(k % size.linesEach) + 1 << contract(i / 3, i % 20 == 19)
-                   << u"画框 frame %1"_s.arg(k % 200) << u"30x40"_s << (k % 2 ? u"红"_s : u"原木"_s)
-                   << (k % 3 ? u"PC"_s : u"SET"_s) << sl << dj << je << 17 << 13 << je * 0.17 << je * 0.13
-                   << je * 1.17;
-            })
-        && insertRows(db,
-            u"insert into cy_hxd_gsly (hxdh, djrq, fpbh, htbh, bizh, hxje, gsmc, ldy, bgdh, cpmc, jianshu, b_zdw, "
-            "myfs, shfs, shje, tpke, dklz, jglz, ybf, qtfy, yjhk, chae) values "_s,
-            22, size.returns,
-            [&](qint64 n, QVariantList *v) {
-                const double hxje = 1000 + (n % 997) * 3.5;
-                *v << (n % 100 == 99 ? QString() : formNumber(n)) << s_first.addDays(int(n % 730))
-                   << serial(u"FR"_s, n + 1, 7) << contract(n / 5, n % 25 == 24)
-                   << ((n / 11) % 4 == 0 ? u"EUR"_s : u"USD"_s) << hxje << s_companies.at((n / 5) % 6)
-                   << s_clerks.at(n % 5) << serial(u"BG"_s, n / 2, 9) << u"画框"_s << int(n % 40) + 1 << u"CTNS"_s
-                   << s_tradeModes.at((n / 7) % 6) << s_settlements.at((n / 3) % 4) << hxje - 20 << 0.0
-                   << (n % 9 == 0 ? 35.0 : 0.0) << (n % 6 == 3 ? hxje * 0.4 : 0.0) << 12.5 << 7.5 << 0.0 << 20.0;
-            })
-        && insertRows(db,
-            u"insert into cy_hxd_gshs (djrq, hxdh_st, hxdh_en, gsmc, hxy, htbh, ly_fenshu) values "_s, 7,
-            size.ranges, [&](qint64 m, QVariantList *v) {
-                const bool numbered = m % 40 != 39;
-                *v << s_first.addDays(int(m % 730)) << (numbered ? formNumber(m, 20) : QString())
-                   << (numbered ? serial(formNumber(m, 20).left(3), (m / 50) * 20 + 20, 6) : QString())
-                   << s_companies.at(m % 6) << s_clerks.at(m % 5) << contract(m, m % 20 == 19) << 20;
-            });
-    if (!ok || !db.sql().commit())
-        return false;
-    Sql::execute(db, u"analyze"_s);
-    return true;
+    return BenchData::generateVerification(db, { size.registers, size.linesEach, size.returns, size.ranges });
 }
 
 // One statement or window step, with the same SQL read bare beside it.
