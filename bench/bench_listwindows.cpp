@@ -141,12 +141,28 @@ Database openData(bool postgres, const QString &folder, const QString &scale, QS
     return Database::openSqlite(sqlitePath(folder, scale), error);
 }
 
+// Whether the database holds the complete data of that scale. Data made under an older schema are
+// brought to the current one as the program upgrades a company's database (SchemaInstaller with
+// the data upgrades), rather than made again.
 bool dataComplete(const Database &db, const Volume &size)
 {
     QString error;
     const QVariant print = Sql::scalar(
         db, u"select schema_print from bench_listwindows_data where scale = ?"_s, { size.scale }, &error);
-    return error.isEmpty() && print.toString() == schemaPrint();
+    if (!error.isEmpty() || print.isNull())
+        return false;
+    if (print.toString() == schemaPrint())
+        return true;
+    std::printf("upgrading the kept data to the current schema ...\n");
+    SchemaInstaller installer(db);
+    addCorvaneUpgrades(installer);
+    if (!installer.install(corvaneSchemaFiles(), &error)
+        || !Sql::execute(db, u"analyze"_s, {}, &error)
+        || !Sql::execute(db, u"update bench_listwindows_data set schema_print = ?"_s, { schemaPrint() }, &error)) {
+        std::printf("the upgrade failed (%s): the data are made again\n", qPrintable(error));
+        return false;
+    }
+    return true;
 }
 
 // Opens the data of that scale, made first when they are missing or not the ones wanted.
@@ -349,13 +365,14 @@ QHash<QString, QString> runChild(const QString &key, bool postgres, const QStrin
     int settle)
 {
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
         { u"--one"_s, key, u"--backend"_s, postgres ? u"postgres"_s : u"sqlite"_s, u"--data"_s, folder, u"--scale"_s,
             scale, u"--settle"_s, QString::number(settle) });
     QHash<QString, QString> figures;
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::printf("%s", child.readAllStandardError().constData());
         return figures;
+    }
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n');
     for (const QString &line : lines) {
         if (!line.startsWith(u"figures\t"_s))
