@@ -165,6 +165,7 @@ struct Recordset::Private
     QList<int> hidden; // ascending
     QList<Row> appended;
     Row missing; // stands for a row that left the statement since it was counted
+    quint64 reads = 0; // how often the statement was read, for a move that wrote first
 
     Database db() const { return databaseSet ? database : Database::shared(); }
     bool canWrite(QString *message) const
@@ -205,6 +206,9 @@ struct Recordset::Private
     // orders them; -1 when none, -2 when the statement could not tell.
     int findInDatabase(int column, const QVariant &value, int base);
     int indexOfKey(const QVariant &key);
+    // The index of the row of key, looked for beside near first (a write moves a record by a few
+    // places at most in most orders); -1 when it is not among the rows.
+    int locate(const QVariant &key, int near);
 
     bool insertRow(Row &row, QString *message);
     bool updateRow(Row &row, QString *message);
@@ -316,6 +320,18 @@ Row Recordset::Private::readRow(const QSqlQuery &query) const
     if (keyIndex >= 0)
         row.key = query.value(keyIndex);
     return row;
+}
+
+int Recordset::Private::locate(const QVariant &key, int near)
+{
+    for (const int index : { near, near - 1, near + 1 }) {
+        if (index >= 0 && index < count() && sameValue(rowAt(index).key, key))
+            return index;
+    }
+    const int base = indexOfKey(key);
+    if (base < 0 || std::binary_search(hidden.cbegin(), hidden.cend(), base))
+        return -1;
+    return base - int(std::lower_bound(hidden.cbegin(), hidden.cend(), base) - hidden.cbegin());
 }
 
 const Row &Recordset::Private::pageRow(int base)
@@ -683,6 +699,7 @@ bool Recordset::open()
     if (!d->table.isEmpty() && d->keyIndex < 0)
         d->table.clear(); // nothing to write by: the recordset is read-only
     d->open = true;
+    ++d->reads;
     d->mode = EditMode::None;
     d->position = 0; // the first record; with no rows, BOF and EOF at once (0 == count)
     Q_EMIT reset();
@@ -705,9 +722,7 @@ void Recordset::reloadAfterWrite(QVariant key, int keep)
 {
     if (!open())
         return; // lastError() says why; the recordset is as it was
-    int index = key.isNull() ? -1 : d->indexOfKey(key);
-    if (index < 0 && keep >= 0 && keep < d->count() && sameValue(d->rowAt(keep).key, key))
-        index = keep;
+    int index = key.isNull() ? -1 : d->locate(key, keep);
     if (index < 0)
         index = std::min(std::max(keep, 0), d->count());
     setPosition(index);
@@ -897,10 +912,7 @@ bool Recordset::moveNext()
         d->error = u"已经到了最后一条记录之后。"_s;
         return false;
     }
-    if (!writePending())
-        return false;
-    setPosition(d->position + 1);
-    return true;
+    return moveWritingFirst(d->position + 1);
 }
 
 bool Recordset::movePrevious()
@@ -910,10 +922,7 @@ bool Recordset::movePrevious()
         d->error = u"已经到了第一条记录之前。"_s;
         return false;
     }
-    if (!writePending())
-        return false;
-    setPosition(d->position - 1);
-    return true;
+    return moveWritingFirst(d->position - 1);
 }
 
 bool Recordset::moveTo(int row)
@@ -925,9 +934,26 @@ bool Recordset::moveTo(int row)
     }
     if (row == d->position)
         return true;
+    return moveWritingFirst(row);
+}
+
+bool Recordset::moveWritingFirst(int target)
+{
+    // A write may read a paged statement again, and the rows' indexes with it: the move goes to
+    // the record that was at target when the move began.
+    const bool tracked = d->paged && d->mode != EditMode::None && target >= 0 && target < d->count();
+    const QVariant key = tracked ? d->rowAt(target).key : QVariant();
+    const quint64 reads = d->reads;
     if (!writePending())
         return false;
-    setPosition(row);
+    if (tracked && reads != d->reads && !key.isNull()) {
+        const int index = d->locate(key, target);
+        if (index >= 0)
+            target = index;
+    } else if (reads != d->reads && target > d->count()) {
+        target = d->count();
+    }
+    setPosition(target);
     return true;
 }
 

@@ -162,6 +162,8 @@ Q_SIGNALS:
 private:
     bool writePending();
     void setPosition(int position);
+    // Writes the pending change, then moves to the record that was at target (the row index).
+    bool moveWritingFirst(int target);
     // After a write changed what a paged statement returns: counted and read again, the record of
     // key current (or, without it, the row index keep).
     void reloadAfterWrite(QVariant key, int keep);
