@@ -166,6 +166,21 @@ struct Recordset::Private
     QList<Row> appended;
     Row missing; // stands for a row that left the statement since it was counted
     quint64 reads = 0; // how often the statement was read, for a move that wrote first
+    // Paged: the current record as it was read when it became current, so that what the operator
+    // saw is what a change is checked against, however pages come and go meanwhile.
+    int pinnedBase = -1;
+    Row pinned;
+    void pinCurrent()
+    {
+        pinnedBase = -1;
+        if (!paged || position < 0 || position >= baseShown())
+            return;
+        const int base = baseIndex(position);
+        if (kept.contains(base))
+            return;
+        pinned = pageRow(base);
+        pinnedBase = base;
+    }
 
     Database db() const { return databaseSet ? database : Database::shared(); }
     bool canWrite(QString *message) const
@@ -235,6 +250,8 @@ const Row &Recordset::Private::rowAt(int index)
     const int base = baseIndex(index);
     if (const auto it = kept.constFind(base); it != kept.cend())
         return *it;
+    if (base == pinnedBase)
+        return pinned;
     return pageRow(base);
 }
 
@@ -247,7 +264,7 @@ Row &Recordset::Private::rowRef(int index)
     const int base = baseIndex(index);
     if (auto it = kept.find(base); it != kept.end())
         return *it;
-    const Row row = pageRow(base);
+    const Row row = base == pinnedBase ? pinned : pageRow(base);
     return kept[base] = row;
 }
 
@@ -271,6 +288,8 @@ void Recordset::Private::removeRowAt(int index)
     }
     const int base = baseIndex(index);
     kept.remove(base);
+    if (base == pinnedBase)
+        pinnedBase = -1;
     hidden.insert(std::lower_bound(hidden.begin(), hidden.end(), base), base);
 }
 
@@ -383,6 +402,7 @@ void Recordset::Private::clearRows()
     deleted.clear();
     baseCount = 0;
     paged = false;
+    pinnedBase = -1;
 }
 
 int Recordset::Private::findInDatabase(int column, const QVariant &value, int base)
@@ -702,6 +722,7 @@ bool Recordset::open()
     ++d->reads;
     d->mode = EditMode::None;
     d->position = 0; // the first record; with no rows, BOF and EOF at once (0 == count)
+    d->pinCurrent();
     Q_EMIT reset();
     Q_EMIT editModeChanged();
     Q_EMIT currentChanged();
@@ -844,6 +865,7 @@ bool Recordset::setValue(const QString &name, const QVariant &value)
 void Recordset::setPosition(int position)
 {
     d->position = std::clamp(position, -1, d->count());
+    d->pinCurrent();
     Q_EMIT currentChanged();
 }
 
