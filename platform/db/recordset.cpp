@@ -221,6 +221,22 @@ struct Recordset::Private
     // orders them; -1 when none, -2 when the statement could not tell.
     int findInDatabase(int column, const QVariant &value, int base);
     int indexOfKey(const QVariant &key);
+    // The statement's order made total, so that pages neither repeat nor skip rows of equal
+    // order: followed by the key column where the result has one, else by every column (rows
+    // equal in all of them look the same whichever comes first). Columns are named by their place.
+    QStringList totalOrder(const QString &order) const
+    {
+        QStringList terms;
+        if (!order.isEmpty())
+            terms << order;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).compare(keyColumn, Qt::CaseInsensitive) == 0)
+                return terms << QString::number(i + 1);
+        }
+        for (int i = 0; i < fields.size(); ++i)
+            terms << QString::number(i + 1);
+        return terms;
+    }
     // The index of the row of key, looked for beside near first (a write moves a record by a few
     // places at most in most orders); -1 when it is not among the rows.
     int locate(const QVariant &key, int near);
@@ -697,19 +713,7 @@ bool Recordset::open()
     d->missing.values = QVariantList(d->columns.size());
     d->missing.stored = d->missing.values;
     if (paged) {
-        // The order made total by a unique column where the result has one, so that pages
-        // neither repeat nor skip rows of equal order; that column is named by its place.
-        int unique = -1;
-        for (int i = 0; i < fields.size(); ++i) {
-            if (fields.at(i).compare(d->keyColumn, Qt::CaseInsensitive) == 0)
-                unique = i;
-        }
-        QStringList order;
-        if (!split.order.isEmpty())
-            order << split.order;
-        if (unique >= 0)
-            order << QString::number(unique + 1);
-        d->ordered = split.body + (order.isEmpty() ? QString() : u" order by "_s + order.join(u", "_s));
+        d->ordered = split.body + u" order by "_s + d->totalOrder(split.order).join(u", "_s);
         d->paged = true;
         d->baseCount = count;
     } else {
@@ -1043,17 +1047,10 @@ QString Recordset::orderedStatement(const QStringList &leading) const
     QStringList order;
     for (const QString &column : leading)
         order << column + u" nulls first"_s;
-    if (!split.order.isEmpty())
+    if (d->paged)
+        order << d->totalOrder(split.order); // the same order as the pages
+    else if (!split.order.isEmpty())
         order << split.order;
-    if (d->paged) {
-        // The same total order as the pages.
-        for (int i = 0; i < d->fields.size(); ++i) {
-            if (d->fields.at(i).compare(d->keyColumn, Qt::CaseInsensitive) == 0) {
-                order << QString::number(i + 1);
-                break;
-            }
-        }
-    }
     return split.body + (order.isEmpty() ? QString() : u" order by "_s + order.join(u", "_s));
 }
 

@@ -21,11 +21,11 @@ private:
     static QString code(int n) { return u"J%1"_s.arg(n, 4, 10, QChar(u'0')); }
     static QString unit(int n) { return QStringList { u"PCS"_s, u"KG"_s, u"SET"_s }.at(n % 3); }
 
-    void openSet(Recordset &rs, const QString &order = u" order by jlbh"_s)
+    void openSet(Recordset &rs, const QString &order = u" order by jlbh"_s, const QString &columns = u"*"_s)
     {
         rs.setDatabase(m_db->database());
         rs.setPageSize(10);
-        rs.setSource(u"select * from sys_jldw"_s + order);
+        rs.setSource(u"select "_s + columns + u" from sys_jldw"_s + order);
         rs.setUpdateTable(u"sys_jldw"_s);
         QVERIFY2(rs.open(), qPrintable(rs.lastError()));
         QVERIFY(rs.isPaged());
@@ -55,17 +55,20 @@ private Q_SLOTS:
     void everyRowOnceInTheStatementsOrder_data()
     {
         QTest::addColumn<QString>("order");
-        QTest::newRow("unique column") << u" order by jlbh"_s;
-        QTest::newRow("column with ties") << u" order by jldw"_s;
-        QTest::newRow("descending, ties") << u" order by jldw desc"_s;
-        QTest::newRow("no order") << QString();
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("unique column") << u" order by jlbh"_s << u"*"_s;
+        QTest::newRow("column with ties") << u" order by jldw"_s << u"*"_s;
+        QTest::newRow("descending, ties") << u" order by jldw desc"_s << u"*"_s;
+        QTest::newRow("no order") << QString() << u"*"_s;
+        QTest::newRow("ties, no key among the columns") << u" order by jldw"_s << u"jldw, jlbh"_s;
     }
 
     void everyRowOnceInTheStatementsOrder()
     {
         QFETCH(QString, order);
+        QFETCH(QString, columns);
         Recordset rs;
-        openSet(rs, order);
+        openSet(rs, order, columns);
         QCOMPARE(rs.recordCount(), s_rows);
         // Read from the end first, then forwards: pages read out of turn, more than are kept.
         QSet<QString> codes;
@@ -75,10 +78,12 @@ private Q_SLOTS:
         for (int row = 0; row < s_rows; ++row)
             units << Sql::text(rs.valueAt(row, rs.columnIndex(u"jldw"_s)));
         QCOMPARE(codes.size(), s_rows);
-        QSet<qlonglong> keys;
-        for (int row = 0; row < s_rows; ++row)
-            keys.insert(rs.keyAt(row).toLongLong());
-        QCOMPARE(keys.size(), s_rows);
+        if (columns == u"*") {
+            QSet<qlonglong> keys;
+            for (int row = 0; row < s_rows; ++row)
+                keys.insert(rs.keyAt(row).toLongLong());
+            QCOMPARE(keys.size(), s_rows);
+        }
         if (order.contains(u"jldw"_s)) {
             QStringList sorted = units;
             std::sort(sorted.begin(), sorted.end());
