@@ -1,6 +1,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/recordsetmodel.h"
 #include "platform/db/sql.h"
+#include "platform/report/recordsetreportdatasource.h"
 #include "tests/support/testdatabase.h"
 
 #include <QSet>
@@ -259,6 +260,33 @@ private Q_SLOTS:
             u"select jlbh from ("_s + rs.orderedStatement({ u"jldw"_s }) + u") s"_s, rs.sourceValues());
         QCOMPARE(streamed.size(), 20);
         QCOMPARE(streamed.first(), code(118)); // the KG rows are 100, 103, ... 118, listed from the top
+    }
+
+    // A print reads every row once, in the list's order, with the list's columns.
+    void printsReadTheRowsAsAStream()
+    {
+        Recordset rs;
+        openSet(rs, u" order by jldw, jlbh"_s);
+        RecordsetReportDataSource source(&rs);
+        QVERIFY2(source.open(), qPrintable(source.errorString()));
+        QCOMPARE(source.columnNames(), (QStringList { u"jlbh"_s, u"jldw"_s, u"beizhu"_s }));
+        QStringList printed;
+        QVariantList row;
+        while (source.next(&row))
+            printed << row.value(0).toString();
+        QVERIFY2(source.errorString().isEmpty(), qPrintable(source.errorString()));
+        QCOMPARE(printed.size(), s_rows);
+        for (int i = 0; i < s_rows; ++i)
+            QCOMPARE(printed.at(i), rs.valueAt(i, 0).toString());
+        // A change not yet written prints as the window shows it.
+        QVERIFY(rs.moveTo(5));
+        QVERIFY(rs.setValue(u"jlbh"_s, u"NEW"_s));
+        QVERIFY(source.open());
+        printed.clear();
+        while (source.next(&row))
+            printed << row.value(0).toString();
+        QCOMPARE(printed.size(), s_rows);
+        QCOMPARE(printed.at(5), u"NEW"_s);
     }
 
     void smallAndLimitedResultsAreReadWhole()
