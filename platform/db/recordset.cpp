@@ -213,7 +213,8 @@ struct Recordset::Private
     QList<Row *> heldRows();
     // The indexes of rows that hold changes not yet written.
     QList<int> changedIndexes();
-    Row readRow(const QSqlQuery &query) const;
+    Row readRow(const QSqlQuery &query) const { return readRow(query, visible, keyIndex); }
+    static Row readRow(const QSqlQuery &query, const QList<int> &visible, int keyIndex);
     const Row &pageRow(int base);
     bool loadPage(int page, QString *message);
     void clearRows();
@@ -345,7 +346,7 @@ QList<int> Recordset::Private::changedIndexes()
     return changed;
 }
 
-Row Recordset::Private::readRow(const QSqlQuery &query) const
+Row Recordset::Private::readRow(const QSqlQuery &query, const QList<int> &visible, int keyIndex)
 {
     Row row;
     row.values.reserve(visible.size());
@@ -691,10 +692,8 @@ bool Recordset::open()
     // Read everything first: the recordset changes only when the whole query was read.
     QList<Row> rows;
     if (!paged) {
-        d->visible = visible;
-        d->keyIndex = keyIndex;
         while (query.next())
-            rows.append(d->readRow(query));
+            rows.append(Private::readRow(query, visible, keyIndex));
         // A read error ends the loop as the last row does: part of a table is not the table.
         if (!Sql::readToEnd(query, &message)) {
             d->error = message;
