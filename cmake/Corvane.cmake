@@ -33,3 +33,15 @@ function(corvane_add_test name)
         TIMEOUT 900
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_FONT_DPI=96;LANG=C.UTF-8")
 endfunction()
+
+# Runs an already added test once more with its lists read page by page from a few rows on, so
+# that the windows' behaviour over results larger than a page is held to the same assertions.
+function(corvane_add_paged_test name)
+    get_test_property(${name} LABELS labels)
+    get_test_property(${name} ENVIRONMENT environment)
+    add_test(NAME ${name}_paged COMMAND ${name})
+    set_tests_properties(${name}_paged PROPERTIES
+        LABELS "${labels}"
+        TIMEOUT 900
+        ENVIRONMENT "${environment};CORVANE_TEST_PAGE_SIZE=5")
+endfunction()

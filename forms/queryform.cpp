@@ -569,6 +569,15 @@ QPair<QDate, QDate> QueryForm::listPeriod() const
     const int column = rs->columnIndex(d->def.period.field);
     QDate first;
     QDate last;
+    if (rs->isPaged() && column >= 0) {
+        // The rows are not all in memory: the database tells their first and last date.
+        QString error;
+        const QVariantList dates = rs->aggregate(
+            { u"min("_s + d->def.period.field + u')', u"max("_s + d->def.period.field + u')' }, &error);
+        if (!error.isEmpty())
+            qWarning("period of the list not read: %s", qPrintable(error));
+        return { FieldFormat::toDate(dates.value(0)), FieldFormat::toDate(dates.value(1)) };
+    }
     for (int row = 0; column >= 0 && row < rs->recordCount(); ++row) {
         const QDate date = FieldFormat::toDate(rs->valueAt(row, column));
         if (!date.isValid())
@@ -746,12 +755,26 @@ void QueryForm::printStatistics()
     }
     if (list()->recordCount() == 0)
         return;
+    showListStatistics(yes, statisticsLabels());
+}
+
+void QueryForm::showListStatistics(bool yes, const QVariantHash &labels)
+{
+    const Statistics &chosen = yes ? d->def.yesLayout : d->def.noLayout;
+    const Recordset *rs = list();
+    if (rs->isPaged()) {
+        // More rows than are held: the report reads them from the list's statement, sorted there.
+        ShowReport({ .layout = chosen.layout,
+            .labels = labels,
+            .statement = rs->orderedStatement(chosen.sortColumns),
+            .parameters = rs->sourceValues(),
+            .database = rs->database(),
+            .parent = this });
+        return;
+    }
     // The rows the list shows, sorted for the layout's groups.
     ListReportDataSource source = statisticsRows(yes);
-    ShowReport({ .layout = (yes ? def.yesLayout : def.noLayout).layout,
-        .labels = statisticsLabels(),
-        .rows = &source,
-        .parent = this });
+    ShowReport({ .layout = chosen.layout, .labels = labels, .rows = &source, .parent = this });
 }
 
 void QueryForm::printViewStatistics(bool yes)

@@ -334,6 +334,10 @@ public:
     QString statisticsStatement(bool yes, QVariantList *values) const;
 
 protected:
+    // Prints the list's rows in the Yes or No layout with labels: sorted in memory as
+    // statisticsRows() sorts them, or, for a list read page by page, read from its statement in
+    // that order.
+    void showListStatistics(bool yes, const QVariantHash &labels);
     // After load has read the rows.
     virtual void loaded() { }
     // The current row of the list, for Print current row; the list is not empty.

@@ -64,6 +64,7 @@ create unique index yy_gw_wxht_h_htbh on yy_gw_wxht_h (htbh);
 -- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
 create unique index yy_gw_wxht_h_htbh_ci on yy_gw_wxht_h (lower(trim(htbh)));
 create index yy_gw_wxht_h_djrq on yy_gw_wxht_h (djrq);
+create index yy_gw_wxht_h_htbh_djrq on yy_gw_wxht_h (htbh, djrq);
 
 -- Export contract lines, any number per contract (by htbh). row_id is the lines' own key, which
 -- the window writes them by; xc is the position in the quotation a line was loaded from, sxh the
@@ -167,6 +168,7 @@ create unique index yy_gn_cght_h_htbh on yy_gn_cght_h (htbh);
 -- The same key without regard to case and surrounding blanks: "S001 " and "s001" are "S001".
 create unique index yy_gn_cght_h_htbh_ci on yy_gn_cght_h (lower(trim(htbh)));
 create index yy_gn_cght_h_djrq on yy_gn_cght_h (djrq);
+create index yy_gn_cght_h_htbh_djrq on yy_gn_cght_h (htbh, djrq);
 
 -- Purchase contract lines, any number per contract (by htbh); row_id is the lines' own key. je is
 -- sl x dj as the window computes it. wanch is "未完成" on every new line and read by nothing.
@@ -237,6 +239,7 @@ create table yy_xyz_nh (
 -- A number saved twice is refused; the window proposes the next one when it had proposed it.
 create unique index yy_xyz_nh_xyzh on yy_xyz_nh (xyzh);
 create index yy_xyz_nh_djrq on yy_xyz_nh (djrq);
+create index yy_xyz_nh_xyzh_kzrq on yy_xyz_nh (xyzh, kzrq);
 
 -- The contracts a letter of credit covers, one row per contract and unit (by xyzh), each a
 -- snapshot of the contract's date, place, validity and the summed quantity and amount of its lines

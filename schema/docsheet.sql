@@ -114,6 +114,7 @@ create unique index yy_mxb_h_fpbh_ci on yy_mxb_h (lower(trim(fpbh)));
 create index yy_mxb_h_djrq on yy_mxb_h (djrq);
 create index yy_mxb_h_htbh on yy_mxb_h (htbh);
 create index yy_mxb_h_gsmc on yy_mxb_h (gsmc);
+create index yy_mxb_h_fpbh_djrq on yy_mxb_h (fpbh, djrq);
 
 -- Goods lines; a line belongs to its sheet by fpbh.
 create table yy_mxb_b (

@@ -40,6 +40,7 @@ create table cy_hxd_gshs (
 create index cy_hxd_gshs_hxdh_st on cy_hxd_gshs (hxdh_st);
 create index cy_hxd_gshs_hxdh_en on cy_hxd_gshs (hxdh_en);
 create index cy_hxd_gshs_djrq on cy_hxd_gshs (djrq);
+create index cy_hxd_gshs_ranges on cy_hxd_gshs (hxdh_st, hxdh_en, djrq);
 
 -- Used forms returned, one row per form and per export invoice. fpbh is never NULL: the invoice
 -- list offers the invoices that no return names with NOT IN, which a NULL would empty.
@@ -78,6 +79,7 @@ create unique index cy_hxd_gsly_fpbh on cy_hxd_gsly (fpbh) where fpbh <> '';
 create unique index cy_hxd_gsly_fpbh_ci on cy_hxd_gsly (lower(trim(fpbh))) where trim(fpbh) <> '';
 -- The queries and reports of a period.
 create index cy_hxd_gsly_djrq on cy_hxd_gsly (djrq, htbh, hxdh);
+create index cy_hxd_gsly_hxdh_djrq on cy_hxd_gsly (hxdh, djrq);
 
 -- The tax-refund register: one header per export invoice fpbh, holding the supplier's VAT invoice,
 -- the tax payment certificate and the tax-refund copy of the verification form. fpbh is never
@@ -178,6 +180,9 @@ create table yy_ssdj_b (
 create index yy_ssdj_b_fpbh on yy_ssdj_b (fpbh);
 create unique index yy_ssdj_h_djid on yy_ssdj_h (djid);
 create index yy_ssdj_b_djid on yy_ssdj_b (djid);
+-- The orders the tax statistics and the verification query list their rows in.
+create index yy_ssdj_b_htbh on yy_ssdj_b (htbh);
+create index yy_ssdj_h_fpbh_djrq on yy_ssdj_h (fpbh, djrq);
 
 -- Registers stored when lines hung on the invoice number get a key of their own, and their lines
 -- follow it where the number names one register only. Lines under an empty or a shared number stay

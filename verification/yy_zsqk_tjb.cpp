@@ -100,9 +100,5 @@ void YY_ZsQk_TJB::printList()
         labels.insert(def.periodFromLabel, QString());
         labels.insert(def.periodToLabel, QString());
     }
-    ListReportDataSource source = statisticsRows(byCompany);
-    ShowReport({ .layout = (byCompany ? def.yesLayout : def.noLayout).layout,
-        .labels = labels,
-        .rows = &source,
-        .parent = this });
+    showListStatistics(byCompany, labels);
 }

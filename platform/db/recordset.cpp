@@ -3,9 +3,13 @@
 #include "platform/db/sql.h"
 #include "platform/db/sqldate.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +53,72 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+Q_LOGGING_CATEGORY(lcRecordset, "corvane.recordset")
+
+int s_defaultPageSize = 500;
+constexpr int s_pagesKept = 8;
+
+// A statement split at its own ORDER BY (the last one outside brackets and quotes), and whether it
+// limits its rows itself.
+struct SplitStatement
+{
+    QString body;
+    QString order; // without the words "order by"; empty: none
+    bool limited = false;
+};
+
+SplitStatement splitStatement(const QString &statement)
+{
+    static const QRegularExpression orderBy(u"\\border\\s+by\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression limit(u"\\b(limit|offset|fetch)\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    // The text outside brackets and quotes, the rest blanked, so that the searches see only the
+    // statement's own clauses.
+    QString top = statement;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < top.size(); ++i) {
+        const QChar c = statement.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            top[i] = u' ';
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            top[i] = u' ';
+        } else if (c == u'(') {
+            ++depth;
+            top[i] = u' ';
+        } else if (c == u')') {
+            --depth;
+            top[i] = u' ';
+        } else if (depth > 0) {
+            top[i] = u' ';
+        }
+    }
+    SplitStatement split;
+    qsizetype at = -1;
+    for (auto matches = orderBy.globalMatch(top); matches.hasNext();) {
+        const auto match = matches.next();
+        at = match.capturedStart();
+        split.order = statement.mid(match.capturedEnd()).trimmed();
+    }
+    split.body = at < 0 ? statement.trimmed() : statement.left(at).trimmed();
+    split.limited = limit.match(top).hasMatch();
+    return split;
+}
+
+// A result column that a statement can name from outside: a plain identifier, once in the result.
+bool nameable(const QStringList &names, const QString &name)
+{
+    static const QRegularExpression identifier(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    return identifier.match(name).hasMatch()
+        && std::count_if(names.cbegin(), names.cend(), [&name](const QString &n) {
+               return n.compare(name, Qt::CaseInsensitive) == 0;
+           }) == 1;
+}
+
 } // namespace
 
 struct Recordset::Private
@@ -62,14 +132,55 @@ struct Recordset::Private
     bool open = false;
 
     QStringList columns;
+    QStringList fields; // every column of the result, the key too, in the statement's order
+    QList<int> visible; // the result's indexes of columns
     int keyIndex = -1; // index in the query's record, or -1
-    QList<Row> rows;
     QList<DeletedRow> deleted;
     int position = -1;
     EditMode mode = EditMode::None;
     bool held = false;
+    bool heldForCommit = false; // held only while a record's change joins its lines' commit
     QString error;
     WriteCheck check;
+    int pageSize = s_defaultPageSize;
+
+    // The rows. Read whole: every row in rows. Read page by page (paged): the statement's rows
+    // (baseCount of them when counted) a page at a time into pages, the least recently used
+    // dropped; the rows holding a change of this recordset in kept (by their index among the
+    // statement's rows), those it deleted without writing yet in hidden, and its new rows in
+    // appended, after all others.
+    struct Page
+    {
+        QList<Row> rows;
+        quint64 used = 0;
+    };
+    bool paged = false;
+    QList<Row> rows;
+    int baseCount = 0;
+    SplitStatement split;
+    QString ordered; // paged: the statement in a total order
+    QHash<int, Page> pages;
+    quint64 clock = 0;
+    QMap<int, Row> kept;
+    QList<int> hidden; // ascending
+    QList<Row> appended;
+    Row missing; // stands for a row that left the statement since it was counted
+    quint64 reads = 0; // how often the statement was read, for a move that wrote first
+    // Paged: the current record as it was read when it became current, so that what the operator
+    // saw is what a change is checked against, however pages come and go meanwhile.
+    int pinnedBase = -1;
+    Row pinned;
+    void pinCurrent()
+    {
+        pinnedBase = -1;
+        if (!paged || position < 0 || position >= baseShown())
+            return;
+        const int base = baseIndex(position);
+        if (kept.contains(base))
+            return;
+        pinned = pageRow(base);
+        pinnedBase = base;
+    }
 
     Database db() const { return databaseSet ? database : Database::shared(); }
     bool canWrite(QString *message) const
@@ -80,6 +191,56 @@ struct Recordset::Private
         }
         return true;
     }
+
+    int count() const { return paged ? baseCount - int(hidden.size()) + int(appended.size()) : int(rows.size()); }
+    int baseShown() const { return baseCount - int(hidden.size()); }
+    // The index among the statement's rows of the row shown at index (below baseShown()).
+    int baseIndex(int index) const
+    {
+        int base = index;
+        for (const int h : hidden) {
+            if (h > base)
+                break;
+            ++base;
+        }
+        return base;
+    }
+    const Row &rowAt(int index);
+    Row &rowRef(int index); // the row to change: read rows are kept in memory from now on
+    void appendRow(const Row &row);
+    void removeRowAt(int index);
+    // The rows holding changes, in their order (all of them when read whole).
+    QList<Row *> heldRows();
+    // The indexes of rows that hold changes not yet written.
+    QList<int> changedIndexes();
+    Row readRow(const QSqlQuery &query) const { return readRow(query, visible, keyIndex); }
+    static Row readRow(const QSqlQuery &query, const QList<int> &visible, int keyIndex);
+    const Row &pageRow(int base);
+    bool loadPage(int page, QString *message);
+    void clearRows();
+    // Paged: the index of the first row from base on whose column matches value, as the database
+    // orders them; -1 when none, -2 when the statement could not tell.
+    int findInDatabase(int column, const QVariant &value, int base);
+    int indexOfKey(const QVariant &key);
+    // The statement's order made total, so that pages neither repeat nor skip rows of equal
+    // order: followed by the key column where the result has one, else by every column (rows
+    // equal in all of them look the same whichever comes first). Columns are named by their place.
+    QStringList totalOrder(const QString &order) const
+    {
+        QStringList terms;
+        if (!order.isEmpty())
+            terms << order;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).compare(keyColumn, Qt::CaseInsensitive) == 0)
+                return terms << QString::number(i + 1);
+        }
+        for (int i = 0; i < fields.size(); ++i)
+            terms << QString::number(i + 1);
+        return terms;
+    }
+    // The index of the row of key, looked for beside near first (a write moves a record by a few
+    // places at most in most orders); -1 when it is not among the rows.
+    int locate(const QVariant &key, int near);
 
     bool insertRow(Row &row, QString *message);
     bool updateRow(Row &row, QString *message);
@@ -96,6 +257,204 @@ struct Recordset::Private
         return excluded.contains(columns.at(column), Qt::CaseInsensitive);
     }
 };
+
+const Row &Recordset::Private::rowAt(int index)
+{
+    if (!paged)
+        return rows.at(index);
+    if (index >= baseShown())
+        return appended.at(index - baseShown());
+    const int base = baseIndex(index);
+    if (const auto it = kept.constFind(base); it != kept.cend())
+        return *it;
+    if (base == pinnedBase)
+        return pinned;
+    return pageRow(base);
+}
+
+Row &Recordset::Private::rowRef(int index)
+{
+    if (!paged)
+        return rows[index];
+    if (index >= baseShown())
+        return appended[index - baseShown()];
+    const int base = baseIndex(index);
+    if (auto it = kept.find(base); it != kept.end())
+        return *it;
+    const Row row = base == pinnedBase ? pinned : pageRow(base);
+    return kept[base] = row;
+}
+
+void Recordset::Private::appendRow(const Row &row)
+{
+    if (paged)
+        appended.append(row);
+    else
+        rows.append(row);
+}
+
+void Recordset::Private::removeRowAt(int index)
+{
+    if (!paged) {
+        rows.removeAt(index);
+        return;
+    }
+    if (index >= baseShown()) {
+        appended.removeAt(index - baseShown());
+        return;
+    }
+    const int base = baseIndex(index);
+    kept.remove(base);
+    if (base == pinnedBase)
+        pinnedBase = -1;
+    hidden.insert(std::lower_bound(hidden.begin(), hidden.end(), base), base);
+}
+
+QList<Row *> Recordset::Private::heldRows()
+{
+    QList<Row *> held;
+    if (!paged) {
+        for (Row &row : rows)
+            held.append(&row);
+        return held;
+    }
+    for (Row &row : kept)
+        held.append(&row);
+    for (Row &row : appended)
+        held.append(&row);
+    return held;
+}
+
+QList<int> Recordset::Private::changedIndexes()
+{
+    QList<int> changed;
+    if (!paged) {
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).state != RowState::Unchanged)
+                changed.append(i);
+        }
+        return changed;
+    }
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        if (it->state != RowState::Unchanged)
+            changed.append(it.key() - int(std::lower_bound(hidden.cbegin(), hidden.cend(), it.key()) - hidden.cbegin()));
+    }
+    for (int i = 0; i < appended.size(); ++i) {
+        if (appended.at(i).state != RowState::Unchanged)
+            changed.append(baseShown() + i);
+    }
+    return changed;
+}
+
+Row Recordset::Private::readRow(const QSqlQuery &query, const QList<int> &visible, int keyIndex)
+{
+    Row row;
+    row.values.reserve(visible.size());
+    for (const int i : visible)
+        row.values.append(query.value(i));
+    row.stored = row.values;
+    if (keyIndex >= 0)
+        row.key = query.value(keyIndex);
+    return row;
+}
+
+int Recordset::Private::locate(const QVariant &key, int near)
+{
+    for (const int index : { near, near - 1, near + 1 }) {
+        if (index >= 0 && index < count() && sameValue(rowAt(index).key, key))
+            return index;
+    }
+    const int base = indexOfKey(key);
+    if (base < 0 || std::binary_search(hidden.cbegin(), hidden.cend(), base))
+        return -1;
+    return base - int(std::lower_bound(hidden.cbegin(), hidden.cend(), base) - hidden.cbegin());
+}
+
+const Row &Recordset::Private::pageRow(int base)
+{
+    const int page = base / pageSize;
+    auto it = pages.find(page);
+    if (it == pages.end()) {
+        QString message;
+        if (!loadPage(page, &message)) {
+            // Read only to be shown: the grid shows the row empty, the log says why.
+            qCWarning(lcRecordset) << "page" << page << "not read:" << message;
+            return missing;
+        }
+        it = pages.find(page);
+    }
+    it->used = ++clock;
+    const int at = base % pageSize;
+    return at < it->rows.size() ? it->rows.at(at) : missing;
+}
+
+bool Recordset::Private::loadPage(int page, QString *message)
+{
+    QSqlQuery query(db().sql());
+    if (!Sql::exec(query, ordered + u" limit ? offset ?"_s,
+            values + QVariantList { pageSize, qint64(page) * pageSize }, message))
+        return false;
+    Page read;
+    read.rows.reserve(pageSize);
+    while (query.next())
+        read.rows.append(readRow(query));
+    if (!Sql::readToEnd(query, message))
+        return false;
+    if (pages.size() >= s_pagesKept) {
+        const auto oldest = std::min_element(pages.cbegin(), pages.cend(),
+            [](const Page &a, const Page &b) { return a.used < b.used; });
+        pages.remove(oldest.key());
+    }
+    pages.insert(page, std::move(read));
+    return true;
+}
+
+void Recordset::Private::clearRows()
+{
+    rows.clear();
+    pages.clear();
+    kept.clear();
+    hidden.clear();
+    appended.clear();
+    deleted.clear();
+    baseCount = 0;
+    paged = false;
+    pinnedBase = -1;
+}
+
+int Recordset::Private::findInDatabase(int column, const QVariant &value, int base)
+{
+    const QString name = fields.value(visible.value(column));
+    if (!nameable(fields, name) || value.isNull())
+        return -2;
+    // The rows numbered in the statement's order, which the numbering keeps as it reads them.
+    QSqlQuery query(db().sql());
+    QString message;
+    const QString statement = u"select n from (select row_number() over () as n, q."_s + name + u" as v from ("_s
+        + ordered + u") q) r where n > ? and v = ? order by n limit 1"_s;
+    if (!Sql::exec(query, statement, values + QVariantList { base, value }, &message)) {
+        qCWarning(lcRecordset) << "find by statement failed:" << message;
+        return -2;
+    }
+    if (!query.next())
+        return Sql::readToEnd(query) ? -1 : -2;
+    return query.value(0).toInt() - 1;
+}
+
+int Recordset::Private::indexOfKey(const QVariant &key)
+{
+    if (key.isNull() || keyIndex < 0 || !nameable(fields, fields.at(keyIndex)))
+        return -1;
+    QSqlQuery query(db().sql());
+    const QString statement = u"select n from (select row_number() over () as n, q."_s + fields.at(keyIndex)
+        + u" as k from ("_s + ordered + u") q) r where k = ?"_s;
+    if (!Sql::exec(query, statement, values + QVariantList { key }) || !query.next())
+        return -1;
+    const int base = query.value(0).toInt() - 1;
+    // The numbering follows the statement's order as both databases read it; a row that is not
+    // where it says is not taken.
+    return base >= 0 && base < baseCount && sameValue(pageRow(base).key, key) ? base : -1;
+}
 
 bool Recordset::Private::insertRow(Row &row, QString *message)
 {
@@ -262,21 +621,67 @@ QString Recordset::updateTable() const
     return d->table;
 }
 
+void Recordset::setPageSize(int rows)
+{
+    d->pageSize = std::max(0, rows);
+}
+
+int Recordset::pageSize() const
+{
+    return d->pageSize;
+}
+
+void Recordset::setDefaultPageSize(int rows)
+{
+    s_defaultPageSize = std::max(0, rows);
+}
+
+int Recordset::defaultPageSize()
+{
+    return s_defaultPageSize;
+}
+
+bool Recordset::isPaged() const
+{
+    return d->paged;
+}
+
 bool Recordset::open()
 {
     d->error.clear();
-    QSqlQuery query(d->db().sql());
+    const Database database = d->db();
     QString message;
-    if (!Sql::exec(query, d->statement, d->values, &message)) {
+    // How many rows the statement returns decides how they are read: a page's worth and less
+    // whole, more page by page. A statement that limits itself, and a held recordset, are read
+    // whole; so is one that cannot be counted (the read below tells what is wrong with it).
+    const SplitStatement split = splitStatement(d->statement);
+    int count = 0;
+    bool paged = false;
+    if (d->pageSize > 0 && (!d->held || d->heldForCommit) && !split.limited) {
+        bool counted = false;
+        const QVariant n = Sql::scalar(database, u"select count(*) from ("_s + split.body + u") q"_s, d->values,
+            &message, &counted);
+        counted = counted && !n.isNull();
+        count = counted ? n.toInt() : 0;
+        paged = counted && count > d->pageSize;
+        message.clear();
+    }
+    // Paged, the result's columns are read without rows first, to make the order total by the key.
+    QSqlQuery query(database.sql());
+    const QString first = paged ? split.body + (split.order.isEmpty() ? QString() : u" order by "_s + split.order)
+            + u" limit 0"_s
+                                : d->statement;
+    if (!Sql::exec(query, first, d->values, &message)) {
         d->error = message;
         return false;
     }
-    // Read everything first: the recordset changes only when the whole query was read.
     const QSqlRecord record = query.record();
     QStringList columns;
+    QStringList fields;
     int keyIndex = -1;
     QList<int> visible;
     for (int i = 0; i < record.count(); ++i) {
+        fields.append(record.fieldName(i));
         if (!d->table.isEmpty() && record.fieldName(i).compare(d->keyColumn, Qt::CaseInsensitive) == 0) {
             keyIndex = i;
             continue;
@@ -284,32 +689,43 @@ bool Recordset::open()
         columns.append(record.fieldName(i));
         visible.append(i);
     }
+    // Read everything first: the recordset changes only when the whole query was read.
     QList<Row> rows;
-    while (query.next()) {
-        Row row;
-        row.values.reserve(visible.size());
-        for (const int i : std::as_const(visible))
-            row.values.append(query.value(i));
-        row.stored = row.values;
-        if (keyIndex >= 0)
-            row.key = query.value(keyIndex);
-        rows.append(std::move(row));
+    if (!paged) {
+        while (query.next())
+            rows.append(Private::readRow(query, visible, keyIndex));
+        // A read error ends the loop as the last row does: part of a table is not the table.
+        if (!Sql::readToEnd(query, &message)) {
+            d->error = message;
+            return false;
+        }
     }
-    // A read error ends the loop as the last row does: part of a table is not the table.
-    if (!Sql::readToEnd(query, &message)) {
-        d->error = message;
-        return false;
-    }
-    d->columns = std::move(columns);
-    d->inTableRead = false;
+    query.finish();
+    d->clearRows();
+    d->visible = visible;
     d->keyIndex = keyIndex;
-    d->rows = std::move(rows);
-    d->deleted.clear();
+    d->columns = std::move(columns);
+    d->fields = fields;
+    d->inTableRead = false;
+    d->split = split;
+    d->missing = Row {};
+    d->missing.values = QVariantList(d->columns.size());
+    d->missing.stored = d->missing.values;
+    if (paged) {
+        d->ordered = split.body + u" order by "_s + d->totalOrder(split.order).join(u", "_s);
+        d->paged = true;
+        d->baseCount = count;
+    } else {
+        d->ordered.clear();
+        d->rows = std::move(rows);
+    }
     if (!d->table.isEmpty() && d->keyIndex < 0)
         d->table.clear(); // nothing to write by: the recordset is read-only
     d->open = true;
+    ++d->reads;
     d->mode = EditMode::None;
     d->position = 0; // the first record; with no rows, BOF and EOF at once (0 == count)
+    d->pinCurrent();
     Q_EMIT reset();
     Q_EMIT editModeChanged();
     Q_EMIT currentChanged();
@@ -321,17 +737,26 @@ bool Recordset::requery()
     const int keep = d->position;
     if (!open())
         return false;
-    if (keep >= 0 && keep < d->rows.size())
+    if (keep >= 0 && keep < d->count())
         setPosition(keep);
     return true;
+}
+
+void Recordset::reloadAfterWrite(QVariant key, int keep)
+{
+    if (!open())
+        return; // lastError() says why; the recordset is as it was
+    int index = key.isNull() ? -1 : d->locate(key, keep);
+    if (index < 0)
+        index = std::min(std::max(keep, 0), d->count());
+    setPosition(index);
 }
 
 void Recordset::close()
 {
     d->error.clear();
     d->open = false;
-    d->rows.clear();
-    d->deleted.clear();
+    d->clearRows();
     d->columns.clear();
     d->position = 0;
     d->mode = EditMode::None;
@@ -365,7 +790,7 @@ int Recordset::columnIndex(const QString &name) const
 
 int Recordset::recordCount() const
 {
-    return int(d->rows.size());
+    return d->count();
 }
 
 int Recordset::position() const
@@ -375,19 +800,19 @@ int Recordset::position() const
 
 bool Recordset::isBof() const
 {
-    return d->position < 0 || d->rows.isEmpty();
+    return d->position < 0 || d->count() == 0;
 }
 
 bool Recordset::isEof() const
 {
-    return d->position >= d->rows.size();
+    return d->position >= d->count();
 }
 
 QVariant Recordset::value(int column) const
 {
     if (!hasCurrent())
         return {};
-    return d->rows.at(d->position).values.value(column);
+    return d->rowAt(d->position).values.value(column);
 }
 
 QVariant Recordset::value(const QString &name) const
@@ -397,16 +822,16 @@ QVariant Recordset::value(const QString &name) const
 
 QVariant Recordset::valueAt(int row, int column) const
 {
-    if (row < 0 || row >= d->rows.size())
+    if (row < 0 || row >= d->count())
         return {};
-    return d->rows.at(row).values.value(column);
+    return d->rowAt(row).values.value(column);
 }
 
 QVariant Recordset::keyAt(int row) const
 {
-    if (row < 0 || row >= d->rows.size())
+    if (row < 0 || row >= d->count())
         return {};
-    return d->rows.at(row).key;
+    return d->rowAt(row).key;
 }
 
 bool Recordset::setValue(int column, const QVariant &value)
@@ -418,7 +843,7 @@ bool Recordset::setValue(int column, const QVariant &value)
     }
     if (d->table.isEmpty() && !d->canWrite(&d->error))
         return false;
-    Row &row = d->rows[d->position];
+    Row &row = d->rowRef(d->position);
     if (d->mode == EditMode::None) {
         row.beforeEdit = row.values;
         d->mode = EditMode::Editing;
@@ -442,8 +867,8 @@ bool Recordset::setValue(const QString &name, const QVariant &value)
 
 void Recordset::setPosition(int position)
 {
-    const int count = int(d->rows.size());
-    d->position = std::clamp(position, -1, count);
+    d->position = std::clamp(position, -1, d->count());
+    d->pinCurrent();
     Q_EMIT currentChanged();
 }
 
@@ -451,7 +876,7 @@ bool Recordset::writePending()
 {
     if (d->mode == EditMode::None || !hasCurrent())
         return true;
-    Row &row = d->rows[d->position];
+    Row &row = d->rowRef(d->position);
     QString message;
     if (d->check && !d->check(*this, &message)) {
         d->error = message;
@@ -476,6 +901,11 @@ bool Recordset::writePending()
     }
     d->mode = EditMode::None;
     Q_EMIT editModeChanged();
+    if (d->paged && !d->held) {
+        // What the statement returns has changed: read again, the record written still current.
+        reloadAfterWrite(row.key, d->position);
+        return true;
+    }
     Q_EMIT rowChanged(d->position);
     if (!d->held)
         Q_EMIT currentChanged(); // the record now shows its stored values
@@ -496,7 +926,7 @@ bool Recordset::moveLast()
     d->error.clear();
     if (!writePending())
         return false;
-    setPosition(d->rows.isEmpty() ? 0 : int(d->rows.size()) - 1);
+    setPosition(d->count() == 0 ? 0 : d->count() - 1);
     return true;
 }
 
@@ -507,37 +937,48 @@ bool Recordset::moveNext()
         d->error = u"已经到了最后一条记录之后。"_s;
         return false;
     }
-    if (!writePending())
-        return false;
-    setPosition(d->position + 1);
-    return true;
+    return moveWritingFirst(d->position + 1);
 }
 
 bool Recordset::movePrevious()
 {
     d->error.clear();
-    if (d->position < 0 || (d->rows.isEmpty())) {
+    if (d->position < 0 || d->count() == 0) {
         d->error = u"已经到了第一条记录之前。"_s;
         return false;
     }
-    if (!writePending())
-        return false;
-    setPosition(d->position - 1);
-    return true;
+    return moveWritingFirst(d->position - 1);
 }
 
 bool Recordset::moveTo(int row)
 {
     d->error.clear();
-    if (row < 0 || row >= d->rows.size()) {
+    if (row < 0 || row >= d->count()) {
         d->error = u"没有这条记录。"_s;
         return false;
     }
     if (row == d->position)
         return true;
+    return moveWritingFirst(row);
+}
+
+bool Recordset::moveWritingFirst(int target)
+{
+    // A write may read a paged statement again, and the rows' indexes with it: the move goes to
+    // the record that was at target when the move began.
+    const bool tracked = d->paged && d->mode != EditMode::None && target >= 0 && target < d->count();
+    const QVariant key = tracked ? d->rowAt(target).key : QVariant();
+    const quint64 reads = d->reads;
     if (!writePending())
         return false;
-    setPosition(row);
+    if (tracked && reads != d->reads && !key.isNull()) {
+        const int index = d->locate(key, target);
+        if (index >= 0)
+            target = index;
+    } else if (reads != d->reads && target > d->count()) {
+        target = d->count();
+    }
+    setPosition(target);
     return true;
 }
 
@@ -547,12 +988,74 @@ bool Recordset::find(const QString &column, const QVariant &value, int startRow)
     const int c = columnIndex(column);
     if (c < 0)
         return false;
-    for (int r = std::max(0, startRow); r < d->rows.size(); ++r) {
-        if (sameValue(d->rows.at(r).values.at(c), value)
-            || (!value.isNull() && Sql::text(d->rows.at(r).values.at(c)) == Sql::text(value)))
+    const auto matches = [&](int r) {
+        const QVariant held = d->rowAt(r).values.value(c);
+        return sameValue(held, value) || (!value.isNull() && Sql::text(held) == Sql::text(value));
+    };
+    int r = std::max(0, startRow);
+    if (d->paged) {
+        // The rows not read yet are asked of the database; what it finds is checked against the
+        // row as this recordset holds it (a change of its own may differ from what is stored).
+        while (r < d->baseShown()) {
+            const int base = d->findInDatabase(c, value, d->baseIndex(r));
+            if (base == -2)
+                break; // the statement could not tell: the rows are read one by one below
+            if (base < 0) {
+                r = d->baseShown();
+                break;
+            }
+            if (!std::binary_search(d->hidden.cbegin(), d->hidden.cend(), base)) {
+                const int index = base - int(std::lower_bound(d->hidden.cbegin(), d->hidden.cend(), base) - d->hidden.cbegin());
+                if (matches(index))
+                    return moveTo(index);
+                r = index + 1;
+            } else {
+                r = base - int(std::lower_bound(d->hidden.cbegin(), d->hidden.cend(), base) - d->hidden.cbegin());
+            }
+        }
+    }
+    for (; r < d->count(); ++r) {
+        if (matches(r))
             return moveTo(r);
     }
     return false;
+}
+
+QVariantList Recordset::aggregate(const QStringList &expressions, QString *error) const
+{
+    QSqlQuery query(d->db().sql());
+    QString message;
+    const QString statement
+        = u"select "_s + expressions.join(u", "_s) + u" from ("_s + splitStatement(d->statement).body + u") q"_s;
+    QVariantList figures;
+    if (!Sql::exec(query, statement, d->values, &message) || !query.next()) {
+        if (message.isEmpty())
+            Sql::readToEnd(query, &message);
+        if (error)
+            *error = message.isEmpty() ? u"统计没有结果。"_s : message;
+        return figures;
+    }
+    for (int i = 0; i < expressions.size(); ++i)
+        figures.append(query.value(i));
+    return figures;
+}
+
+QString Recordset::orderedStatement(const QStringList &leading) const
+{
+    const SplitStatement split = splitStatement(d->statement);
+    QStringList order;
+    for (const QString &column : leading)
+        order << column + u" nulls first"_s;
+    if (d->paged)
+        order << d->totalOrder(split.order); // the same order as the pages
+    else if (!split.order.isEmpty())
+        order << split.order;
+    return split.body + (order.isEmpty() ? QString() : u" order by "_s + order.join(u", "_s));
+}
+
+QVariantList Recordset::sourceValues() const
+{
+    return d->values;
 }
 
 bool Recordset::addNew()
@@ -570,8 +1073,8 @@ bool Recordset::addNew()
     row.values = QVariantList(d->columns.size());
     row.stored = row.values;
     row.beforeEdit = row.values;
-    d->rows.append(row);
-    const int index = int(d->rows.size()) - 1;
+    d->appendRow(row);
+    const int index = d->count() - 1;
     Q_EMIT rowInserted(index);
     d->mode = EditMode::Adding;
     Q_EMIT editModeChanged();
@@ -594,13 +1097,13 @@ void Recordset::cancelUpdate()
     d->mode = EditMode::None;
     if (mode == EditMode::Adding) {
         const int index = d->position;
-        d->rows.removeAt(index);
+        d->removeRowAt(index);
         Q_EMIT rowRemoved(index);
         Q_EMIT editModeChanged();
         setPosition(index); // EOF when the new record was the last
         return;
     }
-    Row &row = d->rows[d->position];
+    Row &row = d->rowRef(d->position);
     if (!row.beforeEdit.isEmpty())
         row.values = row.beforeEdit;
     row.beforeEdit.clear();
@@ -619,7 +1122,7 @@ bool Recordset::deleteCurrent()
     if (!d->canWrite(&d->error))
         return false;
     const int index = d->position;
-    Row &row = d->rows[index];
+    const Row &row = d->rowAt(index);
     const bool neverStored = d->mode == EditMode::Adding || row.state == RowState::Added;
     if (!neverStored) {
         if (d->held) {
@@ -629,6 +1132,12 @@ bool Recordset::deleteCurrent()
             if (!d->deleteRow(row.key, row.stored, &message)) {
                 d->error = message;
                 return false;
+            }
+            if (d->paged) {
+                // The statement returns a row less: read again, the position on the row after.
+                d->mode = EditMode::None;
+                reloadAfterWrite({}, index);
+                return true;
             }
         }
     }
@@ -640,7 +1149,7 @@ void Recordset::removeRow(int index)
 {
     const bool wasEditing = d->mode != EditMode::None;
     d->mode = EditMode::None;
-    d->rows.removeAt(index);
+    d->removeRowAt(index);
     Q_EMIT rowRemoved(index);
     if (wasEditing)
         Q_EMIT editModeChanged();
@@ -656,7 +1165,7 @@ bool Recordset::isColumnChanged(int column) const
 {
     if (!hasCurrent())
         return false;
-    const Row &row = d->rows.at(d->position);
+    const Row &row = d->rowAt(d->position);
     return !sameValue(row.values.value(column), row.stored.value(column));
 }
 
@@ -684,11 +1193,7 @@ bool Recordset::hasHeldChanges() const
 {
     if (!d->deleted.isEmpty() || d->mode != EditMode::None)
         return true;
-    for (const Row &row : d->rows) {
-        if (row.state != RowState::Unchanged)
-            return true;
-    }
-    return false;
+    return !d->changedIndexes().isEmpty();
 }
 
 bool Recordset::writeRowsInTransaction(QString *error)
@@ -699,12 +1204,12 @@ bool Recordset::writeRowsInTransaction(QString *error)
         if (!d->deleteRow(gone.key, gone.stored, error))
             return false;
     }
-    for (Row &row : d->rows) {
-        if (row.state == RowState::Added) {
-            if (!d->insertRow(row, error))
+    for (Row *row : d->heldRows()) {
+        if (row->state == RowState::Added) {
+            if (!d->insertRow(*row, error))
                 return false;
-        } else if (row.state == RowState::Modified) {
-            if (!d->updateRow(row, error))
+        } else if (row->state == RowState::Modified) {
+            if (!d->updateRow(*row, error))
                 return false;
         }
     }
@@ -747,11 +1252,11 @@ bool Recordset::commitTogether(const Database &database, const QList<Recordset *
     QList<EditMode> savedModes;
     for (Recordset *set : recordsets) {
         QList<QPair<int, Row>> pending;
-        const QList<Row> &rows = set->d->rows;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (rows.at(i).state != RowState::Unchanged || i == set->d->position)
-                pending.append({i, rows.at(i)});
-        }
+        QList<int> indexes = set->d->changedIndexes();
+        if (set->hasCurrent() && !indexes.contains(set->d->position))
+            indexes.append(set->d->position);
+        for (const int i : std::as_const(indexes))
+            pending.append({ i, set->d->rowAt(i) });
         savedRows.append(pending);
         savedModes.append(set->d->mode);
     }
@@ -759,8 +1264,8 @@ bool Recordset::commitTogether(const Database &database, const QList<Recordset *
         for (int i = 0; i < recordsets.size(); ++i) {
             Recordset *set = recordsets.at(i);
             for (const auto &[index, row] : std::as_const(savedRows.at(i))) {
-                if (index < set->d->rows.size())
-                    set->d->rows[index] = row;
+                if (index < set->d->count())
+                    set->d->rowRef(index) = row;
             }
             if (set->d->mode != savedModes.at(i)) {
                 set->d->mode = savedModes.at(i);
@@ -804,6 +1309,12 @@ bool Recordset::commitTogether(const Database &database, const QList<Recordset *
     }
     for (Recordset *set : recordsets) {
         set->d->deleted.clear();
+        if (set->d->paged) {
+            // Rows were written and deleted: read again, the current record still current.
+            const int keep = set->d->position;
+            set->reloadAfterWrite(set->hasCurrent() ? set->d->rowAt(keep).key : QVariant(), keep);
+            continue;
+        }
         Q_EMIT set->reset();
         Q_EMIT set->currentChanged();
     }
@@ -817,9 +1328,11 @@ bool Recordset::updateWith(const QList<Recordset *> &held, QString *error)
     // written on its own.
     const bool wasHeld = d->held;
     d->held = true;
+    d->heldForCommit = !wasHeld;
     QString message;
     const bool ok = commitTogether(database(), QList<Recordset *> { this } + held, {}, {}, &message);
     d->held = wasHeld;
+    d->heldForCommit = false;
     if (!ok) {
         d->error = message;
         if (error)
@@ -843,7 +1356,7 @@ bool Recordset::deleteCurrentWith(const QList<Recordset *> &held, QString *error
         return false;
     }
     const int index = d->position;
-    const Row row = d->rows.at(index);
+    const Row row = d->rowAt(index);
     const bool neverStored = d->mode == EditMode::Adding || row.state == RowState::Added;
     TransactionStep deleteRecord;
     if (!neverStored) {
@@ -856,6 +1369,11 @@ bool Recordset::deleteCurrentWith(const QList<Recordset *> &held, QString *error
         if (error)
             *error = message;
         return false;
+    }
+    if (d->paged && !neverStored) {
+        d->mode = EditMode::None;
+        reloadAfterWrite({}, index);
+        return true;
     }
     removeRow(index);
     return true;

@@ -22,6 +22,15 @@
 // of the table still holds them, and every write checks that exactly one row changed, so a record changed or removed by someone else gives an error, not silence.
 // The key column is read but not listed among the columns.
 //
+// Large results are read a page at a time: open() counts the statement's rows and, when they are
+// more than a page, reads only the rows that are asked for (shown, visited, printed), a page of
+// them at a time from the statement in its own order made total by the key, keeping a few pages.
+// Positions stay row indexes into that order; moving to the last record, a position or a requery
+// reads just the page it lands on. Rows being edited, added or deleted stay in memory until they
+// are written; once a write has changed what the statement returns, the rows are counted and read
+// again and the written record stays current wherever the order now puts it. Held recordsets (the
+// lines of a record being edited) and statements with a limit of their own are always read whole.
+//
 // Held mode: changes stay in memory (moving off a record keeps them) until commitHeld() writes them,
 // together with other held recordsets, in one transaction, or discardHeld() drops them.
 //
@@ -45,6 +54,14 @@ public:
     void setSource(const QString &statement, const QVariantList &values = {});
     void setUpdateTable(const QString &table, const QString &keyColumn = QStringLiteral("row_id"));
     QString updateTable() const;
+
+    // Rows a page holds; results of more rows than that are read page by page. 0: always whole.
+    void setPageSize(int rows);
+    int pageSize() const;
+    // The page size of recordsets made from now on.
+    static void setDefaultPageSize(int rows);
+    static int defaultPageSize();
+    bool isPaged() const;
 
     bool open();     // reads the rows; the first record (if any) becomes current
     bool requery();  // reads again, keeping the position's row index where it still exists
@@ -75,8 +92,16 @@ public:
     bool movePrevious(); // from the first record to BOF
     bool moveTo(int row);
     // Moves to the first row (from startRow) whose column equals value; false (position kept)
-    // when there is none.
+    // when there is none. Rows not read yet are searched by a statement.
     bool find(const QString &column, const QVariant &value, int startRow = 0);
+
+    // Figures over the rows as the database holds them (count(*), sum(x), min(d), ...), in one
+    // statement under the recordset's own conditions; what is not yet written is not counted.
+    QVariantList aggregate(const QStringList &expressions, QString *error) const;
+    // The recordset's statement ordered by leading first (each with NULL first), then in its own
+    // order, and the values it binds: for reading the rows again as a stream (prints, exports).
+    QString orderedStatement(const QStringList &leading = {}) const;
+    QVariantList sourceValues() const;
 
     bool addNew();
     bool update();
@@ -137,6 +162,11 @@ Q_SIGNALS:
 private:
     bool writePending();
     void setPosition(int position);
+    // Writes the pending change, then moves to the record that was at target (the row index).
+    bool moveWritingFirst(int target);
+    // After a write changed what a paged statement returns: counted and read again, the record of
+    // key current (or, without it, the row index keep).
+    void reloadAfterWrite(QVariant key, int keep);
     // Takes the row out of the recordset (ending any edit of it); the position keeps its index.
     void removeRow(int index);
     bool writeRowsInTransaction(QString *error);

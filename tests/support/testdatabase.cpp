@@ -1,5 +1,7 @@
 #include "tests/support/testdatabase.h"
 
+#include "platform/db/recordset.h"
+
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
 #include "schema/schemafiles.h"
@@ -58,6 +60,9 @@ void TestDatabase::addBackendRows()
 TestDatabase::TestDatabase(Backend backend, bool installSchema)
     : m_backend(backend)
 {
+    // CORVANE_TEST_PAGE_SIZE runs a suite with lists read page by page from a few rows on.
+    if (const int rows = qEnvironmentVariableIntValue("CORVANE_TEST_PAGE_SIZE"); rows > 0)
+        Recordset::setDefaultPageSize(rows);
     if (backend == Backend::Sqlite) {
         m_folder = QDir::tempPath() + u"/corvane-test-"_s + QUuid::createUuid().toString(QUuid::Id128);
         QDir().mkpath(m_folder);
