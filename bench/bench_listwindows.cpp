@@ -43,6 +43,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QProcess>
+#include <QThread>
 
 #include <sys/resource.h>
 
@@ -330,20 +331,32 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
     // A list read in pages may bring its rows or its count after load has returned.
     const auto countShown = [&] { return !o.countGrid || !o.countGrid->footerText(o.countColumn).isEmpty(); };
     while ((firstModel < 0 || !countShown()) && timer.elapsed() < 600000) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
         checkRecordset();
         checkModel();
     }
     const double footers = std::max(loaded, ms(timer));
     const double footersAt = countShown() ? footers : -1;
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < settle)
+    // Work the window leaves to the event loop (lists filled once the rows show, pages read ahead):
+    // idle is the end of the last step of more than 50 ms, once settle ms have passed without one.
+    double idle = footers;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < settle) {
+        const double before = ms(timer);
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const double after = ms(timer);
+        if (after - before > 50) {
+            idle = after;
+            quiet.restart();
+        }
+        QThread::msleep(1);
+    }
 
-    std::printf("figures\tfirst=%.1f\tfirstRecordset=%.1f\tloaded=%.1f\tfooters=%.1f\trows=%d\tshown=%d\tpeak=%.1f\t"
-                "base=%.1f\tfooter=%s\tmessage=%s\n",
-        firstModel, firstRecordset, loaded, footersAt, o.list->recordCount(), model->rowCount(), peakMegabytes(), base,
+    std::printf("figures\tfirst=%.1f\tfirstRecordset=%.1f\tloaded=%.1f\tfooters=%.1f\tidle=%.1f\trows=%d\tshown=%d\t"
+                "peak=%.1f\tbase=%.1f\tfooter=%s\tmessage=%s\n",
+        firstModel, firstRecordset, loaded, footersAt, idle, o.list->recordCount(), model->rowCount(), peakMegabytes(), base,
         qPrintable(footerTexts(o)), qPrintable(prompter.last.simplified()));
     std::fflush(stdout);
     Prompt::setResponder(nullptr);
@@ -354,7 +367,7 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
 
 struct Row
 {
-    QList<double> first, loaded, footers, peak, base, clientFirst, clientCount, clientOthers;
+    QList<double> first, loaded, footers, idle, peak, base, clientFirst, clientCount, clientOthers;
     int rows = -1;
     int shown = -1;
     QString footer;
@@ -411,8 +424,9 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
     const char *client = postgres ? "psql" : "sqlite3";
     std::printf("\n%s, %s lines: medians of %d runs, ms (peak and base memory in MB)\n", name,
         qPrintable(size.scale), runs);
-    std::printf("%s %8s %10s %10s %10s %7s %6s | %-7s %9s %9s %11s\n", padded(u"window"_s, 44).constData(), "rows",
-        "first rows", "load done", "footers", "peak", "base", client, "first 60", "count(*)", "other reads");
+    std::printf("%s %8s %10s %10s %10s %10s %7s %6s | %-7s %9s %9s %11s\n", padded(u"window"_s, 44).constData(),
+        "rows", "first rows", "load done", "footers", "idle", "peak", "base", client, "first 60", "count(*)",
+        "other reads");
     for (const WindowInfo &window : windows) {
         Row row;
         for (int run = 0; run < runs; ++run) {
@@ -424,6 +438,7 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
             row.first << figures.value(u"first"_s).toDouble();
             row.loaded << figures.value(u"loaded"_s).toDouble();
             row.footers << figures.value(u"footers"_s).toDouble();
+            row.idle << figures.value(u"idle"_s).toDouble();
             row.peak << figures.value(u"peak"_s).toDouble();
             row.base << figures.value(u"base"_s).toDouble();
             row.rows = figures.value(u"rows"_s).toInt();
@@ -446,10 +461,10 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
         }
         if (row.first.isEmpty())
             continue;
-        std::printf("%s %8d %10.1f %10.1f %10.1f %7.0f %6.0f | %7s %9.1f %9.1f %11.1f\n",
+        std::printf("%s %8d %10.1f %10.1f %10.1f %10.1f %7.0f %6.0f | %7s %9.1f %9.1f %11.1f\n",
             padded(window.name + u" "_s + window.caption, 44).constData(), row.rows, median(row.first),
-            median(row.loaded), median(row.footers), median(row.peak), median(row.base), "", median(row.clientFirst),
-            median(row.clientCount), median(row.clientOthers));
+            median(row.loaded), median(row.footers), median(row.idle), median(row.peak), median(row.base), "",
+            median(row.clientFirst), median(row.clientCount), median(row.clientOthers));
         std::printf("    rows in the grid %d; footers: %s%s%s\n", row.shown, qPrintable(row.footer),
             row.message.isEmpty() ? "" : "; message: ", qPrintable(row.message));
     }
@@ -474,7 +489,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption only(u"windows"_s,
         u"The windows to open, comma-separated (zsqk, hxd, dzmxb, mxd, wxht, wxhtcx; default all)."_s, u"LIST"_s);
     const QCommandLineOption settle(
-        u"settle"_s, u"Milliseconds the window runs on after its footers, before its peak is read (default 300)."_s,
+        u"settle"_s, u"Milliseconds without a step of more than 50 ms that end a window's run (default 300)."_s,
         u"MS"_s, u"300"_s);
     const QCommandLineOption noPostgres(u"no-postgres"_s, u"SQLite only, even when CORVANE_TEST_PG is set."_s);
     const QCommandLineOption one(u"one"_s, u"(internal) Opens one window and prints its figures."_s, u"KEY"_s);
