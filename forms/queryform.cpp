@@ -28,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -420,7 +421,9 @@ bool QueryForm::load()
     }
     if (d->tabs)
         d->tabs->setCurrentIndex(0);
-    d->fillFilterLists();
+    // The filter lists (every distinct name of the table, which on years of data takes longer
+    // than the list's first page) are read once the window shows its rows.
+    QTimer::singleShot(0, this, [this] { d->fillFilterLists(); });
     loaded();
     return ok;
 }

@@ -290,8 +290,9 @@ public:
     ~QueryForm() override;
 
     void setVisible(bool visible) override;
-    // Places the window, sets the period, reads every row and fills the filter lists. Runs when
-    // the window is first shown (again after it was closed).
+    // Places the window, sets the period, reads the list (its first page) and, once the window
+    // has shown it, fills the filter lists. Runs when the window is first shown (again after it
+    // was closed).
     bool load();
 
     // The commands, as their buttons run them.
