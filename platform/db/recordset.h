@@ -57,10 +57,8 @@ public:
 
     // Rows a page holds; results of more rows than that are read page by page. 0: always whole.
     void setPageSize(int rows);
-    int pageSize() const;
     // The page size of recordsets made from now on.
     static void setDefaultPageSize(int rows);
-    static int defaultPageSize();
     bool isPaged() const;
 
     bool open();     // reads the rows; the first record (if any) becomes current

@@ -1,7 +1,6 @@
 #include "tests/support/testdatabase.h"
 
 #include "platform/db/recordset.h"
-
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
 #include "schema/schemafiles.h"
