@@ -641,13 +641,25 @@ bool Recordset::open()
     const Database database = d->db();
     QString message;
     // How many rows the statement returns decides how they are read: a page's worth and less
-    // whole, more page by page. It is read with a limit of one row more than a page, so that a
-    // short result needs no second statement; a longer one is counted and read again a page at a
-    // time. A statement that limits itself, and a held recordset, are read whole.
+    // whole, more page by page. A statement that limits itself, and a held recordset, are read
+    // whole; so is one that cannot be counted (the read below tells what is wrong with it).
     const SplitStatement split = splitStatement(d->statement);
-    const bool mayPage = d->pageSize > 0 && (!d->held || d->heldForCommit) && !split.limited;
+    int count = 0;
+    bool paged = false;
+    if (d->pageSize > 0 && (!d->held || d->heldForCommit) && !split.limited) {
+        bool counted = false;
+        const QVariant n = Sql::scalar(database, u"select count(*) from ("_s + split.body + u") q"_s, d->values,
+            &message, &counted);
+        counted = counted && !n.isNull();
+        count = counted ? n.toInt() : 0;
+        paged = counted && count > d->pageSize;
+        message.clear();
+    }
+    // Paged, the result's columns are read without rows first, to make the order total by the key.
     QSqlQuery query(database.sql());
-    const QString first = mayPage ? d->statement + u" limit "_s + QString::number(d->pageSize + 1) : d->statement;
+    const QString first = paged ? split.body + (split.order.isEmpty() ? QString() : u" order by "_s + split.order)
+            + u" limit 0"_s
+                                : d->statement;
     if (!Sql::exec(query, first, d->values, &message)) {
         d->error = message;
         return false;
@@ -668,26 +680,16 @@ bool Recordset::open()
     }
     // Read everything first: the recordset changes only when the whole query was read.
     QList<Row> rows;
-    while (query.next())
-        rows.append(Private::readRow(query, visible, keyIndex));
-    // A read error ends the loop as the last row does: part of a table is not the table.
-    if (!Sql::readToEnd(query, &message)) {
-        d->error = message;
-        return false;
-    }
-    query.finish();
-    const bool paged = mayPage && rows.size() > d->pageSize;
-    int count = 0;
-    if (paged) {
-        const QVariant n = Sql::scalar(database, u"select count(*) from ("_s + split.body + u") q"_s, d->values,
-            &message);
-        if (!message.isEmpty()) {
+    if (!paged) {
+        while (query.next())
+            rows.append(Private::readRow(query, visible, keyIndex));
+        // A read error ends the loop as the last row does: part of a table is not the table.
+        if (!Sql::readToEnd(query, &message)) {
             d->error = message;
             return false;
         }
-        count = n.toInt();
-        rows.clear();
     }
+    query.finish();
     d->clearRows();
     d->visible = visible;
     d->keyIndex = keyIndex;
