@@ -5,6 +5,7 @@
 #include "frame/mainwindow.h"
 #include "frame/startup.h"
 #include "masterdata/masterdatawindows.h"
+#include "platform/db/backgroundread.h"
 #include "platform/db/localtimezone.h"
 #include "platform/report/reportheap.h"
 #include "platform/report/ui/reportsettings.h"
@@ -45,5 +46,7 @@ int main(int argc, char *argv[])
     main_FRM *mainWindow = Startup::Main();
     if (!mainWindow)
         return 0;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    BackgroundRead::waitForAll(); // no thread left reading when the connections close
+    return code;
 }

@@ -3,6 +3,7 @@
 #include "docprint/sheetdocument.h"
 #include "docsheet/sheetheaderform.h"
 
+#include "platform/db/backgroundread.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -222,13 +224,15 @@ void YY_DZ_MXB::loaded()
 {
     HeaderLinesForm::loaded();
     QString error;
-    if (auto *find = qobject_cast<QComboBox *>(control(u"Com_Find"_s))) {
-        const QStringList contracts = Sql::column(recordset()->database(), s_contractList, {}, &error);
-        if (error.isEmpty()) {
-            find->clear();
-            find->addItems(contracts);
-            find->setCurrentIndex(-1);
-        }
+    if (QPointer<QComboBox> find = qobject_cast<QComboBox *>(control(u"Com_Find"_s))) {
+        BackgroundRead::column(recordset()->database(), s_contractList, {}, find,
+            [find](const QStringList &contracts, const QString &failure) {
+                if (!failure.isEmpty())
+                    return;
+                find->clear();
+                find->addItems(contracts);
+                find->setCurrentIndex(-1);
+            });
     }
     lines()->setDropDown(BZdw, LineGridDropDown { s_unitList, {}, {}, {}, {} }, &error);
 }

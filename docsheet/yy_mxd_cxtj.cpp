@@ -2,6 +2,7 @@
 
 #include "docprint/sheetdocument.h"
 #include "docsheet/sheetheaderform.h"
+#include "platform/db/backgroundread.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -237,18 +239,22 @@ void YY_mxd_CxTj::loaded()
     m_typing->stop();
     const QList<QPair<QString, QString>> lists { { u"Combo2"_s, u"gsmc"_s }, { u"Combo3"_s, u"khmc"_s },
         { u"Combo4"_s, u"htbh"_s }, { u"Combo5"_s, u"fpbh"_s } };
-    QString failure;
+    // Read apart from the window, each list filled as it comes; one message for what failed.
+    auto failed = std::make_shared<bool>(false);
     for (const auto &[name, column] : lists) {
-        QString error;
-        const QStringList names = Sql::column(list()->database(),
-            u"select distinct %1 from yy_mxb_h where %1 is not null order by %1"_s.arg(column), {}, &error);
-        if (!error.isEmpty())
-            failure = error;
-        else
-            PresetList::replace(box(name), names);
+        QPointer<QComboBox> target = box(name);
+        BackgroundRead::column(list()->database(),
+            u"select distinct %1 from yy_mxb_h where %1 is not null order by %1"_s.arg(column), {}, target,
+            [target, failed](const QStringList &names, const QString &error) {
+                if (error.isEmpty()) {
+                    PresetList::replace(target, names);
+                    return;
+                }
+                if (!*failed)
+                    Prompt::message(error, 0, Prompt::applicationTitle());
+                *failed = true;
+            });
     }
-    if (!failure.isEmpty())
-        Prompt::message(failure, 0, Prompt::applicationTitle());
 }
 
 void YY_mxd_CxTj::currentRowChanged()

@@ -1,5 +1,6 @@
 #include "forms/headerlinesform.h"
 
+#include "platform/db/backgroundread.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSqlQuery>
@@ -194,25 +196,33 @@ void HeaderLinesForm::loaded()
 
 void HeaderLinesForm::fillChoiceLists()
 {
+    // Read apart from the window (a list of every open contract of years takes a while), each box
+    // filled as its list comes.
     for (const ChoiceList &list : std::as_const(m_doc.choiceLists)) {
-        QString error;
-        const QStringList names = Sql::column(recordset()->database(), list.statement, {}, &error);
-        if (!error.isEmpty()) {
-            Prompt::message(error, 0, Prompt::applicationTitle());
-            continue;
-        }
+        QList<QPointer<QComboBox>> boxes;
         for (const int index : list.combos) {
-            QComboBox *box = combo(index);
-            if (!box)
-                continue;
-            // The box is bound: what it shows must not change, or the record would take the change.
-            const QSignalBlocker blocker(box);
-            const QString text = box->currentText();
-            box->clear();
-            box->addItems(names);
-            box->setCurrentIndex(-1);
-            box->setEditText(text);
+            if (QComboBox *box = combo(index))
+                boxes.append(box);
         }
+        BackgroundRead::column(recordset()->database(), list.statement, {}, this,
+            [boxes](const QStringList &names, const QString &error) {
+                if (!error.isEmpty()) {
+                    Prompt::message(error, 0, Prompt::applicationTitle());
+                    return;
+                }
+                for (QComboBox *box : boxes) {
+                    if (!box)
+                        continue;
+                    // The box is bound: what it shows must not change, or the record would take
+                    // the change.
+                    const QSignalBlocker blocker(box);
+                    const QString text = box->currentText();
+                    box->clear();
+                    box->addItems(names);
+                    box->setCurrentIndex(-1);
+                    box->setEditText(text);
+                }
+            });
     }
 }
 

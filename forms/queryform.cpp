@@ -1,6 +1,7 @@
 #include "forms/queryform.h"
 
 #include "frame/workarea.h"
+#include "platform/db/backgroundread.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -200,23 +202,26 @@ void QueryForm::Private::showCurrentRow()
 
 void QueryForm::Private::fillFilterLists()
 {
-    QString failure;
+    // Read apart from the window (every distinct name of a table of years takes seconds), each
+    // list filled as it comes; one message for what could not be read.
+    auto failed = std::make_shared<bool>(false);
     for (const NameFilter &filter : std::as_const(def.filters)) {
-        auto *box = qobject_cast<QComboBox *>(controls.value(filter.name));
+        QPointer<QComboBox> box = qobject_cast<QComboBox *>(controls.value(filter.name));
         if (!box || filter.listStatement.isEmpty())
             continue;
-        QString error;
-        const QStringList names = Sql::column(recordset->database(), filter.listStatement, {}, &error);
-        if (!error.isEmpty()) {
-            failure = error;
-            continue;
-        }
-        // A statement without rows leaves the list as it was.
-        if (!names.isEmpty())
-            PresetList::replace(box, names);
+        BackgroundRead::column(recordset->database(), filter.listStatement, {}, box,
+            [box, failed](const QStringList &names, const QString &error) {
+                if (!error.isEmpty()) {
+                    if (!*failed)
+                        Prompt::message(error, 0, Prompt::applicationTitle());
+                    *failed = true;
+                    return;
+                }
+                // A statement without rows leaves the list as it was.
+                if (!names.isEmpty())
+                    PresetList::replace(box, names);
+            });
     }
-    if (!failure.isEmpty())
-        Prompt::message(failure, 0, Prompt::applicationTitle());
 }
 
 QueryForm::QueryForm(const Definition &definition, QWidget *parent)

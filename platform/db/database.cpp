@@ -109,6 +109,31 @@ Database Database::openSqlite(const QString &path, QString *error)
     return finishOpen(name, Kind::Sqlite, error);
 }
 
+Database Database::openAnother(QString *error) const
+{
+    if (!isValid()) {
+        if (error)
+            *error = u"no connection"_s;
+        return {};
+    }
+    // Cloned by name: safe from any thread, where the connection itself is not.
+    const QString name = nextConnectionName();
+    bool inMemory = false;
+    {
+        const QSqlDatabase clone = QSqlDatabase::cloneDatabase(m_name, name);
+        inMemory = m_kind == Kind::Sqlite
+            && (clone.databaseName().isEmpty() || clone.databaseName() == u":memory:"_s
+                || clone.connectOptions().contains(u"QSQLITE_OPEN_URI"_s));
+    }
+    if (inMemory) {
+        QSqlDatabase::removeDatabase(name);
+        if (error)
+            *error = u"an in-memory database has no second connection"_s;
+        return {};
+    }
+    return finishOpen(name, m_kind, error);
+}
+
 Database Database::finishOpen(const QString &name, Kind kind, QString *error)
 {
     bool opened = false;

@@ -30,6 +30,10 @@ public:
                          Create create = Create::Default);
     // Opens (creating it owner-only if needed) an SQLite database file.
     static Database openSqlite(const QString &path, QString *error = nullptr);
+    // A second connection to the same database, with the same settings, for the calling thread
+    // (a connection is used by the thread that opened it). Invalid, with *error, when it cannot be
+    // opened, and for an SQLite database that lives in memory only.
+    Database openAnother(QString *error = nullptr) const;
     // The embedded database's file for the given settings.
     static QString embeddedPath(const ConnectionSettings &settings, const QString &programDir);
 

@@ -2,6 +2,7 @@
 
 #include "frame/mainwindow.h"
 #include "frame/workarea.h"
+#include "platform/db/backgroundread.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/windowregistry.h"
 #include "forms/recordform.h"
@@ -46,6 +47,7 @@ void show(QPointer<Window> &window, const QString &name)
     QVERIFY(window);
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
+    BackgroundRead::waitForAll();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/testdatabase.h"
 
+#include "platform/db/backgroundread.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
@@ -87,6 +88,7 @@ TestDatabase::TestDatabase(Backend backend, bool installSchema)
 
 TestDatabase::~TestDatabase()
 {
+    BackgroundRead::waitForAll(); // no read left on a connection of its own to the database
     if (Database::shared() == m_database)
         Database::setShared({});
     m_database.close();

@@ -1,5 +1,7 @@
 #include "tests/support/windowdriver.h"
 
+#include "platform/db/backgroundread.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +13,8 @@ namespace WindowDriver {
 
 QWidget *find(const QWidget *root, const QString &name)
 {
+    // What the window reads apart (its drop-down lists) is in place before a test looks at it.
+    BackgroundRead::waitForAll();
     if (root->objectName() == name)
         return const_cast<QWidget *>(root);
     QWidget *widget = root->findChild<QWidget *>(name);

@@ -1,3 +1,4 @@
+#include "platform/db/backgroundread.h"
 #include "platform/db/database.h"
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
@@ -11,6 +12,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -232,6 +236,52 @@ private Q_SLOTS:
         SchemaInstaller newInstaller(fresh.database());
         QVERIFY2(newInstaller.install({ v2 }, &error), qPrintable(error));
         QCOMPARE(newInstaller.installedVersion(u"sample"_s), 2);
+    }
+
+    // A drop-down list read on a connection of its own: what the window's connection committed,
+    // handed over on the thread that asked; a failed read as its message; nothing for a window
+    // closed meanwhile.
+    void backgroundReadsDeliverOnTheCallersThread()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        QVERIFY(test.exec(u"insert into sys_gksz (gkmc) values ('Hamburg'), ('Antwerp'), ('Hamburg'), (null)"_s));
+        const QString list = u"select distinct gkmc from sys_gksz where gkmc is not null order by gkmc"_s;
+
+        QObject window;
+        QStringList names;
+        QString error = u"not delivered"_s;
+        QThread *deliveredOn = nullptr;
+        BackgroundRead::column(test.database(), list, {}, &window,
+            [&](const QStringList &values, const QString &message) {
+                names = values;
+                error = message;
+                deliveredOn = QThread::currentThread();
+            });
+        QVERIFY(!BackgroundRead::idle());
+        BackgroundRead::waitForAll();
+        QVERIFY(BackgroundRead::idle());
+        QCOMPARE(names, (QStringList { u"Antwerp"_s, u"Hamburg"_s }));
+        QCOMPARE(error, QString());
+        QCOMPARE(deliveredOn, QThread::currentThread());
+
+        BackgroundRead::column(test.database(), u"select gkmc from no_such_table"_s, {}, &window,
+            [&](const QStringList &values, const QString &message) {
+                names = values;
+                error = message;
+            });
+        BackgroundRead::waitForAll();
+        QVERIFY(names.isEmpty());
+        QVERIFY(!error.isEmpty());
+
+        bool delivered = false;
+        auto closed = std::make_unique<QObject>();
+        BackgroundRead::column(test.database(), list, {}, closed.get(),
+            [&](const QStringList &, const QString &) { delivered = true; });
+        closed.reset();
+        BackgroundRead::waitForAll();
+        QVERIFY(!delivered);
     }
 
     void containsPatternMatchesLiterally()

@@ -1,0 +1,77 @@
+#include "platform/db/backgroundread.h"
+
+#include "platform/db/sql.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcBackgroundRead, "corvane.backgroundread")
+
+// Reads started and not yet delivered; touched on the UI thread only.
+int s_pending = 0;
+
+} // namespace
+
+namespace BackgroundRead {
+
+void column(const Database &database, const QString &statement, const QVariantList &values, QObject *context,
+    Done done)
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        QString error;
+        const QStringList read = Sql::column(database, statement, values, &error);
+        done(read, error);
+        return;
+    }
+    ++s_pending;
+    const QPointer<QObject> guard(context);
+    QThread *thread = QThread::create([database, statement, values, guard, done = std::move(done)]() mutable {
+        QString error;
+        QStringList read;
+        Database own = database.openAnother(&error);
+        const bool separate = own.isValid();
+        if (separate) {
+            read = Sql::column(own, statement, values, &error);
+            own.close();
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+            [database, statement, values, guard, done = std::move(done), read, error, separate]() mutable {
+                --s_pending;
+                if (!guard)
+                    return;
+                if (!separate) {
+                    // Only this connection sees the data: read on it, now.
+                    qCDebug(lcBackgroundRead) << "read on the window's connection:" << error;
+                    error.clear();
+                    read = Sql::column(database, statement, values, &error);
+                }
+                done(read, error);
+            },
+            Qt::QueuedConnection);
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::LowPriority);
+}
+
+bool idle()
+{
+    return s_pending == 0;
+}
+
+void waitForAll()
+{
+    while (s_pending > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (s_pending > 0)
+            QThread::msleep(2);
+    }
+}
+
+} // namespace BackgroundRead

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+class QObject;
+
+// Reads that a window can wait for without stopping: the values of a drop-down list, read on a
+// connection of their own in a thread of their own while the window answers the operator. done
+// runs on the thread that asked (the UI thread), once the values are read, unless context was
+// destroyed meanwhile. A database that cannot have a second connection (SQLite in memory) is read
+// at once, on the caller's connection, with done run before column() returns.
+namespace BackgroundRead {
+
+using Done = std::function<void(const QStringList &values, const QString &error)>;
+
+// Every value of the statement's first column, as Sql::column() reads them.
+void column(const Database &database, const QString &statement, const QVariantList &values, QObject *context,
+    Done done);
+
+// Whether no read is under way or waiting to deliver its values.
+bool idle();
+// Waits until every read has finished, delivering what they read (events are processed meanwhile).
+// For shutting down and for tests, which look at what the lists hold.
+void waitForAll();
+
+} // namespace BackgroundRead
