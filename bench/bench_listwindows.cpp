@@ -21,6 +21,7 @@
 #include "docsheet/yy_dz_mxb.h"
 #include "docsheet/yy_mxd_cxtj.h"
 #include "frame/workarea.h"
+#include "platform/db/backgroundread.h"
 #include "platform/db/localtimezone.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schemainstaller.h"
@@ -340,23 +341,32 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
     const double footersAt = countShown() ? footers : -1;
     // Work the window leaves to the event loop (lists filled once the rows show, pages read ahead):
     // idle is the end of the last step of more than 50 ms, once settle ms have passed without one.
+    // lists: every list read apart from the window has been delivered; stall: the longest step
+    // (the longest the window did not answer) after load.
     double idle = footers;
+    double lists = BackgroundRead::idle() ? footers : -1;
+    double stall = 0;
     QElapsedTimer quiet;
     quiet.start();
-    while (quiet.elapsed() < settle) {
+    while (quiet.elapsed() < settle || !BackgroundRead::idle()) {
         const double before = ms(timer);
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         const double after = ms(timer);
+        stall = std::max(stall, after - before);
         if (after - before > 50) {
             idle = after;
             quiet.restart();
         }
+        if (!BackgroundRead::idle())
+            lists = -1;
+        else if (lists < 0)
+            lists = after;
         QThread::msleep(1);
     }
 
-    std::printf("figures\tfirst=%.1f\tfirstRecordset=%.1f\tloaded=%.1f\tfooters=%.1f\tidle=%.1f\trows=%d\tshown=%d\t"
-                "peak=%.1f\tbase=%.1f\tfooter=%s\tmessage=%s\n",
-        firstModel, firstRecordset, loaded, footersAt, idle, o.list->recordCount(), model->rowCount(), peakMegabytes(), base,
+    std::printf("figures\tfirst=%.1f\tfirstRecordset=%.1f\tloaded=%.1f\tfooters=%.1f\tidle=%.1f\tlists=%.1f\t"
+                "stall=%.1f\trows=%d\tshown=%d\tpeak=%.1f\tbase=%.1f\tfooter=%s\tmessage=%s\n",
+        firstModel, firstRecordset, loaded, footersAt, idle, lists, stall, o.list->recordCount(), model->rowCount(), peakMegabytes(), base,
         qPrintable(footerTexts(o)), qPrintable(prompter.last.simplified()));
     std::fflush(stdout);
     Prompt::setResponder(nullptr);
@@ -367,7 +377,7 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
 
 struct Row
 {
-    QList<double> first, loaded, footers, idle, peak, base, clientFirst, clientCount, clientOthers;
+    QList<double> first, loaded, footers, idle, lists, stall, peak, base, clientFirst, clientCount, clientOthers;
     int rows = -1;
     int shown = -1;
     QString footer;
@@ -424,8 +434,8 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
     const char *client = postgres ? "psql" : "sqlite3";
     std::printf("\n%s, %s lines: medians of %d runs, ms (peak and base memory in MB)\n", name,
         qPrintable(size.scale), runs);
-    std::printf("%s %8s %10s %10s %10s %10s %7s %6s | %-7s %9s %9s %11s\n", padded(u"window"_s, 44).constData(),
-        "rows", "first rows", "load done", "footers", "idle", "peak", "base", client, "first 60", "count(*)",
+    std::printf("%s %8s %10s %10s %10s %10s %8s %8s %7s %6s | %-7s %9s %9s %11s\n", padded(u"window"_s, 44).constData(),
+        "rows", "first rows", "load done", "footers", "idle", "lists", "stall", "peak", "base", client, "first 60", "count(*)",
         "other reads");
     for (const WindowInfo &window : windows) {
         Row row;
@@ -439,6 +449,8 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
             row.loaded << figures.value(u"loaded"_s).toDouble();
             row.footers << figures.value(u"footers"_s).toDouble();
             row.idle << figures.value(u"idle"_s).toDouble();
+            row.lists << figures.value(u"lists"_s).toDouble();
+            row.stall << figures.value(u"stall"_s).toDouble();
             row.peak << figures.value(u"peak"_s).toDouble();
             row.base << figures.value(u"base"_s).toDouble();
             row.rows = figures.value(u"rows"_s).toInt();
@@ -461,9 +473,10 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
         }
         if (row.first.isEmpty())
             continue;
-        std::printf("%s %8d %10.1f %10.1f %10.1f %10.1f %7.0f %6.0f | %7s %9.1f %9.1f %11.1f\n",
+        std::printf("%s %8d %10.1f %10.1f %10.1f %10.1f %8.1f %8.1f %7.0f %6.0f | %7s %9.1f %9.1f %11.1f\n",
             padded(window.name + u" "_s + window.caption, 44).constData(), row.rows, median(row.first),
-            median(row.loaded), median(row.footers), median(row.idle), median(row.peak), median(row.base), "",
+            median(row.loaded), median(row.footers), median(row.idle), median(row.lists), median(row.stall),
+            median(row.peak), median(row.base), "",
             median(row.clientFirst), median(row.clientCount), median(row.clientOthers));
         std::printf("    rows in the grid %d; footers: %s%s%s\n", row.shown, qPrintable(row.footer),
             row.message.isEmpty() ? "" : "; message: ", qPrintable(row.message));

@@ -3,7 +3,7 @@
 -- a 3-character prefix and a 6-digit serial. The four counts of a batch are kept by the recount
 -- statements of the verification window alone.
 -- module: verification
--- version: 4
+-- version: 5
 
 -- Batches received from the bureau, with their running counts.
 create table cy_hxd_wgj_ld (
@@ -194,8 +194,10 @@ where djid is null and fpbh is not null and (select count(*) from yy_ssdj_h h wh
 -- end upgrade
 
 -- One row per register line that has a header, for the tax statistics and the verification query.
+-- The line's key comes along, so that a long list is read page by page in its order and the key's.
 create view yy_sstjb_rpt as
-select b.htbh,
+select b.row_id,
+       b.htbh,
        h.fpbh,
        h.djrq,
        h.fprq,

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSqlDatabase>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -39,7 +40,12 @@ void column(const Database &database, const QString &statement, const QVariantLi
         const bool separate = own.isValid();
         if (separate) {
             read = Sql::column(own, statement, values, &error);
-            own.close();
+            // Closed here, by name: Database::close() also looks at the shared connection, which
+            // belongs to the UI thread.
+            const QString name = own.connectionName();
+            own = Database();
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
         }
         QMetaObject::invokeMethod(QCoreApplication::instance(),
             [database, statement, values, guard, done = std::move(done), read, error, separate]() mutable {

@@ -563,7 +563,7 @@ private Q_SLOTS:
         SchemaInstaller installer(m_db->database());
         QString error;
         QVERIFY2(installer.install(corvaneSchemaFiles(), &error), qPrintable(error));
-        QCOMPARE(installer.installedVersion(u"verification"_s), 4);
+        QCOMPARE(installer.installedVersion(u"verification"_s), 5);
         QCOMPARE(count(u"select count(*) from yy_ssdj_h where djid is null"_s), 0);
         QCOMPARE(count(u"select count(distinct djid) from yy_ssdj_h"_s), 4);
         QCOMPARE(scalar(u"select djid from yy_ssdj_h where fpbh = 'FP4'"_s).toString(), u"R-FP4"_s);
