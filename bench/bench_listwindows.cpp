@@ -310,7 +310,7 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
     double firstRecordset = -1;
     double firstModel = -1;
     const auto checkRecordset = [&] {
-        if (firstRecordset < 0 && o.list->recordCount() > 0)
+        if (firstRecordset < 0 && o.list->shownCount() > 0)
             firstRecordset = ms(timer);
     };
     const auto checkModel = [&] {

@@ -146,7 +146,9 @@ void QueryForm::Private::enablePrint(bool enabled)
 
 void QueryForm::Private::writeFooters(const List &list, const QVariantList &figures, bool countsOnly, bool loading)
 {
-    const bool empty = list.recordset->recordCount() == 0;
+    // Only a footer that shows the count waits for it (a long list is counted apart while its
+    // first page shows; until then it has more than a page of rows).
+    const bool empty = list.recordset->shownCount() == 0;
     for (qsizetype i = 0; i < list.tab.totals.size(); ++i) {
         const Total &total = list.tab.totals.at(i);
         if ((total.onLoadOnly && !loading) || (total.onFindOnly && loading))

@@ -3,6 +3,8 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -14,6 +16,32 @@ namespace {
 
 Database s_shared;
 QAtomicInt s_counter;
+
+// The connections with a Transaction open, by name.
+class OpenTransactions
+{
+public:
+    void insert(const QString &name)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_names.insert(name);
+    }
+    void remove(const QString &name)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_names.remove(name);
+    }
+    bool contains(const QString &name)
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_names.contains(name);
+    }
+
+private:
+    QMutex m_mutex;
+    QSet<QString> m_names;
+};
+OpenTransactions s_openTransactions;
 
 QString nextConnectionName()
 {
@@ -201,6 +229,8 @@ Transaction::Transaction(const Database &database)
     m_active = db.transaction();
     if (!m_active)
         m_error = db.lastError().text();
+    else
+        s_openTransactions.insert(m_database.connectionName());
 }
 
 Transaction::~Transaction()
@@ -215,6 +245,7 @@ bool Transaction::commit()
         return false;
     QSqlDatabase db = m_database.sql();
     m_active = false;
+    s_openTransactions.remove(m_database.connectionName());
     if (!db.commit()) {
         m_error = db.lastError().text();
         db.rollback();
@@ -228,5 +259,11 @@ void Transaction::rollback()
     if (!m_active)
         return;
     m_active = false;
+    s_openTransactions.remove(m_database.connectionName());
     m_database.sql().rollback();
+}
+
+bool Transaction::isOpenOn(const Database &database)
+{
+    return s_openTransactions.contains(database.connectionName());
 }

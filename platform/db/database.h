@@ -71,6 +71,8 @@ public:
     QString error() const { return m_error; }
     bool commit();
     void rollback();
+    // Whether a Transaction is open on the connection (on this thread's connections).
+    static bool isOpenOn(const Database &database);
 
 private:
     Database m_database;

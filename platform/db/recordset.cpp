@@ -1,5 +1,6 @@
 #include "platform/db/recordset.h"
 
+#include "platform/db/backgroundread.h"
 #include "platform/db/sql.h"
 #include "platform/db/sqldate.h"
 
@@ -109,6 +110,23 @@ SplitStatement splitStatement(const QString &statement)
     return split;
 }
 
+// A statement's order made total, so that pages neither repeat nor skip rows of equal order:
+// followed by the key column where the result has one, else by every column (rows equal in all of
+// them look the same whichever comes first). Columns are named by their place in fields.
+QStringList totalOrderOf(const QString &order, const QStringList &fields, const QString &keyColumn)
+{
+    QStringList terms;
+    if (!order.isEmpty())
+        terms << order;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).compare(keyColumn, Qt::CaseInsensitive) == 0)
+            return terms << QString::number(i + 1);
+    }
+    for (int i = 0; i < fields.size(); ++i)
+        terms << QString::number(i + 1);
+    return terms;
+}
+
 // A result column that a statement can name from outside: a plain identifier, once in the result.
 bool nameable(const QStringList &names, const QString &name)
 {
@@ -157,6 +175,12 @@ struct Recordset::Private
     bool paged = false;
     QList<Row> rows;
     int baseCount = 0;
+    // Paged: whether baseCount is the statement's count, or only the rows known to exist so far
+    // (the first page was read before the rows were counted, which is done apart).
+    bool counted = true;
+    QString countStatement;
+    quint64 countTicket = 0; // a count delivered late belongs to the latest read only
+    Recordset *q = nullptr;
     QString ordered; // paged: the statement in a total order
     QHash<int, Page> pages;
     quint64 clock = 0;
@@ -191,7 +215,19 @@ struct Recordset::Private
         return true;
     }
 
-    int count() const { return paged ? baseCount - int(hidden.size()) + int(appended.size()) : int(rows.size()); }
+    // The rows as known so far: the count once counted; before, the rows known to exist.
+    int known() const { return paged ? baseCount - int(hidden.size()) + int(appended.size()) : int(rows.size()); }
+    // The rows: counted first when they are not yet.
+    int count()
+    {
+        if (!counted)
+            countNow();
+        return known();
+    }
+    // Whether index is a row (counting the rows only when the rows known do not tell).
+    bool isRow(int index) { return index >= 0 && (index < known() || index < count()); }
+    void countNow();
+    void takeCount(int total);
     int baseShown() const { return baseCount - int(hidden.size()); }
     // The index among the statement's rows of the row shown at index (below baseShown()).
     int baseIndex(int index) const
@@ -221,22 +257,7 @@ struct Recordset::Private
     // orders them; -1 when none, -2 when the statement could not tell.
     int findInDatabase(int column, const QVariant &value, int base);
     int indexOfKey(const QVariant &key);
-    // The statement's order made total, so that pages neither repeat nor skip rows of equal
-    // order: followed by the key column where the result has one, else by every column (rows
-    // equal in all of them look the same whichever comes first). Columns are named by their place.
-    QStringList totalOrder(const QString &order) const
-    {
-        QStringList terms;
-        if (!order.isEmpty())
-            terms << order;
-        for (int i = 0; i < fields.size(); ++i) {
-            if (fields.at(i).compare(keyColumn, Qt::CaseInsensitive) == 0)
-                return terms << QString::number(i + 1);
-        }
-        for (int i = 0; i < fields.size(); ++i)
-            terms << QString::number(i + 1);
-        return terms;
-    }
+    QStringList totalOrder(const QString &order) const { return totalOrderOf(order, fields, keyColumn); }
     // The index of the row of key, looked for beside near first (a write moves a record by a few
     // places at most in most orders); -1 when it is not among the rows.
     int locate(const QVariant &key, int near);
@@ -286,6 +307,7 @@ Row &Recordset::Private::rowRef(int index)
 
 void Recordset::Private::appendRow(const Row &row)
 {
+    count(); // a new row goes after every row of the statement
     if (paged)
         appended.append(row);
     else
@@ -294,6 +316,7 @@ void Recordset::Private::appendRow(const Row &row)
 
 void Recordset::Private::removeRowAt(int index)
 {
+    count();
     if (!paged) {
         rows.removeAt(index);
         return;
@@ -418,7 +441,38 @@ void Recordset::Private::clearRows()
     deleted.clear();
     baseCount = 0;
     paged = false;
+    counted = true;
+    ++countTicket;
     pinnedBase = -1;
+}
+
+void Recordset::Private::countNow()
+{
+    ++countTicket; // a count still on its way is not waited for
+    QString message;
+    bool ok = false;
+    const QVariant n = Sql::scalar(db(), countStatement, values, &message, &ok);
+    if (!ok || n.isNull()) {
+        // The rows known stay the rows: the list is short of its end rather than wrong.
+        qCWarning(lcRecordset) << "rows not counted:" << message;
+        error = message;
+        counted = true;
+        return;
+    }
+    takeCount(n.toInt());
+}
+
+void Recordset::Private::takeCount(int total)
+{
+    ++countTicket;
+    const int before = known();
+    counted = true;
+    baseCount = std::max(total, 0);
+    const int after = known();
+    if (position > after)
+        position = after;
+    if (before != after)
+        Q_EMIT q->counted(before, after);
 }
 
 int Recordset::Private::findInDatabase(int column, const QVariant &value, int base)
@@ -587,6 +641,7 @@ Recordset::Recordset(QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>())
 {
+    d->q = this;
 }
 
 Recordset::~Recordset() = default;
@@ -642,31 +697,63 @@ bool Recordset::open()
     QString message;
     // How many rows the statement returns decides how they are read: a page's worth and less
     // whole, more page by page. A statement that limits itself, and a held recordset, are read
-    // whole; so is one that cannot be counted (the read below tells what is wrong with it).
+    // whole; so is one that cannot be read in a total order (the read below tells what is wrong).
     const SplitStatement split = splitStatement(d->statement);
-    int count = 0;
-    bool paged = false;
-    if (d->pageSize > 0 && (!d->held || d->heldForCommit) && !split.limited) {
-        bool counted = false;
-        const QVariant n = Sql::scalar(database, u"select count(*) from ("_s + split.body + u") q"_s, d->values,
-            &message, &counted);
-        counted = counted && !n.isNull();
-        count = counted ? n.toInt() : 0;
-        paged = counted && count > d->pageSize;
+    const bool pageable = d->pageSize > 0 && (!d->held || d->heldForCommit) && !split.limited;
+    // The result's columns, read without rows first, tell whether the result has a key to make
+    // its order total.
+    QStringList fields;
+    int keyAt = -1;
+    if (pageable) {
+        QSqlQuery columnsOnly(database.sql());
+        if (Sql::exec(columnsOnly,
+                split.body + (split.order.isEmpty() ? QString() : u" order by "_s + split.order) + u" limit 0"_s,
+                d->values, &message)) {
+            const QSqlRecord record = columnsOnly.record();
+            for (int i = 0; i < record.count(); ++i) {
+                fields.append(record.fieldName(i));
+                if (record.fieldName(i).compare(d->keyColumn, Qt::CaseInsensitive) == 0)
+                    keyAt = i;
+            }
+        }
         message.clear();
     }
-    // Paged, the result's columns are read without rows first, to make the order total by the key.
+    // With a key, the rows are read in the statement's order and the key's from the start: a
+    // page and a row first; more than a page is paged, and counted apart, after the first page
+    // shows. Without one, they are counted first (a result of more than a page is ordered by
+    // every column, which only a long result pays for).
+    int count = 0;
+    bool paged = false;
+    bool counted = true;
+    const QString countStatement = u"select count(*) from ("_s + split.body + u") q"_s;
+    const auto totalOrder = [&] { return totalOrderOf(split.order, fields, d->keyColumn); };
+    QString read = d->statement;
+    QVariantList readValues = d->values;
+    // A statement without an order of its own keeps the database's order when it is read whole,
+    // and pages in the key's order: its first rows read are not a page of that order.
+    const bool firstPageRead = pageable && keyAt >= 0 && !split.order.isEmpty();
+    if (pageable && keyAt >= 0) {
+        read = (firstPageRead ? split.body + u" order by "_s + totalOrder().join(u", "_s) : split.body)
+            + u" limit ?"_s;
+        readValues << d->pageSize + 1;
+    } else if (pageable && !fields.isEmpty()) {
+        bool ok = false;
+        const QVariant n = Sql::scalar(database, countStatement, d->values, &message, &ok);
+        ok = ok && !n.isNull();
+        count = ok ? n.toInt() : 0;
+        paged = ok && count > d->pageSize;
+        message.clear();
+        if (paged)
+            read = split.body + (split.order.isEmpty() ? QString() : u" order by "_s + split.order) + u" limit 0"_s;
+    }
     QSqlQuery query(database.sql());
-    const QString first = paged ? split.body + (split.order.isEmpty() ? QString() : u" order by "_s + split.order)
-            + u" limit 0"_s
-                                : d->statement;
-    if (!Sql::exec(query, first, d->values, &message)) {
+    if (!Sql::exec(query, read, readValues, &message)) {
         d->error = message;
         return false;
     }
     const QSqlRecord record = query.record();
     QStringList columns;
-    QStringList fields;
+    fields.clear();
     int keyIndex = -1;
     QList<int> visible;
     for (int i = 0; i < record.count(); ++i) {
@@ -688,6 +775,14 @@ bool Recordset::open()
             d->error = message;
             return false;
         }
+        if (pageable && keyAt >= 0 && rows.size() > d->pageSize) {
+            paged = true;
+            counted = false;
+            count = int(rows.size()); // the rows known so far
+            rows.removeLast();
+            if (!firstPageRead)
+                rows.clear();
+        }
     }
     query.finish();
     d->clearRows();
@@ -699,10 +794,18 @@ bool Recordset::open()
     d->missing = Row {};
     d->missing.values = QVariantList(d->columns.size());
     d->missing.stored = d->missing.values;
+    d->countStatement = countStatement;
     if (paged) {
-        d->ordered = split.body + u" order by "_s + d->totalOrder(split.order).join(u", "_s);
+        d->ordered = split.body + u" order by "_s + totalOrder().join(u", "_s);
         d->paged = true;
         d->baseCount = count;
+        d->counted = counted;
+        if (!rows.isEmpty()) {
+            Private::Page first;
+            first.rows = std::move(rows);
+            first.used = ++d->clock;
+            d->pages.insert(0, std::move(first));
+        }
     } else {
         d->ordered.clear();
         d->rows = std::move(rows);
@@ -717,7 +820,43 @@ bool Recordset::open()
     Q_EMIT reset();
     Q_EMIT editModeChanged();
     Q_EMIT currentChanged();
+    countApart();
     return true;
+}
+
+void Recordset::countApart()
+{
+    if (d->counted)
+        return;
+    // Counted on a connection of its own while the first page shows (the count of years of rows
+    // takes longer than their first page); asked for sooner, the rows are counted at once.
+    // Inside a transaction only this connection sees what the statement returns.
+    if (Transaction::isOpenOn(d->db())) {
+        d->countNow();
+        return;
+    }
+    const quint64 ticket = d->countTicket;
+    BackgroundRead::column(d->db(), d->countStatement, d->values, this,
+        [this, ticket](const QStringList &values, const QString &error) {
+            if (d->counted || ticket != d->countTicket)
+                return;
+            bool ok = false;
+            const int total = values.value(0).toInt(&ok);
+            if (!error.isEmpty() || !ok)
+                d->countNow();
+            else
+                d->takeCount(total);
+        });
+}
+
+bool Recordset::isCounted() const
+{
+    return d->counted;
+}
+
+int Recordset::shownCount() const
+{
+    return d->known();
 }
 
 bool Recordset::requery()
@@ -725,7 +864,7 @@ bool Recordset::requery()
     const int keep = d->position;
     if (!open())
         return false;
-    if (keep >= 0 && keep < d->count())
+    if (d->isRow(keep))
         setPosition(keep);
     return true;
 }
@@ -788,12 +927,12 @@ int Recordset::position() const
 
 bool Recordset::isBof() const
 {
-    return d->position < 0 || d->count() == 0;
+    return d->position < 0 || d->known() == 0; // rows not counted yet are more than a page
 }
 
 bool Recordset::isEof() const
 {
-    return d->position >= d->count();
+    return !d->isRow(d->position) && d->position >= 0;
 }
 
 QVariant Recordset::value(int column) const
@@ -810,14 +949,14 @@ QVariant Recordset::value(const QString &name) const
 
 QVariant Recordset::valueAt(int row, int column) const
 {
-    if (row < 0 || row >= d->count())
+    if (!d->isRow(row))
         return {};
     return d->rowAt(row).values.value(column);
 }
 
 QVariant Recordset::keyAt(int row) const
 {
-    if (row < 0 || row >= d->count())
+    if (!d->isRow(row))
         return {};
     return d->rowAt(row).key;
 }
@@ -855,7 +994,7 @@ bool Recordset::setValue(const QString &name, const QVariant &value)
 
 void Recordset::setPosition(int position)
 {
-    d->position = std::clamp(position, -1, d->count());
+    d->position = std::clamp(position, -1, position <= d->known() ? d->known() : d->count());
     d->pinCurrent();
     Q_EMIT currentChanged();
 }
@@ -941,7 +1080,7 @@ bool Recordset::movePrevious()
 bool Recordset::moveTo(int row)
 {
     d->error.clear();
-    if (row < 0 || row >= d->count()) {
+    if (!d->isRow(row)) {
         d->error = u"没有这条记录。"_s;
         return false;
     }
@@ -954,7 +1093,7 @@ bool Recordset::moveWritingFirst(int target)
 {
     // A write may read a paged statement again, and the rows' indexes with it: the move goes to
     // the record that was at target when the move began.
-    const bool tracked = d->paged && d->mode != EditMode::None && target >= 0 && target < d->count();
+    const bool tracked = d->paged && d->mode != EditMode::None && d->isRow(target);
     const QVariant key = tracked ? d->rowAt(target).key : QVariant();
     const quint64 reads = d->reads;
     if (!writePending())
@@ -981,6 +1120,7 @@ bool Recordset::find(const QString &column, const QVariant &value, int startRow)
         return sameValue(held, value) || (!value.isNull() && Sql::text(held) == Sql::text(value));
     };
     int r = std::max(0, startRow);
+    d->count(); // the search runs to the last row
     if (d->paged) {
         // The rows not read yet are asked of the database; what it finds is checked against the
         // row as this recordset holds it (a change of its own may differ from what is stored).

@@ -22,9 +22,11 @@
 // of the table still holds them, and every write checks that exactly one row changed, so a record changed or removed by someone else gives an error, not silence.
 // The key column is read but not listed among the columns.
 //
-// Large results are read a page at a time: open() counts the statement's rows and, when they are
+// Large results are read a page at a time: open() reads a page and a row of the statement in its
+// own order made total by the key (or, without a key, counts its rows first) and, when there are
 // more than a page, reads only the rows that are asked for (shown, visited, printed), a page of
-// them at a time from the statement in its own order made total by the key, keeping a few pages.
+// them at a time, keeping a few pages. Such a result is counted apart, on a connection of its own,
+// while its first page shows (see isCounted()); what needs the count sooner counts at once.
 // Positions stay row indexes into that order; moving to the last record, a position or a requery
 // reads just the page it lands on. Rows being edited, added or deleted stay in memory until they
 // are written; once a write has changed what the statement returns, the rows are counted and read
@@ -70,7 +72,12 @@ public:
     QString columnName(int column) const;
     int columnIndex(const QString &name) const; // case-insensitive; -1 when absent
 
-    int recordCount() const;
+    int recordCount() const; // counts the rows first when they are not counted yet
+    // Whether the rows are counted. A paged result is read a page and a row first and counted
+    // apart, on a connection of its own, while its first page shows; counted() tells when.
+    bool isCounted() const;
+    // The rows to show now: recordCount() once counted, the rows known to exist before.
+    int shownCount() const;
     bool isEmpty() const { return recordCount() == 0; }
     int position() const;
     bool isBof() const;
@@ -156,9 +163,13 @@ Q_SIGNALS:
     void rowRemoved(int row);
     void rowChanged(int row);
     void editModeChanged();
+    // The rows were counted and are before rows shown so far, after in all (rows past before are
+    // new to a view; rows past after are gone).
+    void counted(int before, int after);
 
 private:
     bool writePending();
+    void countApart();
     void setPosition(int position);
     // Writes the pending change, then moves to the record that was at target (the row index).
     bool moveWritingFirst(int target);

@@ -19,6 +19,15 @@ RecordsetModel::RecordsetModel(Recordset *recordset, QObject *parent)
         beginRemoveRows({}, row, row);
         endRemoveRows();
     });
+    connect(recordset, &Recordset::counted, this, [this](int before, int after) {
+        if (after > before) {
+            beginInsertRows({}, before, after - 1);
+            endInsertRows();
+        } else {
+            beginRemoveRows({}, after, before - 1);
+            endRemoveRows();
+        }
+    });
     connect(recordset, &Recordset::rowChanged, this, [this](int row) {
         if (columnCount() > 0)
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -45,7 +54,7 @@ int RecordsetModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_recordset)
         return 0;
-    return m_recordset->recordCount();
+    return m_recordset->shownCount(); // a long list is counted apart while its first page shows
 }
 
 int RecordsetModel::columnCount(const QModelIndex &parent) const

@@ -38,6 +38,15 @@ void LineGridModel::setRecordset(Recordset *recordset)
             beginRemoveRows({}, row, row);
             endRemoveRows();
         });
+        connect(recordset, &Recordset::counted, this, [this](int before, int after) {
+            if (after > before) {
+                beginInsertRows({}, before, after - 1);
+                endInsertRows();
+            } else {
+                beginRemoveRows({}, after, before - 1);
+                endRemoveRows();
+            }
+        });
         connect(recordset, &Recordset::rowChanged, this, [this](int row) {
             if (columnCount() > 0)
                 Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -98,7 +107,8 @@ void LineGridModel::setUpdateAllowed(bool allowed)
 
 int LineGridModel::recordCount() const
 {
-    return m_recordset && m_recordset->isOpen() ? m_recordset->recordCount() : 0;
+    // The rows known so far: a long list is counted apart while its first page shows.
+    return m_recordset && m_recordset->isOpen() ? m_recordset->shownCount() : 0;
 }
 
 QVariant LineGridModel::valueAt(int row, int column) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/backgroundread.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/linegrid.h"
 #include "forms/headerlinesform.h"
@@ -14,6 +15,7 @@ namespace HeaderLinesTestSupport {
 // false when the box or the entry is missing.
 inline bool pickCombo(HeaderLinesForm *window, int index, const QString &text)
 {
+    BackgroundRead::waitForAll(); // the window's lists, read apart, are in place
     QComboBox *box = window ? window->combo(index) : nullptr;
     const int at = box ? box->findText(text) : -1;
     if (at < 0)

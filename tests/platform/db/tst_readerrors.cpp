@@ -50,14 +50,27 @@ private Q_SLOTS:
         Database db = Database::openSqlite(m_path);
         QVERIFY(db.isOpen());
 
+        // Read whole, the read fails and the recordset stays closed.
         Recordset rs;
         rs.setDatabase(db);
+        rs.setPageSize(0);
         rs.setSource(u"select * from units order by row_id"_s);
         rs.setUpdateTable(u"units"_s);
         QVERIFY(!rs.open());
         QVERIFY(!rs.lastError().isEmpty());
         QCOMPARE(rs.recordCount(), 0);
         QVERIFY(!rs.isOpen());
+
+        // Read page by page, the first page shows; counting the rows meets the damage and says
+        // so, and the list holds only the rows that were read.
+        Recordset paged;
+        paged.setDatabase(db);
+        paged.setPageSize(100);
+        paged.setSource(u"select * from units order by row_id"_s);
+        paged.setUpdateTable(u"units"_s);
+        QVERIFY2(paged.open(), qPrintable(paged.lastError()));
+        QCOMPARE(paged.recordCount(), 101);
+        QVERIFY(!paged.lastError().isEmpty());
 
         QString error;
         const QStringList codes = Sql::column(db, u"select code from units order by row_id"_s, {}, &error);

@@ -1,3 +1,4 @@
+#include "platform/db/backgroundread.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordsetmodel.h"
 #include "platform/db/sql.h"
@@ -5,6 +6,7 @@
 #include "tests/support/testdatabase.h"
 
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -287,6 +289,50 @@ private Q_SLOTS:
             printed << row.value(0).toString();
         QCOMPARE(printed.size(), s_rows);
         QCOMPARE(printed.at(5), u"NEW"_s);
+    }
+
+    // A long result shows its first page at once and is counted apart: until then it has the
+    // rows known (a page and one), which views show and moves within them use without waiting.
+    // Asked for sooner, the count is taken at once and a late one changes nothing; inside a
+    // transaction only this connection sees the rows, so it counts them itself.
+    void countedApartWhileTheFirstPageShows()
+    {
+        Recordset rs;
+        RecordsetModel model(&rs);
+        QSignalSpy counted(&rs, &Recordset::counted);
+        openSet(rs);
+        QVERIFY(!rs.isCounted());
+        QCOMPARE(rs.shownCount(), 11);
+        QCOMPARE(model.rowCount(), 11);
+        QVERIFY(!rs.isBof() && !rs.isEof());
+        QCOMPARE(Sql::text(rs.value(u"jlbh"_s)), code(0));
+        QVERIFY(rs.moveTo(10));
+        QVERIFY(!rs.isCounted());
+        BackgroundRead::waitForAll();
+        QVERIFY(rs.isCounted());
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(counted.at(0), (QVariantList { 11, s_rows }));
+        QCOMPARE(model.rowCount(), s_rows);
+        QCOMPARE(rs.position(), 10);
+        QCOMPARE(Sql::text(model.data(model.index(s_rows - 1, 0))), code(s_rows - 1));
+
+        counted.clear();
+        QVERIFY(rs.requery());
+        QVERIFY(!rs.isCounted());
+        QCOMPARE(rs.recordCount(), s_rows);
+        QCOMPARE(counted.size(), 1);
+        BackgroundRead::waitForAll();
+        QCOMPARE(counted.size(), 1);
+        QVERIFY(rs.moveLast());
+        QCOMPARE(Sql::text(rs.value(u"jlbh"_s)), code(s_rows - 1));
+
+        Transaction transaction(m_db->database());
+        QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw) values ('J9999', 'BOX')"_s));
+        Recordset inside;
+        openSet(inside);
+        QVERIFY(inside.isCounted());
+        QCOMPARE(inside.recordCount(), s_rows + 1);
+        transaction.rollback();
     }
 
     void smallAndLimitedResultsAreReadWhole()
