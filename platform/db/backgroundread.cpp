@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QThread>
@@ -17,6 +18,42 @@ Q_LOGGING_CATEGORY(lcBackgroundRead, "corvane.backgroundread")
 
 // Reads started and not yet delivered; touched on the UI thread only.
 int s_pending = 0;
+
+// The threads still reading. None may outlive the application (a connection and the SQL driver
+// go with it): the application's end waits for them.
+QMutex s_threadsMutex;
+QList<QThread *> s_threads;
+
+void joinAll()
+{
+    QList<QThread *> threads;
+    {
+        const QMutexLocker lock(&s_threadsMutex);
+        threads.swap(s_threads);
+    }
+    for (QThread *thread : std::as_const(threads)) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+void track(QThread *thread)
+{
+    static const bool joinedAtEnd = [] {
+        qAddPostRoutine(joinAll);
+        return true;
+    }();
+    Q_UNUSED(joinedAtEnd);
+    {
+        const QMutexLocker lock(&s_threadsMutex);
+        s_threads.append(thread);
+    }
+    QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), [thread] {
+        const QMutexLocker lock(&s_threadsMutex);
+        if (s_threads.removeOne(thread))
+            thread->deleteLater();
+    });
+}
 
 } // namespace
 
@@ -62,7 +99,7 @@ void column(const Database &database, const QString &statement, const QVariantLi
             },
             Qt::QueuedConnection);
     });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    track(thread);
     thread->start(QThread::LowPriority);
 }
 
