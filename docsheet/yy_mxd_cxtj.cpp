@@ -239,22 +239,25 @@ void YY_mxd_CxTj::loaded()
     m_typing->stop();
     const QList<QPair<QString, QString>> lists { { u"Combo2"_s, u"gsmc"_s }, { u"Combo3"_s, u"khmc"_s },
         { u"Combo4"_s, u"htbh"_s }, { u"Combo5"_s, u"fpbh"_s } };
-    // Read apart from the window, each list filled as it comes; one message for what failed.
+    // Read apart from the window, on one connection, each list filled as it comes; one message
+    // for what failed.
     auto failed = std::make_shared<bool>(false);
+    QList<BackgroundRead::Read> reads;
     for (const auto &[name, column] : lists) {
         QPointer<QComboBox> target = box(name);
-        BackgroundRead::column(list()->database(),
-            u"select distinct %1 from yy_mxb_h where %1 is not null order by %1"_s.arg(column), {}, target,
-            [target, failed](const QStringList &names, const QString &error) {
-                if (error.isEmpty()) {
-                    PresetList::replace(target, names);
-                    return;
-                }
-                if (!*failed)
-                    Prompt::message(error, 0, Prompt::applicationTitle());
-                *failed = true;
-            });
+        const auto fill = [target, failed](const QStringList &names, const QString &error) {
+            if (error.isEmpty()) {
+                PresetList::replace(target, names);
+                return;
+            }
+            if (!*failed)
+                Prompt::message(error, 0, Prompt::applicationTitle());
+            *failed = true;
+        };
+        const QString statement = u"select distinct %1 from yy_mxb_h where %1 is not null order by %1"_s.arg(column);
+        reads.append(BackgroundRead::Read { statement, {}, target.data(), fill });
     }
+    BackgroundRead::columns(list()->database(), reads);
 }
 
 void YY_mxd_CxTj::currentRowChanged()

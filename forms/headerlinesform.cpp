@@ -196,34 +196,36 @@ void HeaderLinesForm::loaded()
 
 void HeaderLinesForm::fillChoiceLists()
 {
-    // Read apart from the window (a list of every open contract of years takes a while), each box
-    // filled as its list comes.
+    // Read apart from the window (a list of every open contract of years takes a while), on one
+    // connection, each box filled as its list comes.
+    QList<BackgroundRead::Read> reads;
     for (const ChoiceList &list : std::as_const(m_doc.choiceLists)) {
         QList<QPointer<QComboBox>> boxes;
         for (const int index : list.combos) {
             if (QComboBox *box = combo(index))
                 boxes.append(box);
         }
-        BackgroundRead::column(recordset()->database(), list.statement, {}, this,
-            [boxes](const QStringList &names, const QString &error) {
-                if (!error.isEmpty()) {
-                    Prompt::message(error, 0, Prompt::applicationTitle());
-                    return;
-                }
-                for (QComboBox *box : boxes) {
-                    if (!box)
-                        continue;
-                    // The box is bound: what it shows must not change, or the record would take
-                    // the change.
-                    const QSignalBlocker blocker(box);
-                    const QString text = box->currentText();
-                    box->clear();
-                    box->addItems(names);
-                    box->setCurrentIndex(-1);
-                    box->setEditText(text);
-                }
-            });
+        const auto fill = [boxes](const QStringList &names, const QString &error) {
+            if (!error.isEmpty()) {
+                Prompt::message(error, 0, Prompt::applicationTitle());
+                return;
+            }
+            for (QComboBox *box : boxes) {
+                if (!box)
+                    continue;
+                // The box is bound: what it shows must not change, or the record would take the
+                // change.
+                const QSignalBlocker blocker(box);
+                const QString text = box->currentText();
+                box->clear();
+                box->addItems(names);
+                box->setCurrentIndex(-1);
+                box->setEditText(text);
+            }
+        };
+        reads.append(BackgroundRead::Read { list.statement, {}, this, fill });
     }
+    BackgroundRead::columns(recordset()->database(), reads);
 }
 
 void HeaderLinesForm::followCurrent()

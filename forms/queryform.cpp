@@ -204,26 +204,28 @@ void QueryForm::Private::showCurrentRow()
 
 void QueryForm::Private::fillFilterLists()
 {
-    // Read apart from the window (every distinct name of a table of years takes seconds), each
-    // list filled as it comes; one message for what could not be read.
+    // Read apart from the window (every distinct name of a table of years takes seconds), on one
+    // connection, each list filled as it comes; one message for what could not be read.
     auto failed = std::make_shared<bool>(false);
+    QList<BackgroundRead::Read> reads;
     for (const NameFilter &filter : std::as_const(def.filters)) {
         QPointer<QComboBox> box = qobject_cast<QComboBox *>(controls.value(filter.name));
         if (!box || filter.listStatement.isEmpty())
             continue;
-        BackgroundRead::column(recordset->database(), filter.listStatement, {}, box,
-            [box, failed](const QStringList &names, const QString &error) {
-                if (!error.isEmpty()) {
-                    if (!*failed)
-                        Prompt::message(error, 0, Prompt::applicationTitle());
-                    *failed = true;
-                    return;
-                }
-                // A statement without rows leaves the list as it was.
-                if (!names.isEmpty())
-                    PresetList::replace(box, names);
-            });
+        const auto fill = [box, failed](const QStringList &names, const QString &error) {
+            if (!error.isEmpty()) {
+                if (!*failed)
+                    Prompt::message(error, 0, Prompt::applicationTitle());
+                *failed = true;
+                return;
+            }
+            // A statement without rows leaves the list as it was.
+            if (!names.isEmpty())
+                PresetList::replace(box, names);
+        };
+        reads.append(BackgroundRead::Read { filter.listStatement, {}, box.data(), fill });
     }
+    BackgroundRead::columns(recordset->database(), reads);
 }
 
 QueryForm::QueryForm(const Definition &definition, QWidget *parent)

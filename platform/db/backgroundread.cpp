@@ -59,48 +59,62 @@ void track(QThread *thread)
 
 namespace BackgroundRead {
 
-void column(const Database &database, const QString &statement, const QVariantList &values, QObject *context,
-    Done done)
+void columns(const Database &database, QList<Read> reads)
 {
+    if (reads.isEmpty())
+        return;
     if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
-        QString error;
-        const QStringList read = Sql::column(database, statement, values, &error);
-        done(read, error);
+        for (Read &read : reads) {
+            QString error;
+            const QStringList values = Sql::column(database, read.statement, read.values, &error);
+            if (read.context)
+                read.done(values, error);
+        }
         return;
     }
-    ++s_pending;
-    const QPointer<QObject> guard(context);
-    QThread *thread = QThread::create([database, statement, values, guard, done = std::move(done)]() mutable {
-        QString error;
-        QStringList read;
-        Database own = database.openAnother(&error);
+    s_pending += int(reads.size());
+    QThread *thread = QThread::create([database, reads = std::move(reads)]() mutable {
+        QString failure;
+        Database own = database.openAnother(&failure);
         const bool separate = own.isValid();
+        for (Read &read : reads) {
+            QString error;
+            QStringList values;
+            if (separate && read.context) // a window closed meanwhile needs no more reads
+                values = Sql::column(own, read.statement, read.values, &error);
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                [database, separate, read = std::move(read), values, error]() mutable {
+                    --s_pending;
+                    if (!read.context)
+                        return;
+                    if (!separate) {
+                        // Only this connection sees the data: read on it, now.
+                        error.clear();
+                        values = Sql::column(database, read.statement, read.values, &error);
+                    }
+                    read.done(values, error);
+                },
+                Qt::QueuedConnection);
+        }
         if (separate) {
-            read = Sql::column(own, statement, values, &error);
             // Closed here, by name: Database::close() also looks at the shared connection, which
             // belongs to the UI thread.
             const QString name = own.connectionName();
             own = Database();
             QSqlDatabase::database(name, false).close();
             QSqlDatabase::removeDatabase(name);
+        } else {
+            qCDebug(lcBackgroundRead) << "read on the window's connection:" << failure;
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(),
-            [database, statement, values, guard, done = std::move(done), read, error, separate]() mutable {
-                --s_pending;
-                if (!guard)
-                    return;
-                if (!separate) {
-                    // Only this connection sees the data: read on it, now.
-                    qCDebug(lcBackgroundRead) << "read on the window's connection:" << error;
-                    error.clear();
-                    read = Sql::column(database, statement, values, &error);
-                }
-                done(read, error);
-            },
-            Qt::QueuedConnection);
     });
     track(thread);
     thread->start(QThread::LowPriority);
+}
+
+void column(const Database &database, const QString &statement, const QVariantList &values, QObject *context,
+    Done done)
+{
+    columns(database, { Read { statement, values, context, std::move(done) } });
 }
 
 bool idle()

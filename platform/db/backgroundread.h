@@ -2,12 +2,11 @@
 
 #include "platform/db/database.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 
 #include <functional>
-
-class QObject;
 
 // Reads that a window can wait for without stopping: the values of a drop-down list, read on a
 // connection of their own in a thread of their own while the window answers the operator. done
@@ -21,6 +20,17 @@ using Done = std::function<void(const QStringList &values, const QString &error)
 // Every value of the statement's first column, as Sql::column() reads them.
 void column(const Database &database, const QString &statement, const QVariantList &values, QObject *context,
     Done done);
+
+// Several reads one after the other on one connection of their own (a window's lists: one
+// connection to the server, not one per list), each delivered as it is read.
+struct Read
+{
+    QString statement;
+    QVariantList values;
+    QPointer<QObject> context;
+    Done done;
+};
+void columns(const Database &database, QList<Read> reads);
 
 // Whether no read is under way or waiting to deliver its values.
 bool idle();

@@ -275,6 +275,16 @@ private Q_SLOTS:
         QVERIFY(names.isEmpty());
         QVERIFY(!error.isEmpty());
 
+        // A window's lists one after the other on one connection, each handed over as it comes.
+        QStringList order;
+        BackgroundRead::columns(test.database(),
+            { BackgroundRead::Read { list, {}, &window,
+                  [&](const QStringList &values, const QString &) { order << u"ports:"_s + values.join(u','); } },
+                BackgroundRead::Read { u"select count(*) from sys_gksz where gkmc = ?"_s, { u"Hamburg"_s }, &window,
+                    [&](const QStringList &values, const QString &) { order << u"count:"_s + values.join(u','); } } });
+        BackgroundRead::waitForAll();
+        QCOMPARE(order, (QStringList { u"ports:Antwerp,Hamburg"_s, u"count:2"_s }));
+
         bool delivered = false;
         auto closed = std::make_unique<QObject>();
         BackgroundRead::column(test.database(), list, {}, closed.get(),
