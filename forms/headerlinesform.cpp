@@ -6,6 +6,7 @@
 #include "platform/grid/linegrid.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/prompt.h"
+#include "forms/presetlist.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -210,18 +211,10 @@ void HeaderLinesForm::fillChoiceLists()
                 Prompt::message(error, 0, Prompt::applicationTitle());
                 return;
             }
-            for (QComboBox *box : boxes) {
-                if (!box)
-                    continue;
-                // The box is bound: what it shows must not change, or the record would take the
-                // change.
-                const QSignalBlocker blocker(box);
-                const QString text = box->currentText();
-                box->clear();
-                box->addItems(names);
-                box->setCurrentIndex(-1);
-                box->setEditText(text);
-            }
+            // The boxes are bound: what they show must not change (signals held), or the record
+            // would take the change.
+            for (QComboBox *box : boxes)
+                PresetList::replace(box, names);
         };
         reads.append(BackgroundRead::Read { list.statement, {}, this, fill });
     }
