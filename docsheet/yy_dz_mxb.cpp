@@ -3,7 +3,6 @@
 #include "docprint/sheetdocument.h"
 #include "docsheet/sheetheaderform.h"
 
-#include "platform/db/backgroundread.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
@@ -14,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -123,7 +121,7 @@ HeaderLinesForm::Document document()
 
     doc.choiceLists = {
         { u"select distinct gkmc from sys_gksz where gkmc is not null order by gkmc"_s, { 17 } },
-        { s_contractList, { YY_DZ_MXB::ContractCombo } },
+        { s_contractList, { YY_DZ_MXB::ContractCombo }, { u"Com_Find"_s } },
         { u"select distinct gfbh from yy_gyszl where gfbh is not null order by gfbh"_s,
             { YY_DZ_MXB::SupplierCombo } },
         { u"select distinct hgmc from yy_mxb_h where hgmc is not null order by hgmc"_s, { 13 } },
@@ -223,17 +221,12 @@ YY_DZ_MXB::YY_DZ_MXB(QWidget *parent)
 void YY_DZ_MXB::loaded()
 {
     HeaderLinesForm::loaded();
-    QString error;
-    if (QPointer<QComboBox> find = qobject_cast<QComboBox *>(control(u"Com_Find"_s))) {
-        BackgroundRead::column(recordset()->database(), s_contractList, {}, find,
-            [find](const QStringList &contracts, const QString &failure) {
-                if (!failure.isEmpty())
-                    return;
-                find->clear();
-                find->addItems(contracts);
-                find->setCurrentIndex(-1);
-            });
+    // The finder lists the open contracts with the contract box's choice list; it starts empty.
+    if (auto *find = qobject_cast<QComboBox *>(control(u"Com_Find"_s))) {
+        find->setCurrentIndex(-1);
+        find->setEditText(QString());
     }
+    QString error;
     lines()->setDropDown(BZdw, LineGridDropDown { s_unitList, {}, {}, {}, {} }, &error);
 }
 

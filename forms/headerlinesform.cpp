@@ -206,6 +206,10 @@ void HeaderLinesForm::fillChoiceLists()
             if (QComboBox *box = combo(index))
                 boxes.append(box);
         }
+        for (const QString &name : list.others) {
+            if (auto *box = qobject_cast<QComboBox *>(control(name)))
+                boxes.append(box);
+        }
         const auto fill = [boxes](const QStringList &names, const QString &error) {
             if (!error.isEmpty()) {
                 Prompt::message(error, 0, Prompt::applicationTitle());

@@ -73,6 +73,7 @@ public:
     {
         QString statement;
         QList<int> combos;
+        QStringList others = {}; // further boxes, by name, that list the same values (a finder)
     };
 
     // A completed pick in a combo box of the combo array reads the row of statement (one

@@ -704,12 +704,12 @@ bool Recordset::open()
     // its order total.
     QStringList fields;
     int keyAt = -1;
+    QSqlQuery query(database.sql());
     if (pageable) {
-        QSqlQuery columnsOnly(database.sql());
-        if (Sql::exec(columnsOnly,
+        if (Sql::exec(query,
                 split.body + (split.order.isEmpty() ? QString() : u" order by "_s + split.order) + u" limit 0"_s,
                 d->values, &message)) {
-            const QSqlRecord record = columnsOnly.record();
+            const QSqlRecord record = query.record();
             for (int i = 0; i < record.count(); ++i) {
                 fields.append(record.fieldName(i));
                 if (record.fieldName(i).compare(d->keyColumn, Qt::CaseInsensitive) == 0)
@@ -744,10 +744,9 @@ bool Recordset::open()
         paged = ok && count > d->pageSize;
         message.clear();
         if (paged)
-            read = split.body + (split.order.isEmpty() ? QString() : u" order by "_s + split.order) + u" limit 0"_s;
+            read.clear(); // the columns read above are all a paged open reads now
     }
-    QSqlQuery query(database.sql());
-    if (!Sql::exec(query, read, readValues, &message)) {
+    if (!read.isEmpty() && !Sql::exec(query, read, readValues, &message)) {
         d->error = message;
         return false;
     }
