@@ -448,15 +448,44 @@ bool HeaderLinesForm::renumber(const QString &number, QString *error)
     return true;
 }
 
+bool HeaderLinesForm::lockStoredHeader(
+    const Database &database, const QVariant &key, const QString &number, QString *error)
+{
+    // On the server the row stays locked until the transaction ends, so that a delete or a
+    // renumbering of another operator waits for this save or this save for it; the embedded
+    // database's write transaction already keeps every other writer out.
+    const QString lock = database.kind() == Database::Kind::Postgres ? u" for update"_s : QString();
+    QSqlQuery query(database.sql());
+    if (!Sql::exec(query,
+            u"select row_id from "_s + recordset()->updateTable() + u" where row_id = ? and "_s + m_doc.keyColumn
+                + u" = ?"_s + lock,
+            { key, number }, error))
+        return false;
+    const bool stored = query.next();
+    if (!Sql::readToEnd(query, error))
+        return false;
+    if (!stored)
+        *error = m_doc.conflictMessage;
+    return stored;
+}
+
 bool HeaderLinesForm::saveUnder(
     const QString &number, NumberUse use, QString *savedAs, NumberRefusal *refusal, QString *error)
 {
     Recordset *header = recordset();
     *savedAs = number;
     *refusal = NumberRefusal::None;
+    // A stored document is saved only while its header is still stored under the number its lines
+    // were read by: lines written after another operator deleted or renumbered it would belong to
+    // no header, whether or not a header field changed here.
+    const QVariant storedKey
+        = header->editMode() == Recordset::EditMode::Adding ? QVariant() : header->keyAt(header->position());
+    const QString readNumber = m_loadedNumber;
     if (!renumber(number, error))
         return false;
     const auto before = [&](const Database &database, QString *message) {
+        if (storedKey.isValid() && !lockStoredHeader(database, storedKey, readNumber, message))
+            return false;
         if (use == NumberUse::Proposed) {
             const QString taken = takeDocumentNumber(m_doc.numbering, number, database, message);
             if (taken.isEmpty()) {
@@ -492,9 +521,18 @@ bool HeaderLinesForm::saveUnder(
         }
         return checkBeforeWrite(*savedAs, message);
     };
+    // Lines another operator added to the document while this window held it follow its new number.
+    const auto after = [&](const Database &database, QString *message) {
+        if (!storedKey.isValid() || *savedAs == readNumber)
+            return true;
+        return Sql::execute(database,
+            u"update "_s + m_doc.lines.table + u" set "_s + m_doc.lines.linkColumn + u" = ? where "_s
+                + m_doc.lines.linkColumn + u" = ?"_s,
+            { *savedAs, readNumber }, message);
+    };
     // The header is held only for the commit, so that it and its lines go in one transaction.
     header->setHeld(true);
-    const bool ok = Recordset::commitHeld({ header, m_lineSet }, error, before, {});
+    const bool ok = Recordset::commitHeld({ header, m_lineSet }, error, before, after);
     header->setHeld(false);
     if (!ok && *savedAs != number) {
         // The failed commit gave the records back the number they had; show it again. (A named
@@ -596,7 +634,9 @@ bool HeaderLinesForm::removeRecord(QString *error)
         *error = transaction.error();
         return false;
     }
-    if (!checkBeforeRemove(key, error))
+    // The header first: a save adding lines to it meanwhile is then either done (its lines go too)
+    // or waits and finds the document gone.
+    if (!lockStoredHeader(db, header->keyAt(header->position()), key, error) || !checkBeforeRemove(key, error))
         return false;
     if (!Sql::execute(db,
             u"delete from "_s + m_doc.lines.table + u" where "_s + m_doc.lines.linkColumn + u" = ?"_s,

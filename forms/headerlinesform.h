@@ -104,6 +104,8 @@ public:
         // The number could not be taken (another save kept the numbering busy, or an older program
         // kept saving the next numbers without the lock); the document stays as typed.
         QString numberBusyMessage = QStringLiteral("编号 %1 暂时不能保存，请稍后再按确定。");
+        // A stored document that another operator deleted or renumbered since it was read.
+        QString conflictMessage = QStringLiteral("记录已被其他用户修改或删除，请重新打开窗口后再试。");
         QString comboArray = QStringLiteral("Combo1");
         QString list = QStringLiteral("TDBGrid3");
         // The date filter: a DatePicker control narrowing the list to one date of dateColumn.
@@ -207,6 +209,9 @@ private:
     bool openLines(const QString &condition, const QVariantList &values, const QString &number);
     bool linkLines(const QString &number);
     bool renumber(const QString &number, QString *error);
+    // Inside a transaction: locks the stored header of row key, which must still hold number (the
+    // one its lines were read by); false with conflictMessage when it was deleted or renumbered.
+    bool lockStoredHeader(const Database &database, const QVariant &key, const QString &number, QString *error);
     bool saveUnder(const QString &number, NumberUse use, QString *savedAs, NumberRefusal *refusal, QString *error);
     void followCurrent();
 
