@@ -102,6 +102,12 @@ void focusRevealed(QWidget *widget, Qt::FocusReason reason)
     widget->setFocus(reason);
 }
 
+// Another workstation kept the database busy for longer than a write waits.
+QString busyMessage(const QString &action)
+{
+    return u"其他用户正在保存，数据库暂时繁忙，未能%1。请稍后再试。"_s.arg(action);
+}
+
 bool canTakeFocus(const QWidget *widget, const QWidget *window)
 {
     return widget && widget->isEnabled() && widget->isVisibleTo(window)
@@ -320,6 +326,10 @@ QString RecordForm::Private::refusalMessage(const Sql::Refusal &refused) const
     }
     case Sql::Refusal::Kind::NotNull:
         return u"该记录缺少必须填写的内容，未能保存，请补充后再确认。"_s;
+    case Sql::Refusal::Kind::Busy:
+        return busyMessage(u"保存"_s);
+    case Sql::Refusal::Kind::OutOfRange:
+        return u"数值超出范围，未能保存，请核对后再确认。"_s;
     case Sql::Refusal::Kind::Check:
     case Sql::Refusal::Kind::ForeignKey:
     case Sql::Refusal::Kind::None:
@@ -722,7 +732,12 @@ void RecordForm::deleteRecord()
     if (d->def.confirmDelete && !Prompt::ask(d->def.deleteQuestion, d->def.deleteStyle, d->def.deleteTitle))
         return;
     if (QString error; !removeRecord(&error)) {
-        Prompt::message(error, 0, Prompt::applicationTitle());
+        if (Sql::refusalOf(error).kind == Sql::Refusal::Kind::Busy) {
+            qWarning("%s: the delete waited in vain: %s", qUtf8Printable(d->def.table), qUtf8Printable(error));
+            Prompt::message(busyMessage(u"删除"_s), 16, Prompt::defaultTitle());
+        } else {
+            Prompt::message(error, 0, Prompt::applicationTitle());
+        }
         return;
     }
     if (rs->isEof() && rs->recordCount() > 0)
@@ -899,8 +914,9 @@ QColor RecordForm::highlightColor()
 
 bool RecordForm::isRecordComplete() const
 {
+    // A code of blanks (spaces, a tab, the ideographic space) is saved trimmed, as an empty code.
     for (const int index : std::as_const(d->def.requiredFields)) {
-        if (fieldText(index).isEmpty())
+        if (fieldText(index).trimmed().isEmpty())
             return false;
     }
     return true;

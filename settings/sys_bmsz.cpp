@@ -167,11 +167,11 @@ void sys_bmsz::newRecordAdded()
 sys_bmsz::Check sys_bmsz::check() const
 {
     const QString code = fieldText(s_codeField);
-    if (code.isEmpty())
+    if (code.trimmed().isEmpty())
         return Check::CodeEmpty;
     if (code.size() != 5)
         return Check::CodeNotFiveCharacters;
-    if (fieldText(s_nameField).isEmpty())
+    if (fieldText(s_nameField).trimmed().isEmpty())
         return Check::NameEmpty;
     return Check::Passed;
 }

@@ -170,11 +170,11 @@ void sys_gzry::newRecordAdded()
 
 sys_gzry::Check sys_gzry::check() const
 {
-    if (fieldText(s_departmentField).isEmpty())
+    if (fieldText(s_departmentField).trimmed().isEmpty())
         return Check::DepartmentEmpty;
-    if (fieldText(s_nameField).isEmpty())
+    if (fieldText(s_nameField).trimmed().isEmpty())
         return Check::NameEmpty;
-    if (fieldText(s_positionField).isEmpty())
+    if (fieldText(s_positionField).trimmed().isEmpty())
         return Check::PositionEmpty;
     if (fieldText(s_codeField).trimmed().size() != 5)
         return Check::CodeNotFiveCharacters;

@@ -257,6 +257,15 @@ private Q_SLOTS:
         QTest::newRow("supplier without code") << u"yy_GYszl"_s << QString() << u"甲"_s << u"所有名称不能为空"_s;
         QTest::newRow("customer without code") << u"YY_GWKH_ZL"_s << QString() << u"ACME"_s << u"编号不能为空"_s;
         QTest::newRow("customer with only its code") << u"YY_GWKH_ZL"_s << u"C1"_s << QString() << QString();
+        // Codes are saved trimmed: a code of blanks would be an empty code.
+        QTest::newRow("customer code of spaces") << u"YY_GWKH_ZL"_s << u"   "_s << u"ACME"_s << u"编号不能为空"_s;
+        QTest::newRow("customer code of a tab") << u"YY_GWKH_ZL"_s << u"\t"_s << u"ACME"_s << u"编号不能为空"_s;
+        QTest::newRow("customer code of ideographic spaces")
+            << u"YY_GWKH_ZL"_s << u"\u3000\u3000"_s << u"ACME"_s << u"编号不能为空"_s;
+        QTest::newRow("supplier code of blanks mixed")
+            << u"yy_GYszl"_s << u" \t\u3000 "_s << u"甲"_s << u"所有名称不能为空"_s;
+        QTest::newRow("supplier name of ideographic spaces")
+            << u"yy_GYszl"_s << u"S1"_s << u"\u3000"_s << u"所有名称不能为空"_s;
     }
 
     void okRefused()

@@ -185,9 +185,10 @@ private Q_SLOTS:
             << QStringList { u"click:Cmdadd"_s, u"type:Text(0)=J0100"_s, u"type:Text(1)=KG"_s,
                    u"click:CmdOK"_s }
             << u"J0100|KG"_s << browsing << u"J0001|PCS,J0100|KG"_s << 0 << QString();
-        QTest::newRow("a name of blanks is not empty")
+        // Checked after trimming, as the text would be stored: blanks are no name.
+        QTest::newRow("a name of blanks is empty")
             << QStringList {} << QStringList { u"click:Cmdadd"_s, u"type:Text(1)=  "_s, u"click:CmdOK"_s }
-            << u"J0001|  "_s << browsing << u"J0001|  "_s << 0 << QString();
+            << u"J0001|  "_s << editing << QString() << 0 << required;
         QTest::newRow("cancel after add removes the new record")
             << two
             << QStringList { u"click:cmdmd"_s, u"click:Cmdadd"_s, u"type:Text(1)=BOX"_s,
@@ -267,6 +268,9 @@ private Q_SLOTS:
         QTest::newRow("empty code") << QString() << u"KG"_s;
         QTest::newRow("empty name") << u"J0002"_s << QString();
         QTest::newRow("both empty") << QString() << QString();
+        QTest::newRow("code of spaces") << u"   "_s << u"KG"_s;
+        QTest::newRow("code of blanks mixed") << u" \u3000 "_s << u"KG"_s;
+        QTest::newRow("name of ideographic spaces") << u"J0002"_s << u"\u3000\u3000"_s;
     }
 
     void requiredFields()
@@ -276,8 +280,14 @@ private Q_SLOTS:
         openDatabase({ u"J0001|PCS"_s });
         openWindow();
         QVERIFY(WindowDriver::click(m_window.get(), u"Cmdadd"_s));
-        QVERIFY(WindowDriver::type(m_window.get(), u"Text(0)"_s, code));
-        QVERIFY(WindowDriver::type(m_window.get(), u"Text(1)"_s, name));
+        // Pasted, as a key press cannot give the ideographic space.
+        for (const auto &[box, text] : { std::pair { u"Text(0)"_s, code }, std::pair { u"Text(1)"_s, name } }) {
+            auto *edit = WindowDriver::get<QLineEdit>(m_window.get(), box);
+            QVERIFY(edit);
+            edit->selectAll();
+            edit->insert(text);
+            QCOMPARE(edit->text(), text);
+        }
         QVERIFY(WindowDriver::type(m_window.get(), u"Text(2)"_s, u"remark"_s));
         QVERIFY(WindowDriver::click(m_window.get(), u"CmdOK"_s));
         QCOMPARE(messages(), u"48|提示|编号或名称不能为空"_s);
