@@ -59,6 +59,13 @@ QString SettingsFile::pathIn(const QString &folder)
 
 namespace {
 
+// Several workstations may read the settings file while one writes it: wait for the writer, as
+// the database's own connections do, rather than fail.
+QString busyTimeout()
+{
+    return u"QSQLITE_BUSY_TIMEOUT=5000"_s;
+}
+
 // A private SQLite connection to the settings file, removed when it goes out of scope.
 class SettingsConnection
 {
@@ -68,6 +75,7 @@ public:
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
         db.setDatabaseName(path);
+        db.setConnectOptions(busyTimeout());
     }
     ~SettingsConnection()
     {
@@ -117,7 +125,7 @@ ConnectionSettings SettingsFile::read(const QString &path, QString *error, State
         return fail(State::Unreadable, u"the settings file is not a file"_s);
     SettingsConnection connection(path);
     QSqlDatabase db = connection.db();
-    db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+    db.setConnectOptions(u"QSQLITE_OPEN_READONLY;"_s + busyTimeout());
     if (!db.open())
         return fail(State::Unreadable, db.lastError().text());
     QString problem;

@@ -226,10 +226,21 @@ Transaction::Transaction(const Database &database)
     : m_database(database)
 {
     QSqlDatabase db = m_database.sql();
-    m_active = db.transaction();
-    if (!m_active)
-        m_error = db.lastError().text();
-    else
+    if (m_database.kind() == Database::Kind::Sqlite) {
+        // Taken as the writer at once. A transaction that reads before it writes cannot wait for
+        // another writer when it comes to write (what it read may be stale by then), so SQLite
+        // refuses it at once with "database is locked"; one that begins as the writer waits out the
+        // connection's busy time like any other statement.
+        QSqlQuery begin(db);
+        m_active = begin.exec(u"begin immediate"_s);
+        if (!m_active)
+            m_error = begin.lastError().text();
+    } else {
+        m_active = db.transaction();
+        if (!m_active)
+            m_error = db.lastError().text();
+    }
+    if (m_active)
         s_openTransactions.insert(m_database.connectionName());
 }
 

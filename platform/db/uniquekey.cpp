@@ -42,6 +42,13 @@ Refusal refusalOf(const QString &error)
         { Refusal::Kind::Check, QRegularExpression(u"check constraint \"([^\"]+)\""_s) },
         { Refusal::Kind::ForeignKey, QRegularExpression(u"FOREIGN KEY constraint failed()"_s) },
         { Refusal::Kind::ForeignKey, QRegularExpression(u"foreign key constraint \"([^\"]+)\""_s) },
+        { Refusal::Kind::Busy, QRegularExpression(u"database (?:table )?is locked|database is busy"_s) },
+        { Refusal::Kind::Busy,
+            QRegularExpression(u"could not obtain lock|deadlock detected|could not serialize access|"
+                               "canceling statement due to lock timeout"_s) },
+        { Refusal::Kind::OutOfRange,
+            QRegularExpression(u"numeric field overflow|out of range for type|integer out of range|"
+                               "integer overflow"_s) },
     };
     for (const Pattern &pattern : patterns) {
         const QRegularExpressionMatch match = pattern.expression.match(error);

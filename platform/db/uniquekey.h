@@ -20,11 +20,13 @@ bool keyTaken(const Database &database, const QString &table, const QString &col
 
 // What a database's refusal of a write names, read from the driver's text (SQLite or PostgreSQL):
 // the kind of rule the row broke and the rule as the database names it: an index or constraint
-// name ("yy_gyszl_gfbh_ci"), or for SQLite's column keys "table.column". Kind None: the text is
-// no such refusal (a lost connection, an error of our own).
+// name ("yy_gyszl_gfbh_ci"), or for SQLite's column keys "table.column". Busy: another session
+// held the data longer than the connection waits (a lock, a deadlock); OutOfRange: a number the
+// column cannot hold; neither names anything. Kind None: the text is no such refusal (a lost
+// connection, an error of our own).
 struct Refusal
 {
-    enum class Kind { None, Unique, NotNull, Check, ForeignKey };
+    enum class Kind { None, Unique, NotNull, Check, ForeignKey, Busy, OutOfRange };
     Kind kind = Kind::None;
     QString name;
 

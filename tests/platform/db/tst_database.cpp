@@ -2,6 +2,7 @@
 #include "platform/db/database.h"
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "schema/schemafiles.h"
 #include "tests/support/testdatabase.h"
 
@@ -15,6 +16,7 @@
 #include <QThread>
 
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -336,6 +338,94 @@ private Q_SLOTS:
             { QString(QChar(0)) }, &error).isEmpty());
         QCOMPARE(error, Sql::nulRefusal());
         QCOMPARE(Sql::scalar(test.database(), u"select count(*) from sys_jldw"_s).toInt(), 0);
+    }
+
+    // Two workstations write at once: the second waits for the first to commit and then goes on
+    // with what the first wrote, instead of being refused with "database is locked" (the embedded
+    // database refused a transaction that had read before the other's commit).
+    void aSecondWriterWaitsForTheFirst()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        const Database db = test.database();
+        auto first = std::make_unique<Transaction>(db);
+        QVERIFY2(first->isActive(), qPrintable(first->error()));
+        QVERIFY(Sql::execute(db, u"insert into sys_jldw (jldw) values (?)"_s, { u"FIRST"_s }));
+        QString error;
+        int counted = -1;
+        bool committed = false;
+        std::thread other([&] {
+            Database second = db.openAnother(&error);
+            if (!second.isValid())
+                return;
+            {
+                Transaction transaction(second);
+                if (transaction.isActive()) {
+                    counted = Sql::scalar(second, u"select count(*) from sys_jldw"_s, {}, &error).toInt();
+                    committed = Sql::execute(second, u"insert into sys_jldw (jldw) values (?)"_s, { u"SECOND"_s },
+                                    &error)
+                        && transaction.commit();
+                    if (!committed && error.isEmpty())
+                        error = transaction.error();
+                } else {
+                    error = transaction.error();
+                }
+            }
+            second.close();
+        });
+        // The other workstation comes while this one holds the write.
+        QThread::msleep(300);
+        const bool firstCommitted = first->commit();
+        other.join();
+        QVERIFY2(firstCommitted, qPrintable(first->error()));
+        QVERIFY2(committed, qPrintable(error));
+        // The embedded database lets one writer in at a time: the second read after the first's commit.
+        if (backend == TestDatabase::Backend::Sqlite)
+            QCOMPARE(counted, 1);
+        QCOMPARE(Sql::column(db, u"select jldw from sys_jldw order by jldw"_s), (QStringList { u"FIRST"_s, u"SECOND"_s }));
+    }
+
+    // What a window tells instead of the database's text: another session kept the data busy, or a
+    // number too large for its column.
+    void refusalsAreRecognised_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("kind");
+        using K = Sql::Refusal::Kind;
+        QTest::newRow("embedded, locked") << u"database is locked Unable to fetch row"_s << int(K::Busy);
+        QTest::newRow("embedded, table locked") << u"database table is locked Unable to fetch row"_s << int(K::Busy);
+        QTest::newRow("server, deadlock")
+            << u"ERROR:  deadlock detected\nDETAIL:  Process 7 waits for ShareLock.\n(40P01) QPSQL: Unable to create query"_s
+            << int(K::Busy);
+        QTest::newRow("server, lock not available")
+            << u"ERROR:  could not obtain lock on row in relation \"yy_gw_wxht_h\"(55P03)"_s << int(K::Busy);
+        QTest::newRow("server, numeric overflow")
+            << u"ERROR:  numeric field overflow\nDETAIL:  A field with precision 19, scale 4 must round to an absolute "
+               "value less than 10^15.\n(22003) QPSQL: Unable to create query"_s
+            << int(K::OutOfRange);
+        QTest::newRow("server, integer out of range") << u"ERROR:  integer out of range(22003)"_s << int(K::OutOfRange);
+        QTest::newRow("a lost connection is none") << u"server closed the connection unexpectedly"_s << int(K::None);
+    }
+
+    void refusalsAreRecognised()
+    {
+        QFETCH(QString, error);
+        QTEST(int(Sql::refusalOf(error).kind), "kind");
+    }
+
+    // A money figure beyond its column: the server refuses it, with a text read as out of range.
+    void aMoneyFigureBeyondItsColumnIsOutOfRange()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        if (backend == TestDatabase::Backend::Sqlite)
+            return; // the embedded database keeps any double: the boxes refuse such a figure first
+        QString error;
+        QVERIFY(!Sql::execute(test.database(), u"insert into cy_pcd_rpt (pcdh, pcfy) values (?, ?)"_s,
+            { u"PC0001"_s, 1e23 }, &error));
+        QCOMPARE(int(Sql::refusalOf(error).kind), int(Sql::Refusal::Kind::OutOfRange));
     }
 
     void startsWithPatternMatchesLiterally()
