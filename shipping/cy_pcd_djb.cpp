@@ -247,6 +247,9 @@ bool CY_Pcd_Djb::prepareRecordWrite(QString *refusal)
     QString number = fieldText(0).trimmed();
     if (number != fieldText(0))
         setFieldText(0, number);
+    // OK takes the proposed number inside its transaction (writeRecord).
+    if (m_takingNumber && number == m_proposed)
+        return true;
     QString error;
     if (!numberTaken(number, &error)) {
         if (!error.isEmpty()) {
@@ -269,6 +272,45 @@ bool CY_Pcd_Djb::prepareRecordWrite(QString *refusal)
         m_renumberedFrom = number;
     m_proposed = next;
     setFieldText(0, next);
+    return true;
+}
+
+bool CY_Pcd_Djb::writeRecord(QString *error)
+{
+    const QString number = fieldText(0).trimmed();
+    if (m_proposed.isEmpty() || number != m_proposed)
+        return RecordForm::writeRecord(error);
+    // The proposed number is taken under the numbering's lock in the transaction that writes the
+    // order, so that dispatchers saving at once wait for each other instead of being refused; one
+    // saved meanwhile gives way to the next free number.
+    Recordset *rs = recordset();
+    QString savedAs = number;
+    const auto take = [&](const Database &database, QString *message) {
+        savedAs = takeDocumentNumber(dispatchNumbering(), number, database, message);
+        if (savedAs.isEmpty())
+            return false;
+        if (savedAs != number) {
+            m_proposed = savedAs;
+            if (!rs->setValue(u"pcdh"_s, savedAs) || !rs->update()) {
+                *message = rs->lastError();
+                return false;
+            }
+        }
+        return true;
+    };
+    m_takingNumber = true;
+    rs->setHeld(true); // only for the commit, which then writes the order inside its transaction
+    const bool ok = Recordset::commitHeld({ rs }, error, take, {});
+    rs->setHeld(false);
+    m_takingNumber = false;
+    if (!ok) {
+        // The failed commit gave the order back its number; show it again.
+        m_proposed = number;
+        setFieldText(0, number);
+        return false;
+    }
+    if (savedAs != number && m_renumberedFrom.isEmpty())
+        m_renumberedFrom = number;
     return true;
 }
 

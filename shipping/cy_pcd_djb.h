@@ -11,8 +11,9 @@ class QComboBox;
 // copies the trucking company's data; the invoice pick copies its contract and container numbers.
 // Typed text copies nothing. Cmdprint prints the dispatch letter of the stored order.
 //
-// The order number is unique and stored trimmed: a typed number that exists is refused at OK; a
-// proposed number that another operator saved meanwhile is replaced by the next free one, and the
+// The order number is unique and stored trimmed: a typed number that exists is refused at OK; OK
+// takes a proposed number inside its transaction, under the numbering's lock (as the other numbered
+// windows do), replacing one that another operator saved meanwhile by the next free one, and the
 // operator is told the number the order was saved under.
 class CY_Pcd_Djb : public RecordForm
 {
@@ -30,6 +31,7 @@ protected:
     void loaded() override;
     void newRecordAdded() override;
     bool prepareRecordWrite(QString *refusal) override;
+    bool writeRecord(QString *error) override;
     bool explainFailure(const QString &error, QString *message) const override;
     void recordSaved() override;
     void recordDeleted() override;
@@ -52,4 +54,5 @@ private:
     QString m_renumberedFrom; // the proposed number found taken at the last save
     QString m_companyBefore; // the company box's text when it took the focus
     bool m_checking = false;
+    bool m_takingNumber = false; // OK's transaction takes the proposed number
 };

@@ -58,3 +58,7 @@ double LeadingNumber(const QString &text);
 // The number an operator typed (DecimalNumber::parseTyped) as a double; false when the text is no
 // number or is too large for a double, and then *value is left alone.
 bool TypedNumber(const QString &text, double *value);
+
+// What a number column can hold: a money column on the server keeps 15 digits before the point,
+// and a larger figure is a slip of the keyboard, not an amount. Typed numbers reach below it.
+constexpr double TypedNumberLimit = 1e15;

@@ -25,9 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What a number column can hold: a money column on the server keeps 15 digits before the point,
-// and a larger line figure is a slip of the keyboard, not an amount.
-constexpr double NumberLimit = 1e15;
 
 // Counts nested commits, so that the focus leaving an editor for a message about it is no new commit.
 class CommitScope
@@ -351,7 +348,7 @@ bool LineGrid::checkNumber(int column, const QVariant &value, QVariant *stored, 
             return false;
         }
     }
-    if (!std::isfinite(n) || std::fabs(n) >= NumberLimit) {
+    if (!std::isfinite(n) || std::fabs(n) >= TypedNumberLimit) {
         *message = definition.caption + u"的数值超出范围，请重新输入！"_s;
         return false;
     }

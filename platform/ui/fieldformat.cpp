@@ -108,6 +108,12 @@ bool FieldFormat::read(const QString &text, QVariant *value, QString *message) c
             *message = u"“%1”不是有效的数字，请输入数字，如 7.25。"_s.arg(typed);
             return false;
         }
+        // As the line grids refuse it: no column holds it, and the server would refuse it with its
+        // own words (the embedded database would keep it rounded).
+        if (std::fabs(number) >= TypedNumberLimit) {
+            *message = u"“%1”的数值超出范围，请重新输入！"_s.arg(typed);
+            return false;
+        }
         *value = number;
         return true;
     }

@@ -1,5 +1,6 @@
 #include "frame/mainwindow.h"
 #include "frame/tooltable.h"
+#include "platform/db/documentnumber.h"
 #include "platform/db/sql.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
@@ -18,6 +19,10 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -395,6 +400,86 @@ private Q_SLOTS:
             second.cancelEdit();
         }
         other.close();
+    }
+
+    // Another dispatcher saves the proposed number while this one presses OK: OK waits for them
+    // (it takes its number inside its transaction, under the numbering's lock) and saves under
+    // the next number, instead of refusing the order.
+    void aDispatcherSavingMeanwhileIsWaitedFor()
+    {
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QCOMPARE(WindowDriver::text(m_window, u"Text(0)"_s), u"PC0001"_s);
+        DocumentNumbering numbering;
+        numbering.prefix = u"PC"_s;
+        numbering.table = u"cy_pcd_rpt"_s;
+        numbering.keyColumn = u"pcdh"_s;
+        numbering.monthly = false;
+        numbering.serialDigits = 4;
+        std::atomic<bool> holding = false;
+        QString error;
+        bool theirsSaved = false;
+        const Database database = m_db->database();
+        std::thread other([&] {
+            Database second = database.openAnother(&error);
+            if (second.isValid()) {
+                Transaction transaction(second);
+                if (transaction.isActive() && lockDocumentNumbering(numbering, QDate::currentDate(), second, &error)
+                    && Sql::execute(second, u"insert into cy_pcd_rpt (pcdh, djrq) values (?, ?)"_s,
+                        { u"PC0001"_s, QDate::currentDate() }, &error)) {
+                    holding = true;
+                    QThread::msleep(300);
+                    theirsSaved = transaction.commit();
+                }
+                if (!theirsSaved && error.isEmpty())
+                    error = transaction.error();
+                second.close();
+            }
+            holding = true;
+        });
+        while (!holding)
+            QThread::msleep(5);
+        const bool clicked = WindowDriver::click(m_window, u"CmdOK"_s);
+        other.join();
+        QVERIFY2(theirsSaved, qPrintable(error));
+        QVERIFY(clicked);
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(m_prompter->lastMessage(), u"派车单号“PC0001”已被他人使用，本派车单已存为“PC0002”。"_s);
+        QCOMPARE(Sql::column(m_db->database(), u"select pcdh from cy_pcd_rpt order by pcdh"_s),
+            (QStringList { u"PC0001"_s, u"PC0002"_s }));
+    }
+
+    // A fee beyond what its column holds is refused in its box, as a line grid refuses it, and
+    // never reaches the database (the server refused it in its own words, the embedded database
+    // kept it rounded).
+    void feeOutOfRange_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("23 digits") << u"99999999999999999999999"_s << false;
+        QTest::newRow("10^15 with separators") << u"1,000,000,000,000,000"_s << false;
+        QTest::newRow("negative") << u"-1000000000000000"_s << false;
+        QTest::newRow("15 digits") << u"999999999999999"_s << true;
+    }
+
+    void feeOutOfRange()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        open();
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(enter(u"Text(15)"_s, typed));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QCOMPARE(!editing(), saved);
+        QCOMPARE(count(), saved ? 1 : 0);
+        if (saved) {
+            QCOMPARE(Sql::scalar(m_db->database(), u"select pcfy from cy_pcd_rpt"_s).toDouble(), typed.toDouble());
+            return;
+        }
+        QCOMPARE(m_prompter->lastMessage(), u"“%1”的数值超出范围，请重新输入！"_s.arg(typed));
+        QCOMPARE(m_prompter->last()->style, 16);
     }
 
     void letter()
