@@ -10,6 +10,19 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a one-line box holds. A line box would cut a longer text without a word (as it was
+// pasted, or a stored value as it is shown); the binder lifts that cut so that nothing is lost,
+// and refuses a longer text typed or pasted instead.
+constexpr int s_lineBoxHolds = 32767;
+
+} // namespace
+
 FieldBinder::FieldBinder(Recordset *recordset, QObject *parent)
     : QObject(parent)
     , m_recordset(recordset)
@@ -34,6 +47,11 @@ void FieldBinder::bind(QWidget *widget, const QString &column)
         if (!m_loading)
             store(widget);
     };
+    QLineEdit *line = qobject_cast<QLineEdit *>(widget);
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        line = combo->lineEdit();
+    if (line)
+        line->setMaxLength(std::numeric_limits<int>::max());
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
         connect(edit, &QLineEdit::textChanged, this, changed);
     else if (auto *text = qobject_cast<QTextEdit *>(widget))
@@ -172,6 +190,13 @@ void FieldBinder::store(QWidget *widget)
         value = check->isChecked();
     else if (auto *picker = qobject_cast<DatePicker *>(widget))
         value = picker->date();
+    const bool lineBox = qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget);
+    if (lineBox && value.toString().size() > s_lineBoxHolds) {
+        m_invalid.insert(widget,
+            u"文字太长（%1 个字），一个输入框最多容纳 %2 个字，请删减后再确认。"_s.arg(value.toString().size()).arg(s_lineBoxHolds));
+        return;
+    }
+    m_invalid.remove(widget); // the format (if any) reads the text anew
     if (!readFormatted(widget, &value))
         return;
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty())

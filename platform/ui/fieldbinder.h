@@ -18,6 +18,9 @@ class Recordset;
 // makes of the text. A text it refuses is not stored: the record keeps its former value, and the
 // box is marked as holding invalid input until it is given a valid text or shows another record.
 // A window asks hasInvalidInput() before it writes a record and tells the operator the message.
+// A one-line box (a line or combo box) shows a stored text whole, however long, and refuses, in
+// the same way, a text typed or pasted into it that is longer than such a box holds (32,767
+// characters).
 class FieldBinder : public QObject
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "platform/ui/fieldformat.h"
 #include "tests/support/testdatabase.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QLocale>
@@ -82,6 +83,11 @@ private Q_SLOTS:
         QTest::newRow("not a number") << u"number"_s << u"NaN"_s << QVariant();
         QTest::newRow("infinite") << u"number"_s << u"-inf"_s << QVariant();
         QTest::newRow("empty number is null") << u"number"_s << QString() << QVariant(QMetaType(QMetaType::Double));
+        // As a line grid refuses it: beyond what a money column holds (15 digits before the point).
+        QTest::newRow("23 digits") << u"number"_s << u"99999999999999999999999"_s << QVariant();
+        QTest::newRow("10^15") << u"number"_s << u"1,000,000,000,000,000"_s << QVariant();
+        QTest::newRow("-10^15") << u"number"_s << u"-1000000000000000"_s << QVariant();
+        QTest::newRow("15 digits") << u"number"_s << u"999,999,999,999,999"_s << QVariant(999999999999999.0);
         QTest::newRow("date without a time") << u"datetime"_s << u"2026-3-5"_s << QVariant(QDate(2026, 3, 5));
         QTest::newRow("date with a time")
             << u"datetime"_s << u"2026.03.05 9:05"_s << QVariant(QDateTime(QDate(2026, 3, 5), QTime(9, 5)));
@@ -195,6 +201,56 @@ private Q_SLOTS:
         QVERIFY(rs.moveNext());
         QVERIFY(!binder.hasInvalidInput());
         QCOMPARE(rate.text(), u"1"_s);
+    }
+
+    // A line box shows a stored text whole however long (it used to cut it at 32,767 characters,
+    // and an edit saved the cut text), and refuses a longer text pasted into it, with a message.
+    void aLineBoxHoldsLongTextsOrSaysSo()
+    {
+        TestDatabase db;
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        const QString stored = QString(40000, u'长');
+        QVERIFY(db.exec(u"insert into yy_gyszl (gfbh, zwmc, zwdz) values (?, ?, ?)"_s, { u"A"_s, stored, u"x"_s }));
+        Recordset rs;
+        rs.setDatabase(db.database());
+        rs.setSource(u"select * from yy_gyszl order by gfbh"_s);
+        rs.setUpdateTable(u"yy_gyszl"_s);
+        QVERIFY(rs.open());
+        QLineEdit name;
+        QComboBox address;
+        address.setEditable(true);
+        FieldBinder binder(&rs);
+        binder.bind(&name, u"zwmc"_s);
+        binder.bind(&address, u"zwdz"_s);
+        QCOMPARE(name.text(), stored);
+        QVERIFY(!binder.hasInvalidInput());
+
+        const QString pasted = QString(32768, u'a');
+        for (QWidget *box : { static_cast<QWidget *>(&name), static_cast<QWidget *>(&address) }) {
+            const QString column = binder.columnOf(box);
+            const QVariant before = rs.value(column);
+            if (auto *edit = qobject_cast<QLineEdit *>(box))
+                edit->insert(pasted);
+            else
+                address.setEditText(pasted);
+            QString message;
+            QWidget *where = nullptr;
+            QVERIFY(binder.hasInvalidInput(&message, &where));
+            QCOMPARE(where, box);
+            QVERIFY2(message.contains(u"32767"_s), qPrintable(message));
+            QCOMPARE(rs.value(column), before);
+            if (auto *edit = qobject_cast<QLineEdit *>(box))
+                edit->setText(u"short"_s);
+            else
+                address.setEditText(u"short"_s);
+            QVERIFY(!binder.hasInvalidInput());
+            QCOMPARE(rs.value(column).toString(), u"short"_s);
+        }
+        // A text the box holds is taken whole.
+        name.setText(QString(32767, u'b'));
+        QVERIFY(!binder.hasInvalidInput());
+        QVERIFY(rs.update());
+        QCOMPARE(Sql::scalar(db.database(), u"select length(zwmc) from yy_gyszl"_s).toInt(), 32767);
     }
 };
 
