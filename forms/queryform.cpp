@@ -551,8 +551,9 @@ void QueryForm::addFilterCondition(const QString &name, QStringList *conditions,
     auto *box = qobject_cast<QComboBox *>(d->controls.value(name));
     if (filter == d->def.filters.cend() || !box)
         return;
-    // A NUL pasted into the box is left out: no stored name holds one.
-    const QString typed = QString(box->currentText()).remove(QChar(0));
+    // A NUL pasted into the box is kept: the statement refuses it (Sql::nulRefusal()), as every
+    // other filter does, rather than looking for a name the operator did not type.
+    const QString typed = box->currentText();
     if (typed.trimmed().isEmpty())
         return;
     const bool contains = filter->match == Match::Contains;

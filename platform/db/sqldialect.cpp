@@ -70,10 +70,9 @@ QString escapedForLike(const QString &text)
 {
     QString escaped;
     escaped.reserve(text.size() + 2);
+    // A NUL (pasted into a box) stays: the statement refuses it, as it refuses any bound text
+    // holding one, instead of looking for something else than was typed.
     for (const QChar c : text) {
-        // A NUL (pasted into a box) is in no stored text, and the server cannot take one.
-        if (c.isNull())
-            continue;
         if (c == u'%' || c == u'_' || c == u'\\')
             escaped.append(u'\\');
         escaped.append(c);

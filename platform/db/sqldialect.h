@@ -18,7 +18,7 @@ public:
     // containsPattern(): "lower(expr) like ? escape '\'".
     QString containsCondition(const QString &expression) const;
     // The pattern for containsCondition(): "%" + text with %, _ and \ escaped, lower-cased + "%".
-    // Both patterns leave out NUL characters.
+    // Both patterns keep a NUL character, which the statement then refuses (Sql::nulRefusal()).
     static QString containsPattern(const QString &text);
 
     // A "starts with" test of an expression against one bound pattern made by startsWithPattern():

@@ -318,8 +318,11 @@ private Q_SLOTS:
         QCOMPARE(matches(u"k\\s"_s), QStringList{u"back\\slash"_s});
         QCOMPARE(matches(u"COTTON"_s).size(), 2);
         QCOMPARE(matches(u"' or '1'='1"_s), QStringList());
-        // A NUL pasted into a filter is left out of the pattern, on both databases.
-        QCOMPARE(matches(u"cot"_s + QChar(0) + u"ton"_s).size(), 2);
+        // A NUL pasted into a filter stays in the pattern, and the statement refuses it, on both databases.
+        QString error;
+        QVERIFY(Sql::column(test.database(), u"select jldw from sys_jldw where "_s + where,
+            { SqlDialect::containsPattern(u"cot"_s + QChar(0) + u"ton"_s) }, &error).isEmpty());
+        QCOMPARE(error, Sql::nulRefusal());
     }
 
     // A bound text with a NUL is refused, with the same message on both databases, before it
