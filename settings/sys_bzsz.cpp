@@ -2,6 +2,8 @@
 
 #include "platform/db/decimalnumber.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 sys_bzsz::sys_bzsz(QWidget *parent)
@@ -71,6 +73,11 @@ bool sys_bzsz::prepareRecordWrite(QString *refusal)
     double value = 0;
     if (!TypedNumber(rate, &value)) {
         *refusal = u"汇率必须是数字，如 7.25。"_s;
+        return false;
+    }
+    // As every number box and line grid refuses it: no column holds it.
+    if (std::fabs(value) >= TypedNumberLimit) {
+        *refusal = u"汇率的数值超出范围，请重新输入！"_s;
         return false;
     }
     recordset()->setValue(u"hl"_s, value);

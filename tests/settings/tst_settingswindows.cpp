@@ -300,10 +300,16 @@ private Q_SLOTS:
     void currencyRateMustBeANumber_data()
     {
         QTest::addColumn<QString>("rate");
-        QTest::newRow("a word") << u"seven"_s;
-        QTest::newRow("not a number") << u"NaN"_s;
-        QTest::newRow("infinity") << u"inf"_s;
-        QTest::newRow("minus infinity") << u"-infinity"_s;
+        QTest::addColumn<QString>("message");
+        const QString notANumber = u"汇率必须是数字，如 7.25。"_s;
+        const QString outOfRange = u"汇率的数值超出范围，请重新输入！"_s;
+        QTest::newRow("a word") << u"seven"_s << notANumber;
+        QTest::newRow("not a number") << u"NaN"_s << notANumber;
+        QTest::newRow("infinity") << u"inf"_s << notANumber;
+        QTest::newRow("minus infinity") << u"-infinity"_s << notANumber;
+        // Stored as 1e+23 on both databases, where a line grid refuses it.
+        QTest::newRow("23 digits") << u"99999999999999999999999"_s << outOfRange;
+        QTest::newRow("10^15") << u"1,000,000,000,000,000"_s << outOfRange;
     }
 
     void currencyRateMustBeANumber()
@@ -316,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::type(m_window, u"Text(3)"_s, rate));
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
         QVERIFY(editing());
-        QCOMPARE(m_prompter->lastMessage(), u"汇率必须是数字，如 7.25。"_s);
+        QTEST(m_prompter->lastMessage(), "message");
         QCOMPARE(stored(u"sys_bzsz"_s, u"bizh"_s), QString());
         QVERIFY(WindowDriver::type(m_window, u"Text(3)"_s, u" 0.92 "_s));
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
