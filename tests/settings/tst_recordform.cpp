@@ -1,5 +1,6 @@
 #include "frame/workarea.h"
 #include "platform/db/sql.h"
+#include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 #include "settings/sys_jldw.h"
 #include "tests/settings/settingstestsupport.h"
@@ -7,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -259,6 +261,34 @@ private Q_SLOTS:
         QTEST(messages(), "messages");
         auto *grid = WindowDriver::get<QAbstractItemView>(m_window.get(), u"TDBGrid3"_s);
         QCOMPARE(grid->model()->rowCount(), m_window->recordset()->recordCount());
+    }
+
+    // Another workstation keeps the embedded database's write for longer than a write waits: OK
+    // is refused in the window's words, never with the driver's "database is locked", and the
+    // record stays as typed, to be saved once the other has finished. (The server has no such
+    // wait: a writer there waits for the lock.)
+    void aBusyDatabaseIsToldInWords()
+    {
+        openDatabase({ u"J0001|PCS"_s });
+        if (m_db->backend() != TestDatabase::Backend::Sqlite)
+            return;
+        // Not the five seconds a workstation waits: the test needs only to outlast them.
+        QSqlQuery(m_db->database().sql()).exec(u"pragma busy_timeout = 200"_s);
+        openWindow();
+        QString error;
+        Database other = m_db->openAnother(&error);
+        QVERIFY2(other.isValid(), qPrintable(error));
+        auto holding = std::make_unique<Transaction>(other);
+        QVERIFY2(holding->isActive(), qPrintable(holding->error()));
+        run({ u"click:Cmdadd"_s, u"type:Text(1)=KG"_s, u"click:CmdOK"_s });
+        QCOMPARE(messages(), u"16|%1|其他用户正在保存，数据库暂时繁忙，未能保存。请稍后再试。"_s.arg(Prompt::defaultTitle()));
+        QCOMPARE(state(), u"Editing"_s);
+        QCOMPARE(shown(), u"J0002|KG"_s);
+        holding.reset();
+        other.close();
+        run({ u"click:CmdOK"_s });
+        QCOMPARE(state(), u"Browsing"_s);
+        QCOMPARE(stored(), u"J0001|PCS,J0002|KG"_s);
     }
 
     void requiredFields_data()
