@@ -20,8 +20,12 @@ class QComboBox;
 // The lines are read through one link (the header's key column = the lines' link column) into a
 // held recordset: they are reloaded when the current document changes while Browsing, kept in
 // memory while Editing, written with the header in one transaction by OK (every line gets the
-// header's number then), and dropped by Cancel. Delete removes the lines and the header in one
-// transaction. While Editing the list, the navigation buttons, the date filter and the
+// header's number then), and dropped by Cancel. OK on a stored document first checks, in its
+// transaction, that the header is still stored under the number its lines were read by (locking
+// the row on the server), and refuses the save with conflictMessage, writing nothing, when another
+// operator has deleted or renumbered it; lines another operator saved meanwhile follow a new
+// number. Delete locks the header the same way before it removes the lines and the header in one
+// transaction, so no line is ever left without its header. While Editing the list, the navigation buttons, the date filter and the
 // browsing-only buttons are disabled, and lines may be added, changed and deleted; while Browsing
 // the lines are read-only.
 //

@@ -30,18 +30,6 @@ constexpr int s_companyCombo = 0;
 constexpr int s_truckerCombo = 1;
 constexpr int s_invoiceCombo = 3;
 
-// One sequence for all years: "PC" and four digits, one above the greatest numeric serial.
-DocumentNumbering dispatchNumbering()
-{
-    DocumentNumbering numbering;
-    numbering.prefix = u"PC"_s;
-    numbering.table = u"cy_pcd_rpt"_s;
-    numbering.keyColumn = u"pcdh"_s;
-    numbering.monthly = false;
-    numbering.serialDigits = 4;
-    return numbering;
-}
-
 const QString s_freeInvoices = u"select distinct fpbh from yy_mxb_h where fpbh not in (select fpbh from cy_pcd_rpt)"_s;
 
 constexpr int s_rowTop = 225;
@@ -49,6 +37,18 @@ constexpr int s_rowStep = 450;
 constexpr int rowTop(int row) { return s_rowTop + row * s_rowStep; }
 
 } // namespace
+
+// One sequence for all years: "PC" and four digits, one above the greatest numeric serial.
+DocumentNumbering CY_Pcd_Djb::numbering()
+{
+    DocumentNumbering result;
+    result.prefix = u"PC"_s;
+    result.table = u"cy_pcd_rpt"_s;
+    result.keyColumn = u"pcdh"_s;
+    result.monthly = false;
+    result.serialDigits = 4;
+    return result;
+}
 
 RecordForm::Definition CY_Pcd_Djb::definition()
 {
@@ -226,7 +226,7 @@ void CY_Pcd_Djb::loadInvoiceList()
 void CY_Pcd_Djb::newRecordAdded()
 {
     QString error;
-    m_proposed = NextDocumentNumber(dispatchNumbering(), QDate::currentDate(), recordset()->database(), &error);
+    m_proposed = NextDocumentNumber(numbering(), QDate::currentDate(), recordset()->database(), &error);
     m_renumberedFrom.clear();
     if (!error.isEmpty())
         Prompt::message(error, 0, Prompt::applicationTitle());
@@ -263,7 +263,7 @@ bool CY_Pcd_Djb::prepareRecordWrite(QString *refusal)
         return false;
     }
     // The proposed number was saved by another operator meanwhile: take the next free one.
-    const QString next = NextDocumentNumber(dispatchNumbering(), QDate::currentDate(), recordset()->database(), &error);
+    const QString next = NextDocumentNumber(numbering(), QDate::currentDate(), recordset()->database(), &error);
     if (next.isEmpty()) {
         *refusal = error;
         return false;
@@ -286,7 +286,7 @@ bool CY_Pcd_Djb::writeRecord(QString *error)
     Recordset *rs = recordset();
     QString savedAs = number;
     const auto take = [&](const Database &database, QString *message) {
-        savedAs = takeDocumentNumber(dispatchNumbering(), number, database, message);
+        savedAs = takeDocumentNumber(numbering(), number, database, message);
         if (savedAs.isEmpty())
             return false;
         if (savedAs != number) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/documentnumber.h"
 #include "forms/recordform.h"
 
 class QComboBox;
@@ -23,6 +24,8 @@ public:
     explicit CY_Pcd_Djb(QWidget *parent = nullptr);
 
     static Definition definition();
+    // The orders' numbering, which OK takes its number under.
+    static DocumentNumbering numbering();
 
     // The invoice list of Combo1(3) as it stands.
     QStringList invoiceList() const;

@@ -689,8 +689,12 @@ private Q_SLOTS:
             << u"CmdOK"_s;
         QTest::newRow("departments: name empty")
             << u"sys_bmsz"_s << QStringList { u"Text(1)="_s } << u"部门名称不能为空."_s << u"Text(0)"_s;
-        QTest::newRow("departments: blanks are text")
-            << u"sys_bmsz"_s << QStringList { u"Text(0)=     "_s, u"Text(1)= "_s } << QString()
+        // Checked after trimming, as every record window checks its required fields.
+        QTest::newRow("departments: a code of blanks is empty")
+            << u"sys_bmsz"_s << QStringList { u"Text(0)=     "_s, u"Text(1)= "_s } << u"部门编号不能为空"_s
+            << u"Text(0)"_s;
+        QTest::newRow("departments: a name of blanks is empty")
+            << u"sys_bmsz"_s << QStringList { u"Text(0)=B0007"_s, u"Text(1)=  "_s } << u"部门名称不能为空."_s
             << u"Text(0)"_s;
         const QStringList person { u"Text(0)=出口一科"_s, u"Text(1)=孙八"_s, u"Text(2)=文员"_s,
             u"Text(3)=Z0006"_s };
@@ -698,6 +702,8 @@ private Q_SLOTS:
             << u"sys_gzry"_s << (QStringList(person) << u"Text(0)="_s) << u"部门不能为空"_s << u"Text(0)"_s;
         QTest::newRow("staff: name empty")
             << u"sys_gzry"_s << (QStringList(person) << u"Text(1)="_s) << u"姓名不能为空"_s << u"Text(0)"_s;
+        QTest::newRow("staff: name of blanks")
+            << u"sys_gzry"_s << (QStringList(person) << u"Text(1)=   "_s) << u"姓名不能为空"_s << u"Text(0)"_s;
         QTest::newRow("staff: position empty")
             << u"sys_gzry"_s << (QStringList(person) << u"Text(2)="_s) << u"职务不能为空"_s << u"Text(0)"_s;
         QTest::newRow("staff: position checked before the code")

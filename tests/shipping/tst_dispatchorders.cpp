@@ -411,12 +411,7 @@ private Q_SLOTS:
         show();
         QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
         QCOMPARE(WindowDriver::text(m_window, u"Text(0)"_s), u"PC0001"_s);
-        DocumentNumbering numbering;
-        numbering.prefix = u"PC"_s;
-        numbering.table = u"cy_pcd_rpt"_s;
-        numbering.keyColumn = u"pcdh"_s;
-        numbering.monthly = false;
-        numbering.serialDigits = 4;
+        const DocumentNumbering numbering = CY_Pcd_Djb::numbering();
         std::atomic<bool> holding = false;
         QString error;
         bool theirsSaved = false;
