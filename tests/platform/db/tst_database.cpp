@@ -16,7 +16,9 @@
 #include <QThread>
 
 #include <memory>
+#include <array>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -387,6 +389,38 @@ private Q_SLOTS:
         if (backend == TestDatabase::Backend::Sqlite)
             QCOMPARE(counted, 1);
         QCOMPARE(Sql::column(db, u"select jldw from sys_jldw order by jldw"_s), (QStringList { u"FIRST"_s, u"SECOND"_s }));
+    }
+
+    // Four workstations start at once on an embedded database that is still to be installed (or
+    // upgraded): each installation waits for the one before it and then finds the work done,
+    // instead of three of them failing with "database is locked".
+    void workstationsStartingAtOnceInstallInTurn()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        if (backend != TestDatabase::Backend::Sqlite)
+            return; // the embedded database's write lock; the server's start-up is another matter
+        TestDatabase test(backend, false);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        const Database db = test.database();
+        constexpr int Workstations = 4;
+        std::array<QString, Workstations> errors;
+        std::array<bool, Workstations> installed {};
+        std::vector<std::thread> starts;
+        for (int i = 0; i < Workstations; ++i) {
+            starts.emplace_back([&, i] {
+                Database own = db.openAnother(&errors.at(std::size_t(i)));
+                if (!own.isValid())
+                    return;
+                installed.at(std::size_t(i))
+                    = SchemaInstaller(own).install(corvaneSchemaFiles(), &errors.at(std::size_t(i)));
+                own.close();
+            });
+        }
+        for (std::thread &start : starts)
+            start.join();
+        for (int i = 0; i < Workstations; ++i)
+            QVERIFY2(installed.at(std::size_t(i)), qPrintable(errors.at(std::size_t(i))));
+        QCOMPARE(SchemaInstaller(db).installedVersion(u"settings"_s), 1);
     }
 
     // What a window tells instead of the database's text: another session kept the data busy, or a
