@@ -395,34 +395,6 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->messages().size(), 0);
     }
 
-    // A NUL pasted into a name filter is refused, as every bound text holding one is, rather than
-    // left out (which looked for a name other than the one typed).
-    void aNulInANameFilterIsRefused_data()
-    {
-        QTest::addColumn<bool>("purchase");
-        QTest::addColumn<Filter>("filter");
-        const QDate from(2025, 1, 1);
-        const QDate to(2026, 12, 31);
-        QTest::newRow("export, in a company name")
-            << false << Filter { u"进出"_s + QChar(0) + u"口"_s, {}, from, to };
-        QTest::newRow("export, after a customer name") << false << Filter { {}, u"fast"_s + QChar(0), from, to };
-        QTest::newRow("export, alone") << false << Filter { QString(QChar(0)), {}, from, to };
-        QTest::newRow("purchase, in a supplier name") << true << Filter { {}, u"ning"_s + QChar(0) + u"bo"_s, from, to };
-    }
-
-    void aNulInANameFilterIsRefused()
-    {
-        QFETCH(bool, purchase);
-        QFETCH(Filter, filter);
-        open(purchase);
-        const QString before = tablesDump();
-        setFilter(filter);
-        QVERIFY(WindowDriver::click(m_window, u"CmdFIND"_s));
-        QCOMPARE(m_prompter->messages().size(), 1);
-        QCOMPARE(m_prompter->lastMessage(), Sql::nulRefusal());
-        QCOMPARE(tablesDump(), before);
-    }
-
     void find_data()
     {
         QTest::addColumn<bool>("purchase");
@@ -442,6 +414,13 @@ private Q_SLOTS:
             << false << Filter { u"乙 "_s, u" Buyer "_s, from, to };
         QTest::newRow("export, inner blank matches") << false << Filter { {}, u" Buyer "_s, from, to };
         QTest::newRow("export, both names") << false << Filter { u"公司"_s, u"nordic"_s, from, to };
+        // Refused, as every bound text holding a NUL is, rather than left out (which looked for a
+        // name other than the one typed).
+        QTest::newRow("export, a NUL in a name is refused")
+            << false << Filter { u"进出"_s + QChar(0) + u"口"_s, u"fast"_s + QChar(0), from, to };
+        QTest::newRow("export, a NUL alone is refused") << false << Filter { QString(QChar(0)), {}, from, to };
+        QTest::newRow("purchase, a NUL in a supplier name is refused")
+            << true << Filter { {}, u"ning"_s + QChar(0) + u"bo"_s, from, to };
         QTest::newRow("export, one day")
             << false << Filter { {}, {}, QDate(2025, 1, 19), QDate(2025, 1, 19) };
         QTest::newRow("export, validity")
@@ -464,6 +443,12 @@ private Q_SLOTS:
         const QString before = tablesDump();
         setFilter(filter);
         QVERIFY(WindowDriver::click(m_window, u"CmdFIND"_s));
+        if (filter.company.contains(QChar(0)) || filter.party.contains(QChar(0))) {
+            QCOMPARE(m_prompter->messages().size(), 1);
+            QCOMPARE(m_prompter->lastMessage(), Sql::nulRefusal());
+            QCOMPARE(tablesDump(), before);
+            return;
+        }
         QCOMPARE(m_prompter->messages().size(), 0);
         const QList<Contract> contracts = expected(filter);
         QStringList wanted;
