@@ -14,8 +14,11 @@
 
 #include <QPointer>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -217,6 +220,68 @@ private Q_SLOTS:
         QCOMPARE(count(u"select count(*) from "_s + s.lines + u" where "_s + s.link + u" = ?"_s, { s_number }), 0);
         other.reset();
         second.close();
+    }
+
+    void aDeleteUnderWayIsWaitedFor_data()
+    {
+        QTest::addColumn<QString>("subject");
+        for (auto it = subjects().cbegin(); it != subjects().cend(); ++it)
+            QTest::addRow("%s", qPrintable(it.key())) << it.key();
+    }
+
+    // Another workstation is deleting the document (header locked, lines gone, the header next)
+    // at the moment this operator presses OK: the save waits for that delete, then finds the
+    // document gone and is refused; it never writes its line between the two deletes.
+    void aDeleteUnderWayIsWaitedFor()
+    {
+        QFETCH(QString, subject);
+        const Subject s = subjects().value(subject);
+        SettingsTestSupport::openDatabase(m_db);
+        if (QTest::currentTestFailed())
+            return;
+        store(s);
+        m_window = open(s, m_db->database());
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY2(changeLine(s), qPrintable(m_prompter->lastMessage()));
+
+        const Database database = m_db->database();
+        const QString lock = database.kind() == Database::Kind::Postgres ? u" for update"_s : QString();
+        std::atomic<bool> deleting = false;
+        QString error;
+        bool deleted = false;
+        std::thread other([&] {
+            Database second = database.openAnother(&error);
+            if (second.isValid()) {
+                Transaction transaction(second);
+                if (transaction.isActive()
+                    && Sql::column(second,
+                           u"select row_id from "_s + s.header + u" where "_s + s.key + u" = ?"_s + lock,
+                           { s_number }, &error)
+                           .size() == 1
+                    && Sql::execute(second, u"delete from "_s + s.lines + u" where "_s + s.link + u" = ?"_s,
+                        { s_number }, &error)) {
+                    deleting = true;
+                    QThread::msleep(300);
+                    deleted = Sql::execute(second, u"delete from "_s + s.header + u" where "_s + s.key + u" = ?"_s,
+                                  { s_number }, &error)
+                        && transaction.commit();
+                }
+                second.close();
+            }
+            deleting = true;
+        });
+        while (!deleting)
+            QThread::msleep(5);
+        m_prompter->clear();
+        const bool clicked = WindowDriver::click(m_window, u"CmdOK"_s);
+        other.join();
+        QVERIFY2(deleted, qPrintable(error));
+        QVERIFY(clicked);
+        QVERIFY(window()->isEditing());
+        QCOMPARE(m_prompter->lastMessage(), u"记录已被其他用户修改或删除，请重新打开窗口后再试。"_s);
+        QCOMPARE(count(u"select count(*) from "_s + s.lines), 0);
+        QCOMPARE(stranded(s), 0);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
     }
 };
 
