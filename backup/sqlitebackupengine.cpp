@@ -2,6 +2,7 @@
 
 #include "backup/backupfile.h"
 #include "backup/leftoverfiles.h"
+#include "platform/db/restoreswap.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -123,17 +124,6 @@ QString lengthRefusal(const QString &path)
     if (quint64(file.size()) == pageSize * pages)
         return {};
     return u"备份文件不完整或已损坏：长度与文件头记下的不符，数据库未被改动。"_s;
-}
-
-// The name under which a restore keeps the database it replaces: the time of the restore, and a
-// number when a file of that name exists already. Nothing is ever written over.
-QString keptPathFor(const QString &livePath)
-{
-    const QString stem = livePath + u'.' + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
-    QString path = stem + u".bak"_s;
-    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
-        path = stem + u'-' + QString::number(n) + u".bak"_s;
-    return path;
 }
 
 QString temporaryBeside(const QString &path, const QString &suffix)
@@ -303,6 +293,7 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, 
             reportProgress(done, total);
         }, &reason))
         return fail(reason);
+    RestoreSwap::reached(RestoreSwap::Step::CopyWritten);
     if (const QString refusal = lengthRefusal(copyPath); !refusal.isEmpty())
         return fail(refusal);
     {
@@ -319,6 +310,7 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, 
         if (!copy.exec("pragma journal_mode = delete", &reason))
             return fail(reason);
     }
+    RestoreSwap::reached(RestoreSwap::Step::CopyChecked);
     QStringList notices;
     if (seal == BackupFile::Seal::Missing)
         notices << BackupFile::unverifiedWarning();
@@ -342,19 +334,17 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, 
         && mode.value(0).value(0).compare(u"delete"_s, Qt::CaseInsensitive) == 0;
     if (!switched || !live.exec("begin exclusive", &reason))
         return fail(u"数据库 %1 正被其他程序使用（如正在运行的 Corvane），请先关闭它们再恢复。"_s.arg(m_livePath));
+    RestoreSwap::reached(RestoreSwap::Step::LiveLocked);
 
-    // Every replaced database is kept under a name of its own, owner-only like the live one.
-    const QString keptPath = keptPathFor(m_livePath);
+    // Every replaced database is kept under a name of its own, owner-only like the live one. The
+    // swap never leaves the live name without a whole database (see RestoreSwap).
+    const QString keptPath = RestoreSwap::keptPathFor(m_livePath);
     QFile::setPermissions(m_livePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!BackupFile::replace(m_livePath, keptPath, &reason))
-        return fail(u"无法保留原数据库为 %1：%2"_s.arg(keptPath, reason));
-    if (!BackupFile::replace(copyPath, m_livePath, &reason)) {
-        BackupFile::replace(keptPath, m_livePath, nullptr);
-        return fail(u"无法替换数据库 %1：%2"_s.arg(m_livePath, reason));
-    }
+    if (!RestoreSwap::swap(copyPath, m_livePath, keptPath, &reason))
+        return fail(u"无法替换数据库 %1：%2，数据库未被改动。"_s.arg(m_livePath, reason));
     live.exec("rollback");
     LeftoverFiles::forget(copyPath);
-    notices.prepend(u"原数据库已保留为 %1"_s.arg(keptPath));
+    notices.prepend(u"原数据库已保留为 %1"_s.arg(QFileInfo::exists(keptPath) ? keptPath : copyPath));
     *notice = notices.join(u'\n');
     return true;
 }
