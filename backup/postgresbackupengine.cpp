@@ -47,6 +47,30 @@ QHash<QString, int> versionsFromCopy(const QByteArray &text)
     return versions;
 }
 
+// pg_dump's custom archive: a head naming the format ("PGDMP", the archive version's major, minor
+// and revision, the sizes of its integers and offsets, the format 1), and the zero length word
+// that closes the last block of data.
+QString archiveHeadRefusal(const QByteArray &head, qint64)
+{
+    const auto byte = [&head](int at) { return at < head.size() ? quint8(head.at(at)) : 0; };
+    const bool sized = [&] {
+        for (int at : { 8, 9 }) {
+            if (byte(at) < 1 || byte(at) > 8)
+                return false;
+        }
+        return true;
+    }();
+    if (byte(5) == 1 && sized && byte(10) == 1)
+        return {};
+    return u"这不是本系统数据库的备份（文件头不是 pg_dump 自定义格式的文件头），数据库未被改动。"_s;
+}
+
+const BackupFile::PayloadFormat &customArchiveFormat()
+{
+    static const BackupFile::PayloadFormat format { QByteArray("PGDMP"), QByteArray(5, '\0'), &archiveHeadRefusal };
+    return format;
+}
+
 } // namespace
 
 PostgresBackupEngine::PostgresBackupEngine(const ConnectionSettings &settings)
@@ -286,8 +310,8 @@ void PostgresBackupEngine::startRestore(const QString &file)
 {
     if (!begin())
         return;
-    if (!QFileInfo(file).isFile()) {
-        finish(false, u"找不到备份文件 %1。"_s.arg(file));
+    if (const QString refusal = BackupFile::fileRefusal(file); !refusal.isEmpty()) {
+        finish(false, refusal);
         return;
     }
     m_progressMarker.clear();
@@ -301,7 +325,7 @@ void PostgresBackupEngine::startRestore(const QString &file)
     LeftoverFiles::note(copy);
     auto seal = std::make_shared<BackupFile::Seal>(BackupFile::Seal::Missing);
     runAside([this, file, copy, seal](QString *error) {
-        return BackupFile::copyChecked(file, copy, seal.get(),
+        return BackupFile::copyChecked(file, copy, customArchiveFormat(), seal.get(),
             [this](qint64 done, qint64 total) { reportProgress(done, total); }, error);
     }, [this, copy, seal] {
         if (*seal == BackupFile::Seal::Missing)

@@ -102,13 +102,9 @@ QString schemaRefusal(SqliteFile &file, bool checkVersions)
 // An SQLite file whose header names more pages than the file holds (or fewer) was cut short or
 // added to; an earlier version's backup carries no checksum, so this is the one sign of it that
 // the integrity check does not give. Empty when the length is right or the header says nothing.
-QString lengthRefusal(const QString &path)
+QString lengthRefusal(const QByteArray &header, qint64 size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
-    const QByteArray header = file.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+    if (header.size() < 100)
         return {};
     const auto number = [&header](int offset, int bytes) {
         quint64 value = 0;
@@ -121,9 +117,16 @@ QString lengthRefusal(const QString &path)
     // The page count is valid only while the change counter and the version it was written at agree.
     if (pages == 0 || number(24, 4) != number(92, 4))
         return {};
-    if (quint64(file.size()) == pageSize * pages)
+    if (quint64(size) == pageSize * pages)
         return {};
     return u"备份文件不完整或已损坏：长度与文件头记下的不符，数据库未被改动。"_s;
+}
+
+// The embedded database's payload: an SQLite file of the length its header gives.
+const BackupFile::PayloadFormat &sqliteFormat()
+{
+    static const BackupFile::PayloadFormat format { QByteArray("SQLite format 3\0", 16), {}, &lengthRefusal };
+    return format;
 }
 
 QString temporaryBeside(const QString &path, const QString &suffix)
@@ -272,8 +275,8 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
 
 bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, QString *notice)
 {
-    if (!QFileInfo(file).isFile()) {
-        *error = u"找不到备份文件 %1。"_s.arg(file);
+    if (const QString refusal = BackupFile::fileRefusal(file); !refusal.isEmpty()) {
+        *error = refusal;
         return false;
     }
     // The chosen file is copied beside the live database first, so the swap below is a rename
@@ -289,13 +292,11 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, 
     };
     BackupFile::Seal seal = BackupFile::Seal::Missing;
     QString reason;
-    if (!BackupFile::copyChecked(file, copyPath, &seal, [this](qint64 done, qint64 total) {
+    if (!BackupFile::copyChecked(file, copyPath, sqliteFormat(), &seal, [this](qint64 done, qint64 total) {
             reportProgress(done, total);
         }, &reason))
         return fail(reason);
     RestoreSwap::reached(RestoreSwap::Step::CopyWritten);
-    if (const QString refusal = lengthRefusal(copyPath); !refusal.isEmpty())
-        return fail(refusal);
     {
         SqliteFile copy(copyPath, SQLITE_OPEN_READWRITE);
         if (!copy.isOpen())

@@ -352,7 +352,7 @@ Outcome settle(const QString &livePath)
 
 QList<Outcome> settleFolder(const QString &folder)
 {
-    static const QRegularExpression rule(u"^(.+)\\.\\d+\\.(?:swap|restore)$"_s);
+    static const QRegularExpression rule(u"^(.+\\.db)\\.\\d+\\.(?:swap|restore)$"_s);
     QStringList lives;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
@@ -387,7 +387,8 @@ QStringList piecesOf(const QString &livePath)
 
 bool holdsData(const QString &copyPath)
 {
-    static const QRegularExpression rule(u"^(.+)\\.(\\d+)\\.restore$"_s);
+    // Only a copy beside an embedded database ("<name>.db") is one of a swap.
+    static const QRegularExpression rule(u"^(.+\\.db)\\.(\\d+)\\.restore$"_s);
     const QRegularExpressionMatch match = rule.match(copyPath);
     if (!match.hasMatch())
         return false;

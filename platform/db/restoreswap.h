@@ -72,7 +72,7 @@ QList<Outcome> settleFolder(const QString &folder);
 // database of that name (copies, kept databases, plans). Empty when the live file exists.
 QStringList piecesOf(const QString &livePath);
 
-// Whether a restore copy ("<live>.<pid>.restore") may hold data that is nowhere else: a plan
+// Whether a restore copy ("<name>.db.<pid>.restore") may hold data that is nowhere else: a plan
 // names it, or its live database is missing. Such a copy is never removed as a leftover.
 bool holdsData(const QString &copyPath);
 
