@@ -115,8 +115,8 @@ Seal sealOf(const QString &path)
 bool seal(const QString &path, const Progress &progress, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
-        *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
         return false;
     }
     const qint64 total = file.size();
@@ -133,8 +133,23 @@ bool seal(const QString &path, const Progress &progress, QString *error)
         if (progress)
             progress(done, total);
     }
-    const QByteArray trailer = trailerFor(total, hash.result());
-    if (!file.seek(total) || file.write(trailer) != trailer.size() || !file.flush()
+    file.close();
+    return seal(path, total, hash.result(), error);
+}
+
+bool seal(const QString &path, qint64 payloadSize, const QByteArray &digest, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() != payloadSize) {
+        *error = u"文件 %1 的长度与写入的不符。"_s.arg(path);
+        return false;
+    }
+    const QByteArray trailer = trailerFor(payloadSize, digest);
+    if (!file.seek(payloadSize) || file.write(trailer) != trailer.size() || !file.flush()
         || ::fsync(file.handle()) != 0) {
         *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
         return false;

@@ -42,6 +42,9 @@ Seal sealOf(const QString &path);
 
 // Appends the trailer for the file's whole present content and flushes the file to the disk.
 bool seal(const QString &path, const Progress &progress, QString *error);
+// Appends the trailer for a payload hashed while it was written (its length and raw SHA-256),
+// after checking that the file holds exactly that many bytes, and flushes the file to the disk.
+bool seal(const QString &path, qint64 payloadSize, const QByteArray &digest, QString *error);
 
 // What every payload of one kind of database looks like, for the checks made before a byte of it
 // is copied.
