@@ -1,6 +1,7 @@
 #include "backup/backupfile.h"
 
-#include <QCryptographicHash>
+#include "backup/streaminghash.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -120,7 +121,7 @@ bool seal(const QString &path, const Progress &progress, QString *error)
         return false;
     }
     const qint64 total = file.size();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     qint64 done = 0;
     while (done < total) {
         const QByteArray chunk = file.read(std::min(ChunkSize, total - done));
@@ -128,7 +129,7 @@ bool seal(const QString &path, const Progress &progress, QString *error)
             *error = u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
             return false;
         }
-        hash.addData(chunk);
+        hash.add(chunk);
         done += chunk.size();
         if (progress)
             progress(done, total);
@@ -232,13 +233,13 @@ bool copyChecked(const QString &from, const QString &to, const PayloadFormat &fo
     };
     if (!in.seek(0))
         return fail(u"无法读取备份文件 %1：%2"_s.arg(from, in.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     qint64 done = 0;
     while (done < total) {
         const QByteArray chunk = in.read(std::min(ChunkSize, total - done));
         if (chunk.isEmpty())
             return fail(u"无法读取备份文件 %1：%2"_s.arg(from, in.errorString()));
-        hash.addData(chunk);
+        hash.add(chunk);
         if (out.write(chunk) != chunk.size())
             return fail(u"无法写入文件 %1：%2"_s.arg(to, out.errorString()));
         done += chunk.size();

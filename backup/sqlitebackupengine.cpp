@@ -21,9 +21,9 @@ namespace {
 class SqliteFile
 {
 public:
-    SqliteFile(const QString &path, int flags)
+    SqliteFile(const QString &path, int flags, const char *vfs = nullptr)
     {
-        m_status = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        m_status = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, vfs);
     }
     ~SqliteFile()
     {
@@ -53,11 +53,16 @@ public:
     // Every row of a query, each column as text.
     bool rows(const char *sql, QList<QStringList> *out, QString *error)
     {
+        if (rowsOf(m_db, sql, out))
+            return true;
+        *error = errorText();
+        return false;
+    }
+    static bool rowsOf(sqlite3 *db, const char *sql, QList<QStringList> *out)
+    {
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-            *error = errorText();
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
             return false;
-        }
         int status = SQLITE_ROW;
         while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
             QStringList row;
@@ -66,11 +71,7 @@ public:
             out->append(row);
         }
         sqlite3_finalize(statement);
-        if (status != SQLITE_DONE) {
-            *error = errorText();
-            return false;
-        }
-        return true;
+        return status == SQLITE_DONE;
     }
 
 private:
@@ -223,17 +224,19 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
             return false;
         }
     }
+    // A read transaction on the source keeps one snapshot for the whole copy while the business
+    // program goes on writing to its write-ahead log.
+    if (!source.exec("begin; select count(*) from sqlite_master;", error)) {
+        LeftoverFiles::remove(temporary);
+        return false;
+    }
     bool ok = false;
     {
         SqliteFile target(temporary, SQLITE_OPEN_READWRITE);
-        if (!target.isOpen() || !target.exec("pragma user_version", error)) {
+        // Nothing of the target needs to last before it is whole: no journal, no flush at every
+        // step (it is flushed once, when it is sealed).
+        if (!target.isOpen() || !target.exec("pragma journal_mode = off; pragma synchronous = off", error)) {
             *error = u"无法写入文件 %1：%2"_s.arg(temporary, target.errorText());
-            LeftoverFiles::remove(temporary);
-            return false;
-        }
-        // A read transaction on the source keeps one snapshot for the whole copy while the
-        // business program goes on writing to its write-ahead log.
-        if (!source.exec("begin; select count(*) from sqlite_master;", error)) {
             LeftoverFiles::remove(temporary);
             return false;
         }
@@ -254,12 +257,14 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
             if (!ok)
                 *error = u"复制数据库时出错：%1"_s.arg(QString::fromUtf8(sqlite3_errstr(status)));
         }
-        source.exec("commit");
         // The copy stands alone: no write-ahead log beside it.
         if (ok && !target.exec("pragma journal_mode = delete", error))
             ok = false;
     }
-    // The checksum is taken from the finished, closed copy: the snapshot as it will be restored.
+    source.exec("commit");
+    // SQLite writes the copy's first page last, so the checksum is taken from the closed copy, read
+    // again from the system's cache: with the processor's SHA instructions that takes a fraction of
+    // the copy's time.
     if (ok)
         ok = BackupFile::seal(temporary, nullptr, error);
     if (ok && !BackupFile::replace(temporary, file, error)) {

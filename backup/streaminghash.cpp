@@ -1,10 +1,35 @@
 #include "backup/streaminghash.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
 
 namespace {
 // How far the hashing may fall behind the writing before the writer waits.
 constexpr qint64 MaxPending = 32 << 20;
+}
+
+Sha256::Sha256()
+    : m_context(EVP_MD_CTX_new())
+{
+    EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr);
+}
+
+Sha256::~Sha256()
+{
+    EVP_MD_CTX_free(m_context);
+}
+
+void Sha256::add(QByteArrayView bytes)
+{
+    EVP_DigestUpdate(m_context, bytes.data(), size_t(bytes.size()));
+}
+
+QByteArray Sha256::result()
+{
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(m_context, reinterpret_cast<unsigned char *>(digest.data()), &size);
+    digest.truncate(size);
+    return digest;
 }
 
 StreamingHash::StreamingHash()
@@ -43,7 +68,7 @@ QByteArray StreamingHash::result()
 
 void StreamingHash::run()
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     for (;;) {
         QByteArray bytes;
         {
@@ -54,7 +79,7 @@ void StreamingHash::run()
             bytes = std::move(m_pending.front());
             m_pending.pop_front();
         }
-        hash.addData(bytes);
+        hash.add(bytes);
         {
             const std::lock_guard lock(m_mutex);
             m_pendingBytes -= bytes.size();
