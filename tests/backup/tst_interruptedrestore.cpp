@@ -7,15 +7,15 @@
 #include "platform/db/sql.h"
 #include "tests/backup/backuptestdatabase.h"
 #include "tests/support/scriptedprompter.h"
+#include "tests/support/windowdriver.h"
 
-#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -61,8 +61,9 @@ private slots:
 
 private:
     // Runs the start of the program named: Tallisk's settling of leftovers, or Corvane's start up to
-    // its login (cancelled). Returns the messages shown.
-    QStringList start(const QString &program, const QString &folder, const QString &database);
+    // its login (cancelled), or to its end when it does not reach the login. Returns the messages
+    // shown.
+    QStringList start(const QString &program, const QString &folder, const QString &database, bool reachesLogin);
 
     std::unique_ptr<BackupTestDatabase> m_database;
     std::unique_ptr<QTemporaryDir> m_files;
@@ -87,7 +88,8 @@ void tst_InterruptedRestore::cleanup()
     shared.close();
 }
 
-QStringList tst_InterruptedRestore::start(const QString &program, const QString &folder, const QString &database)
+QStringList tst_InterruptedRestore::start(
+    const QString &program, const QString &folder, const QString &database, bool reachesLogin)
 {
     if (program == u"tallisk")
         return LeftoverFiles::settleAtStart({ folder });
@@ -95,19 +97,9 @@ QStringList tst_InterruptedRestore::start(const QString &program, const QString 
     SettingsFile::write(SettingsFile::pathIn(folder), { QString(), database, QString(), QString() });
     ScriptedPrompter prompter;
     // The login window, once it is up, is cancelled: the start is over by then.
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            QTest::keyClick(modal, Qt::Key_Escape);
-        }
-    });
-    timer->start();
+    if (reachesLogin)
+        WindowDriver::whenModal<QDialog>([](QDialog *login) { QTest::keyClick(login, Qt::Key_Escape); });
     Startup::Main();
-    if (timer->isActive())
-        timer->deleteLater();
     QStringList shown;
     for (const PromptRequest &message : prompter.messages())
         shown << message.text;
@@ -181,7 +173,7 @@ void tst_InterruptedRestore::nextStartFindsTheDatabaseWhole()
 
     const QString folder = m_database->folder();
     const QString live = QDir(folder).filePath(m_database->settings().database + u".db"_s);
-    const QStringList shown = start(program, folder, m_database->settings().database);
+    const QStringList shown = start(program, folder, m_database->settings().database, true);
 
     // The live name holds a whole database, the one the start says.
     QCOMPARE(marked(live), restored ? 0 : 1);
@@ -226,7 +218,7 @@ void tst_InterruptedRestore::startRefusesADatabaseLeftInPieces()
     QVERIFY(QFile::copy(source, kept));
     QVERIFY(QFile::copy(source, copy));
 
-    const QStringList shown = start(program, folder.path(), QString());
+    const QStringList shown = start(program, folder.path(), QString(), false);
 
     // Told in plain words, with the files that hold the data; nothing removed, nothing created.
     QCOMPARE(shown.size(), 1);
