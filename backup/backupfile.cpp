@@ -7,6 +7,7 @@
 #include <QStorageInfo>
 
 #include <filesystem>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,19 +121,28 @@ bool seal(const QString &path, const Progress &progress, QString *error)
         *error = u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
         return false;
     }
+    // The payload goes to the disk while it is read back and hashed (from the system's cache):
+    // the flush that sealing needs anyway then costs no time of its own.
+    std::thread flush([handle = file.handle()] { ::fdatasync(handle); });
     const qint64 total = file.size();
     Sha256 hash;
     qint64 done = 0;
+    bool read = true;
     while (done < total) {
         const QByteArray chunk = file.read(std::min(ChunkSize, total - done));
         if (chunk.isEmpty()) {
-            *error = u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
-            return false;
+            read = false;
+            break;
         }
         hash.add(chunk);
         done += chunk.size();
         if (progress)
             progress(done, total);
+    }
+    flush.join();
+    if (!read) {
+        *error = u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
+        return false;
     }
     file.close();
     return seal(path, total, hash.result(), error);
