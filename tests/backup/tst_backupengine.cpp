@@ -6,6 +6,7 @@
 #include "tests/backup/backuptestdatabase.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -188,6 +189,15 @@ void tst_BackupEngine::restoreBringsBackTheStateAtBackup()
 
     // The backup carries its checksum, and a backup checked against it says nothing more.
     QCOMPARE(BackupFile::sealOf(backupPath(u"x.dat"_s)), BackupFile::Seal::Present);
+    {
+        // The checksum is the payload's SHA-256 as any other tool computes it (here Qt's own).
+        QFile sealed(backupPath(u"x.dat"_s));
+        QVERIFY(sealed.open(QIODevice::ReadOnly));
+        const QByteArray whole = sealed.readAll();
+        const QByteArray payload = whole.first(whole.size() - BackupFile::TrailerSize);
+        QCOMPARE(whole.sliced(payload.size() + 32, 64),
+            QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex());
+    }
     QVERIFY2(tool->restore(backupPath(u"x.dat"_s), &error), qPrintable(error));
     QCOMPARE(m_database->snapshot(), atBackup);
     QVERIFY(!tool->notice().contains(BackupFile::unverifiedWarning()));
