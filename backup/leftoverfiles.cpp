@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -112,10 +111,10 @@ QStringList removeStale(const QStringList &folders)
             removeWithCompanions(path, &removed);
         QFile::remove(noteFile.absoluteFilePath());
     }
+    static const QRegularExpression companion(u"-(?:journal|wal|shm)$"_s);
     for (const QString &folder : folders) {
         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
         for (const QFileInfo &file : files) {
-            static const QRegularExpression companion(u"-(?:journal|wal|shm)$"_s);
             const QString copy = file.absoluteFilePath().remove(companion);
             if (RestoreSwap::processEnded(ownerOf(file.fileName(), true)) && !RestoreSwap::holdsData(copy)
                 && QFile::remove(file.absoluteFilePath()))
