@@ -1,6 +1,6 @@
 #include "backup/backupfile.h"
 
-#include "backup/streaminghash.h"
+#include "backup/sha256.h"
 
 #include <QFile>
 #include <QFileInfo>
