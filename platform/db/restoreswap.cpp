@@ -265,9 +265,11 @@ bool swap(const QString &copyPath, const QString &livePath, const QString &keptP
     }
     if (exchanged) {
         reached(Step::Exchanged);
-        // The copy's name now holds the replaced database. Should the rename fail, the plan stays,
-        // and the next start gives the replaced database its kept name.
-        if (std::rename(native(copyPath).constData(), native(keptPath).constData()) != 0) {
+        // The copy's name now holds the replaced database; it is never renamed over another file.
+        // Should the rename fail, the plan stays, and the next start gives it its kept name.
+        if (::renameat2(AT_FDCWD, native(copyPath).constData(), AT_FDCWD, native(keptPath).constData(),
+                RENAME_NOREPLACE)
+            != 0) {
             syncFolder(folder);
             return true;
         }
