@@ -324,11 +324,10 @@ Outcome settle(const QString &livePath)
         if (!processEnded(it.key()))
             continue;
         Plan plan;
-        if (!readPlan(it.value(), it.key(), &plan)) {
-            // Cut short while it was written: no name had changed yet.
-            QFile::remove(it.value());
+        // A plan that cannot be read (cut short as it was written, or damaged) says nothing of which
+        // file holds what: it and the copy are left as they are.
+        if (!readPlan(it.value(), it.key(), &plan))
             continue;
-        }
         const Outcome settled = settlePlan(plan, livePath);
         if (settled.kind == Outcome::Kind::InPieces)
             return settled;
