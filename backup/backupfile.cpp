@@ -1,10 +1,15 @@
 #include "backup/backupfile.h"
 
-#include <QCryptographicHash>
+#include "backup/sha256.h"
+
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 #include <filesystem>
+#include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +26,8 @@ struct Trailer
     BackupFile::Seal seal = BackupFile::Seal::Missing;
     qint64 payloadSize = 0;
     QByteArray digest; // lower-case hexadecimal
+    // No trailer, but the file ends in the first bytes of the marker (too few to be sure).
+    bool endsInMarkerStart = false;
 };
 
 bool isDigits(QByteArrayView text)
@@ -63,9 +70,36 @@ Trailer readTrailer(QFile &file)
             return trailer;
         }
     }
-    if (tail.contains(MarkerStem))
+    if (tail.contains(MarkerStem)) {
         trailer.seal = BackupFile::Seal::Damaged;
+        return trailer;
+    }
+    for (qsizetype n = MarkerStem.size() - 1; n > 0; --n) {
+        if (QByteArrayView(tail).endsWith(Marker.first(n))) {
+            trailer.endsInMarkerStart = true;
+            break;
+        }
+    }
     return trailer;
+}
+
+QString notAFile(const QString &path)
+{
+    return u"%1 不是文件（而是文件夹、管道或设备），不能用来恢复，数据库未被改动。"_s.arg(path);
+}
+
+// Why the payload of an unsealed file is not of the format; empty when it is.
+QString formatRefusal(QFile &in, const QString &path, const BackupFile::PayloadFormat &format, qint64 total)
+{
+    if (!in.seek(0))
+        return in.errorString();
+    const QByteArray first = in.read(std::min<qint64>(100, total));
+    if (!first.startsWith(format.head))
+        return u"文件 %1 不是本系统数据库的备份（格式不符），数据库未被改动。"_s.arg(path);
+    if (!format.end.isEmpty()
+        && (!in.seek(total - std::min<qint64>(total, format.end.size())) || in.read(format.end.size()) != format.end))
+        return u"备份文件 %1 不完整或已损坏：它的结尾不是完整备份应有的结尾，数据库未被改动。"_s.arg(path);
+    return format.sizeCheck ? format.sizeCheck(first, total) : QString();
 }
 
 } // namespace
@@ -83,26 +117,50 @@ Seal sealOf(const QString &path)
 bool seal(const QString &path, const Progress &progress, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
-        *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
         return false;
     }
+    // The payload goes to the disk while it is read back and hashed (from the system's cache):
+    // the flush that sealing needs anyway then costs no time of its own.
+    std::thread flush([handle = file.handle()] { ::fdatasync(handle); });
     const qint64 total = file.size();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     qint64 done = 0;
+    bool read = true;
     while (done < total) {
         const QByteArray chunk = file.read(std::min(ChunkSize, total - done));
         if (chunk.isEmpty()) {
-            *error = u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
-            return false;
+            read = false;
+            break;
         }
-        hash.addData(chunk);
+        hash.add(chunk);
         done += chunk.size();
         if (progress)
             progress(done, total);
     }
-    const QByteArray trailer = trailerFor(total, hash.result());
-    if (!file.seek(total) || file.write(trailer) != trailer.size() || !file.flush()
+    flush.join();
+    if (!read) {
+        *error = u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
+        return false;
+    }
+    file.close();
+    return seal(path, total, hash.result(), error);
+}
+
+bool seal(const QString &path, qint64 payloadSize, const QByteArray &digest, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() != payloadSize) {
+        *error = u"文件 %1 的长度与写入的不符。"_s.arg(path);
+        return false;
+    }
+    const QByteArray trailer = trailerFor(payloadSize, digest);
+    if (!file.seek(payloadSize) || file.write(trailer) != trailer.size() || !file.flush()
         || ::fsync(file.handle()) != 0) {
         *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
         return false;
@@ -110,12 +168,33 @@ bool seal(const QString &path, const Progress &progress, QString *error)
     return true;
 }
 
-bool copyChecked(
-    const QString &from, const QString &to, Seal *found, const Progress &progress, QString *error)
+QString fileRefusal(const QString &path)
 {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return u"找不到备份文件 %1。"_s.arg(path);
+    if (!info.isFile())
+        return notAFile(path);
+    return {};
+}
+
+bool copyChecked(const QString &from, const QString &to, const PayloadFormat &format, Seal *found,
+    const Progress &progress, QString *error)
+{
+    // Opening a pipe would wait for a writer, and a device may never end: neither is opened.
+    if (const QString refusal = fileRefusal(from); !refusal.isEmpty()) {
+        *error = refusal;
+        return false;
+    }
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
         *error = u"无法读取备份文件 %1：%2"_s.arg(from, in.errorString());
+        return false;
+    }
+    // What was opened is what was looked at: a name changed in between is noticed.
+    struct stat status {};
+    if (::fstat(in.handle(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        *error = notAFile(from);
         return false;
     }
     if (in.size() == 0) {
@@ -123,7 +202,10 @@ bool copyChecked(
         return false;
     }
     const Trailer trailer = readTrailer(in);
-    if (trailer.seal == Seal::Damaged) {
+    // A format with a fixed end never ends in the marker's first letters: such a file is a
+    // trailer cut short, not a backup made before the checksum.
+    const bool cutShort = trailer.seal == Seal::Missing && trailer.endsInMarkerStart && !format.end.isEmpty();
+    if (trailer.seal == Seal::Damaged || cutShort) {
         *error
             = u"备份文件 %1 已损坏：文件末尾的校验信息不完整或被改动（文件可能被截短或改写），数据库未被改动。"_s
                   .arg(from);
@@ -131,6 +213,24 @@ bool copyChecked(
     }
     *found = trailer.seal;
     const qint64 total = trailer.seal == Seal::Present ? trailer.payloadSize : in.size();
+
+    // An unsealed file is checked by what its first and last bytes say before a byte is copied: a
+    // large file that is no backup of this database is refused at once. (A sealed one is checked
+    // by its checksum: a byte changed in its head is told as damage.)
+    if (trailer.seal == Seal::Missing) {
+        if (const QString refusal = formatRefusal(in, from, format, total); !refusal.isEmpty()) {
+            *error = refusal;
+            return false;
+        }
+    }
+    const QStorageInfo storage(QFileInfo(to).absolutePath());
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < total) {
+        *error = u"磁盘空间不足：恢复需要在 %1 存放 %2 MB，那里只剩 %3 MB，数据库未被改动。"_s
+                     .arg(QFileInfo(to).absolutePath())
+                     .arg(double(total) / (1024.0 * 1024.0), 0, 'f', 1)
+                     .arg(double(storage.bytesAvailable()) / (1024.0 * 1024.0), 0, 'f', 1);
+        return false;
+    }
 
     QFile out(to);
     if (!createPrivate(out, error))
@@ -143,13 +243,13 @@ bool copyChecked(
     };
     if (!in.seek(0))
         return fail(u"无法读取备份文件 %1：%2"_s.arg(from, in.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     qint64 done = 0;
     while (done < total) {
         const QByteArray chunk = in.read(std::min(ChunkSize, total - done));
         if (chunk.isEmpty())
             return fail(u"无法读取备份文件 %1：%2"_s.arg(from, in.errorString()));
-        hash.addData(chunk);
+        hash.add(chunk);
         if (out.write(chunk) != chunk.size())
             return fail(u"无法写入文件 %1：%2"_s.arg(to, out.errorString()));
         done += chunk.size();

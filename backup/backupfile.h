@@ -42,13 +42,37 @@ Seal sealOf(const QString &path);
 
 // Appends the trailer for the file's whole present content and flushes the file to the disk.
 bool seal(const QString &path, const Progress &progress, QString *error);
+// Appends the trailer for a payload hashed while it was written (its length and raw SHA-256),
+// after checking that the file holds exactly that many bytes, and flushes the file to the disk.
+bool seal(const QString &path, qint64 payloadSize, const QByteArray &digest, QString *error);
+
+// What every payload of one kind of database looks like, for the checks made before a byte of it
+// is copied.
+struct PayloadFormat
+{
+    // Its first bytes.
+    QByteArray head;
+    // Its last bytes, where the format fixes them (empty: nothing known). A file without a whole
+    // trailer that ends in the first bytes of the trailer's marker instead is a trailer cut short.
+    QByteArray end;
+    // Checks the payload's size against what its first bytes (up to 100) say; the reason of a
+    // refusal, or empty.
+    std::function<QString(const QByteArray &first, qint64 size)> sizeCheck;
+};
+
+// Why path cannot be restored from before anything is read (it is missing, or it is a folder, a
+// pipe or a device); empty for a regular file.
+QString fileRefusal(const QString &path);
 
 // Copies the payload of the backup file from into the new file to (created owner-only; it must not
 // exist), hashing it on the way, and checks the hash against the trailer. Refused, with to removed
-// and the reason in *error, when from is empty or cannot be read, when its trailer is damaged or its
-// hash differs. *found says whether the file carried a trailer (Present) or none (Missing).
-bool copyChecked(
-    const QString &from, const QString &to, Seal *found, const Progress &progress, QString *error);
+// and the reason in *error, when from is not a regular file, is empty or cannot be read, when its
+// trailer is damaged or cut short, when its payload is not of the format given or not of the size
+// its head says, when the folder of to has not the room for it (these before anything is copied),
+// or when its hash differs. *found says whether the file carried a trailer (Present) or none
+// (Missing).
+bool copyChecked(const QString &from, const QString &to, const PayloadFormat &format, Seal *found,
+    const Progress &progress, QString *error);
 
 // Creates path as a new file open for writing, readable and writable by its owner only from its
 // creation; fails when the file exists.

@@ -1,5 +1,7 @@
 #include "backup/leftoverfiles.h"
 
+#include "platform/db/restoreswap.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -7,10 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-
-#include <cerrno>
-#include <csignal>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -38,12 +36,6 @@ qint64 ownerOf(const QString &fileName, bool narrow)
     return (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1)).toLongLong();
 }
 
-// Signal 0 only asks whether the process exists.
-bool processEnded(qint64 pid)
-{
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
-
 QString notePath(const QString &path)
 {
     const QByteArray key
@@ -54,6 +46,10 @@ QString notePath(const QString &path)
 
 void removeWithCompanions(const QString &path, QStringList *removed)
 {
+    // A restore's copy may hold the only copy of a database when the restore was killed in its
+    // swap: RestoreSwap settles it, nothing removes it here.
+    if (RestoreSwap::holdsData(path))
+        return;
     for (const QString &suffix : companionSuffixes()) {
         if (QFile::remove(path + suffix) && removed)
             removed->append(path + suffix);
@@ -106,7 +102,7 @@ QStringList removeStale(const QStringList &folders)
     const QFileInfoList noteFiles = notes.entryInfoList({ u"*.note"_s }, QDir::Files);
     for (const QFileInfo &noteFile : noteFiles) {
         const qint64 pid = noteFile.fileName().section(u'-', 0, 0).toLongLong();
-        if (!processEnded(pid))
+        if (!RestoreSwap::processEnded(pid))
             continue;
         QFile file(noteFile.absoluteFilePath());
         const QString path = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -115,14 +111,29 @@ QStringList removeStale(const QStringList &folders)
             removeWithCompanions(path, &removed);
         QFile::remove(noteFile.absoluteFilePath());
     }
+    static const QRegularExpression companion(u"-(?:journal|wal|shm)$"_s);
     for (const QString &folder : folders) {
         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
         for (const QFileInfo &file : files) {
-            if (processEnded(ownerOf(file.fileName(), true)) && QFile::remove(file.absoluteFilePath()))
+            const QString copy = file.absoluteFilePath().remove(companion);
+            if (RestoreSwap::processEnded(ownerOf(file.fileName(), true)) && !RestoreSwap::holdsData(copy)
+                && QFile::remove(file.absoluteFilePath()))
                 removed.append(file.absoluteFilePath());
         }
     }
     return removed;
+}
+
+QStringList settleAtStart(const QStringList &folders)
+{
+    QStringList messages;
+    for (const QString &folder : folders) {
+        const QList<RestoreSwap::Outcome> outcomes = RestoreSwap::settleFolder(folder);
+        for (const RestoreSwap::Outcome &outcome : outcomes)
+            messages << outcome.message();
+    }
+    removeStale(folders);
+    return messages;
 }
 
 } // namespace LeftoverFiles

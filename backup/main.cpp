@@ -20,8 +20,11 @@ int main(int argc, char *argv[])
     // The standard buttons of its boxes in Chinese, as in the main program.
     QtTranslations::installChinese();
 
-    // Temporary files of a backup or restore that was killed half-way hold a whole database.
-    LeftoverFiles::removeStale({ toolFolder() });
+    // A restore killed in its swap is finished or undone, and the operator told which; the other
+    // temporary files of a backup or restore that was killed half-way (each a whole database) go.
+    const QStringList settled = LeftoverFiles::settleAtStart({ toolFolder() });
+    for (const QString &message : settled)
+        Prompt::message(message, 48, u"系统提示"_s);
 
     auto *mainWindow = new Formmain;
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);

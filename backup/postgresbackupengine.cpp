@@ -2,6 +2,7 @@
 
 #include "backup/backupfile.h"
 #include "backup/leftoverfiles.h"
+#include "backup/streaminghash.h"
 #include "platform/db/sql.h"
 
 #include <QCollator>
@@ -45,6 +46,30 @@ QHash<QString, int> versionsFromCopy(const QByteArray &text)
             versions.insert(QString::fromUtf8(fields.at(0)), fields.at(1).toInt());
     }
     return versions;
+}
+
+// pg_dump's custom archive: a head naming the format ("PGDMP", the archive version's major, minor
+// and revision, the sizes of its integers and offsets, the format 1), and the zero length word
+// that closes the last block of data.
+QString archiveHeadRefusal(const QByteArray &head, qint64)
+{
+    const auto byte = [&head](int at) { return at < head.size() ? quint8(head.at(at)) : 0; };
+    const bool sized = [&] {
+        for (int at : { 8, 9 }) {
+            if (byte(at) < 1 || byte(at) > 8)
+                return false;
+        }
+        return true;
+    }();
+    if (byte(5) == 1 && sized && byte(10) == 1)
+        return {};
+    return u"这不是本系统数据库的备份（文件头不是 pg_dump 自定义格式的文件头），数据库未被改动。"_s;
+}
+
+const BackupFile::PayloadFormat &customArchiveFormat()
+{
+    static const BackupFile::PayloadFormat format { QByteArray("PGDMP"), QByteArray(5, '\0'), &archiveHeadRefusal };
+    return format;
 }
 
 } // namespace
@@ -171,7 +196,7 @@ QString PostgresBackupEngine::conninfoDatabase() const
 }
 
 void PostgresBackupEngine::runTool(const QString &name, const QStringList &arguments, const QString &failurePrefix,
-                                   Next next)
+                                   Next next, Sink sink)
 {
     auto *process = new QProcess(this);
     m_process = process;
@@ -188,6 +213,14 @@ void PostgresBackupEngine::runTool(const QString &name, const QStringList &argum
     connect(process, &QProcess::readyReadStandardError, this, [this, process] {
         takeErrorLines(process->readAllStandardError());
     });
+    // The sink's refusal, once given: the tool is stopped and the job fails with it.
+    auto sinkError = std::make_shared<QString>();
+    if (sink) {
+        connect(process, &QProcess::readyReadStandardOutput, this, [process, sink, sinkError] {
+            if (sinkError->isEmpty() && !sink(process->readAllStandardOutput(), sinkError.get()))
+                process->kill();
+        });
+    }
     connect(process, &QProcess::errorOccurred, this, [this, process, name](QProcess::ProcessError problem) {
         if (problem != QProcess::FailedToStart)
             return;
@@ -196,11 +229,19 @@ void PostgresBackupEngine::runTool(const QString &name, const QStringList &argum
         finish(false, u"无法启动 %1（请安装 PostgreSQL 客户端程序）。"_s.arg(name));
     });
     connect(process, &QProcess::finished, this,
-        [this, process, failurePrefix, next](int exitCode, QProcess::ExitStatus status) {
+        [this, process, failurePrefix, next, sink, sinkError](int exitCode, QProcess::ExitStatus status) {
             takeErrorLines(process->readAllStandardError() + "\n");
-            const QByteArray output = process->readAllStandardOutput();
+            QByteArray output = process->readAllStandardOutput();
             m_process = nullptr;
             process->deleteLater();
+            if (sink && sinkError->isEmpty() && !sink(output, sinkError.get()))
+                process->kill();
+            if (!sinkError->isEmpty()) {
+                finish(false, *sinkError);
+                return;
+            }
+            if (sink)
+                output.clear();
             if (status != QProcess::NormalExit || exitCode != 0) {
                 const QString reason = m_toolErrors.isEmpty() ? u"退出码 %1"_s.arg(exitCode) : m_toolErrors.join(u'\n');
                 finish(false, failurePrefix + reason);
@@ -261,17 +302,28 @@ void PostgresBackupEngine::startBackup(const QString &file)
     emit progressed(0, m_total);
 
     // A backup holds what the database holds, password hashes too: it is its owner's alone from the
-    // start (pg_dump writes into the file as it finds it).
+    // start (it is created so, and written into as it is).
     const QString temporary = file + u'.' + QString::number(QCoreApplication::applicationPid()) + u".part"_s;
     if (!takeScratch(temporary))
         return;
     m_progressMarker = u"dumping contents of table"_s;
+    // pg_dump writes to its standard output and the file is written here, hashed on the way: the
+    // seal needs no second pass over it. (The archive then carries no table of data offsets,
+    // as one written to a pipe never does; pg_restore reads it through either way.)
+    auto out = std::make_shared<QFile>(temporary);
+    if (!out->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        finish(false, u"无法写入文件 %1：%2"_s.arg(temporary, out->errorString()));
+        return;
+    }
+    auto hash = std::make_shared<StreamingHash>();
     runTool(u"pg_dump"_s,
-        connectionArguments() + QStringList { u"--format=custom"_s, u"--verbose"_s, u"--file="_s + temporary,
-                                      conninfoDatabase() },
-        u"pg_dump 出错：\n"_s, [this, temporary, file](const QByteArray &) {
-            runAside([temporary, file](QString *error) {
-                if (!BackupFile::seal(temporary, nullptr, error))
+        connectionArguments() + QStringList { u"--format=custom"_s, u"--verbose"_s, conninfoDatabase() },
+        u"pg_dump 出错：\n"_s,
+        [this, temporary, file, out, hash](const QByteArray &) {
+            out->close();
+            runAside([temporary, file, hash](QString *error) {
+                const qint64 size = hash->size();
+                if (!BackupFile::seal(temporary, size, hash->result(), error))
                     return false;
                 // In one step: until the rename the old file stays whole under its name.
                 if (BackupFile::replace(temporary, file, error))
@@ -279,6 +331,16 @@ void PostgresBackupEngine::startBackup(const QString &file)
                 *error = u"无法写入文件 %1：%2"_s.arg(file, *error);
                 return false;
             }, [this] { finish(true, {}); });
+        },
+        [out, hash, temporary](const QByteArray &piece, QString *error) {
+            if (piece.isEmpty())
+                return true;
+            if (out->write(piece) != piece.size()) {
+                *error = u"无法写入文件 %1：%2"_s.arg(temporary, out->errorString());
+                return false;
+            }
+            hash->add(piece);
+            return true;
         });
 }
 
@@ -286,8 +348,8 @@ void PostgresBackupEngine::startRestore(const QString &file)
 {
     if (!begin())
         return;
-    if (!QFileInfo(file).isFile()) {
-        finish(false, u"找不到备份文件 %1。"_s.arg(file));
+    if (const QString refusal = BackupFile::fileRefusal(file); !refusal.isEmpty()) {
+        finish(false, refusal);
         return;
     }
     m_progressMarker.clear();
@@ -301,7 +363,7 @@ void PostgresBackupEngine::startRestore(const QString &file)
     LeftoverFiles::note(copy);
     auto seal = std::make_shared<BackupFile::Seal>(BackupFile::Seal::Missing);
     runAside([this, file, copy, seal](QString *error) {
-        return BackupFile::copyChecked(file, copy, seal.get(),
+        return BackupFile::copyChecked(file, copy, customArchiveFormat(), seal.get(),
             [this](qint64 done, qint64 total) { reportProgress(done, total); }, error);
     }, [this, copy, seal] {
         if (*seal == BackupFile::Seal::Missing)

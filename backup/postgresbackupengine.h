@@ -8,8 +8,9 @@
 #include <functional>
 #include <memory>
 
-// PostgreSQL: a backup runs pg_dump (custom format) into an owner-only temporary file beside the
-// target, seals it with its checksum and renames it into place in one step; a restore copies the
+// PostgreSQL: a backup runs pg_dump (custom format) and writes what it prints into an owner-only
+// temporary file beside the target, hashing it on the way (on a thread of its own), then seals it
+// with its checksum and renames it into place in one step; a restore copies the
 // file's payload into an owner-only file in the temporary folder while checking its checksum, lists
 // that copy with pg_restore to validate it (this system's schema table and version), refuses while
 // other sessions use the database, and then runs pg_restore --clean --if-exists
@@ -39,13 +40,18 @@ public:
 
 private:
     using Next = std::function<void(const QByteArray &output)>;
+    // Takes the tool's standard output piece by piece as it comes; false with the reason stops the
+    // tool and fails the job.
+    using Sink = std::function<bool(const QByteArray &piece, QString *error)>;
 
     // The connection options the tools share (host, port, user, no password prompt).
     QStringList connectionArguments() const;
     QString conninfoDatabase() const;
     // Runs a tool; on success calls next with its standard output, on failure finishes the job
     // with failurePrefix and the tool's own reason.
-    void runTool(const QString &name, const QStringList &arguments, const QString &failurePrefix, Next next);
+    // With a sink, the output goes to it as it comes instead of to next.
+    void runTool(const QString &name, const QStringList &arguments, const QString &failurePrefix, Next next,
+        Sink sink = {});
     // Runs a count on a connection of its own to the database; on failure finishes the job.
     bool countOnServer(const QString &statement, qint64 *count);
     void restoreListed(const QString &file, const QByteArray &listing);

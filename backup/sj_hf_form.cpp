@@ -27,6 +27,9 @@ QString SJ_Hf_Form::chosenFile(const QString &folder, const QString &typed)
     const QString asTyped = FolderList::childPath(folder, typed.trimmed());
     if (QFileInfo(asTyped).isFile())
         return asTyped;
+    // A folder, a pipe or a device of the name is taken, to be refused as not a file.
+    if (!QFileInfo::exists(byRule) && QFileInfo::exists(asTyped))
+        return asTyped;
     return byRule;
 }
 
@@ -40,8 +43,8 @@ void SJ_Hf_Form::act()
         return;
     }
     const QString file = chosenFile(folder(), m_name->text());
-    if (!QFileInfo(file).isFile()) {
-        Prompt::message(u"找不到备份文件 %1。"_s.arg(file), 48, promptTitle());
+    if (const QString refusal = BackupFile::fileRefusal(file); !refusal.isEmpty()) {
+        Prompt::message(refusal, 48, promptTitle());
         return;
     }
     const QString database = BackupEngine::create(talliskSettings(), toolFolder())->databaseLabel();

@@ -2,6 +2,7 @@
 
 #include "backup/backupfile.h"
 #include "backup/leftoverfiles.h"
+#include "platform/db/restoreswap.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,9 +21,9 @@ namespace {
 class SqliteFile
 {
 public:
-    SqliteFile(const QString &path, int flags)
+    SqliteFile(const QString &path, int flags, const char *vfs = nullptr)
     {
-        m_status = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        m_status = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, vfs);
     }
     ~SqliteFile()
     {
@@ -52,11 +53,16 @@ public:
     // Every row of a query, each column as text.
     bool rows(const char *sql, QList<QStringList> *out, QString *error)
     {
+        if (rowsOf(m_db, sql, out))
+            return true;
+        *error = errorText();
+        return false;
+    }
+    static bool rowsOf(sqlite3 *db, const char *sql, QList<QStringList> *out)
+    {
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-            *error = errorText();
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
             return false;
-        }
         int status = SQLITE_ROW;
         while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
             QStringList row;
@@ -65,11 +71,7 @@ public:
             out->append(row);
         }
         sqlite3_finalize(statement);
-        if (status != SQLITE_DONE) {
-            *error = errorText();
-            return false;
-        }
-        return true;
+        return status == SQLITE_DONE;
     }
 
 private:
@@ -101,13 +103,9 @@ QString schemaRefusal(SqliteFile &file, bool checkVersions)
 // An SQLite file whose header names more pages than the file holds (or fewer) was cut short or
 // added to; an earlier version's backup carries no checksum, so this is the one sign of it that
 // the integrity check does not give. Empty when the length is right or the header says nothing.
-QString lengthRefusal(const QString &path)
+QString lengthRefusal(const QByteArray &header, qint64 size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return u"无法读取文件 %1：%2"_s.arg(path, file.errorString());
-    const QByteArray header = file.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+    if (header.size() < 100)
         return {};
     const auto number = [&header](int offset, int bytes) {
         quint64 value = 0;
@@ -120,20 +118,16 @@ QString lengthRefusal(const QString &path)
     // The page count is valid only while the change counter and the version it was written at agree.
     if (pages == 0 || number(24, 4) != number(92, 4))
         return {};
-    if (quint64(file.size()) == pageSize * pages)
+    if (quint64(size) == pageSize * pages)
         return {};
     return u"备份文件不完整或已损坏：长度与文件头记下的不符，数据库未被改动。"_s;
 }
 
-// The name under which a restore keeps the database it replaces: the time of the restore, and a
-// number when a file of that name exists already. Nothing is ever written over.
-QString keptPathFor(const QString &livePath)
+// The embedded database's payload: an SQLite file of the length its header gives.
+const BackupFile::PayloadFormat &sqliteFormat()
 {
-    const QString stem = livePath + u'.' + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
-    QString path = stem + u".bak"_s;
-    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
-        path = stem + u'-' + QString::number(n) + u".bak"_s;
-    return path;
+    static const BackupFile::PayloadFormat format { QByteArray("SQLite format 3\0", 16), {}, &lengthRefusal };
+    return format;
 }
 
 QString temporaryBeside(const QString &path, const QString &suffix)
@@ -230,17 +224,19 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
             return false;
         }
     }
+    // A read transaction on the source keeps one snapshot for the whole copy while the business
+    // program goes on writing to its write-ahead log.
+    if (!source.exec("begin; select count(*) from sqlite_master;", error)) {
+        LeftoverFiles::remove(temporary);
+        return false;
+    }
     bool ok = false;
     {
         SqliteFile target(temporary, SQLITE_OPEN_READWRITE);
-        if (!target.isOpen() || !target.exec("pragma user_version", error)) {
+        // Nothing of the target needs to last before it is whole: no journal, no flush at every
+        // step (it is flushed once, when it is sealed).
+        if (!target.isOpen() || !target.exec("pragma journal_mode = off; pragma synchronous = off", error)) {
             *error = u"无法写入文件 %1：%2"_s.arg(temporary, target.errorText());
-            LeftoverFiles::remove(temporary);
-            return false;
-        }
-        // A read transaction on the source keeps one snapshot for the whole copy while the
-        // business program goes on writing to its write-ahead log.
-        if (!source.exec("begin; select count(*) from sqlite_master;", error)) {
             LeftoverFiles::remove(temporary);
             return false;
         }
@@ -261,12 +257,14 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
             if (!ok)
                 *error = u"复制数据库时出错：%1"_s.arg(QString::fromUtf8(sqlite3_errstr(status)));
         }
-        source.exec("commit");
         // The copy stands alone: no write-ahead log beside it.
         if (ok && !target.exec("pragma journal_mode = delete", error))
             ok = false;
     }
-    // The checksum is taken from the finished, closed copy: the snapshot as it will be restored.
+    source.exec("commit");
+    // SQLite writes the copy's first page last, so the checksum is taken from the closed copy, read
+    // again from the system's cache: with the processor's SHA instructions that takes a fraction of
+    // the copy's time.
     if (ok)
         ok = BackupFile::seal(temporary, nullptr, error);
     if (ok && !BackupFile::replace(temporary, file, error)) {
@@ -282,8 +280,8 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
 
 bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, QString *notice)
 {
-    if (!QFileInfo(file).isFile()) {
-        *error = u"找不到备份文件 %1。"_s.arg(file);
+    if (const QString refusal = BackupFile::fileRefusal(file); !refusal.isEmpty()) {
+        *error = refusal;
         return false;
     }
     // The chosen file is copied beside the live database first, so the swap below is a rename
@@ -299,12 +297,11 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, 
     };
     BackupFile::Seal seal = BackupFile::Seal::Missing;
     QString reason;
-    if (!BackupFile::copyChecked(file, copyPath, &seal, [this](qint64 done, qint64 total) {
+    if (!BackupFile::copyChecked(file, copyPath, sqliteFormat(), &seal, [this](qint64 done, qint64 total) {
             reportProgress(done, total);
         }, &reason))
         return fail(reason);
-    if (const QString refusal = lengthRefusal(copyPath); !refusal.isEmpty())
-        return fail(refusal);
+    RestoreSwap::reached(RestoreSwap::Step::CopyWritten);
     {
         SqliteFile copy(copyPath, SQLITE_OPEN_READWRITE);
         if (!copy.isOpen())
@@ -319,6 +316,7 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, 
         if (!copy.exec("pragma journal_mode = delete", &reason))
             return fail(reason);
     }
+    RestoreSwap::reached(RestoreSwap::Step::CopyChecked);
     QStringList notices;
     if (seal == BackupFile::Seal::Missing)
         notices << BackupFile::unverifiedWarning();
@@ -342,19 +340,17 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, 
         && mode.value(0).value(0).compare(u"delete"_s, Qt::CaseInsensitive) == 0;
     if (!switched || !live.exec("begin exclusive", &reason))
         return fail(u"数据库 %1 正被其他程序使用（如正在运行的 Corvane），请先关闭它们再恢复。"_s.arg(m_livePath));
+    RestoreSwap::reached(RestoreSwap::Step::LiveLocked);
 
-    // Every replaced database is kept under a name of its own, owner-only like the live one.
-    const QString keptPath = keptPathFor(m_livePath);
+    // Every replaced database is kept under a name of its own, owner-only like the live one. The
+    // swap never leaves the live name without a whole database (see RestoreSwap).
+    const QString keptPath = RestoreSwap::keptPathFor(m_livePath);
     QFile::setPermissions(m_livePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!BackupFile::replace(m_livePath, keptPath, &reason))
-        return fail(u"无法保留原数据库为 %1：%2"_s.arg(keptPath, reason));
-    if (!BackupFile::replace(copyPath, m_livePath, &reason)) {
-        BackupFile::replace(keptPath, m_livePath, nullptr);
-        return fail(u"无法替换数据库 %1：%2"_s.arg(m_livePath, reason));
-    }
+    if (!RestoreSwap::swap(copyPath, m_livePath, keptPath, &reason))
+        return fail(u"无法替换数据库 %1：%2，数据库未被改动。"_s.arg(m_livePath, reason));
     live.exec("rollback");
     LeftoverFiles::forget(copyPath);
-    notices.prepend(u"原数据库已保留为 %1"_s.arg(keptPath));
+    notices.prepend(u"原数据库已保留为 %1"_s.arg(QFileInfo::exists(keptPath) ? keptPath : copyPath));
     *notice = notices.join(u'\n');
     return true;
 }

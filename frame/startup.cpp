@@ -7,6 +7,7 @@
 #include "frame/serversettingsdialog.h"
 #include "frame/splashwindow.h"
 #include "platform/db/database.h"
+#include "platform/db/restoreswap.h"
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
 #include "platform/ui/prompt.h"
@@ -24,6 +25,8 @@ namespace {
 int s_splashPause = 800;
 // Unique keys the last install left out because stored rows already break them.
 QStringList s_schemaReports;
+// How the start settled a restore that was killed half-way, for the operator.
+QString s_restoreReport;
 }
 
 namespace Startup {
@@ -47,6 +50,20 @@ bool OpenDatabase(QString *error, bool *schemaError)
         if (error)
             *error = message;
         return false;
+    }
+    s_restoreReport.clear();
+    if (settings.isEmbedded()) {
+        // A restore killed in its swap is finished or undone before the file is opened; one that
+        // left no database under the name stops the start with where the data is.
+        const RestoreSwap::Outcome restore = RestoreSwap::settle(Database::embeddedPath(settings, programFolder()));
+        if (restore.kind == RestoreSwap::Outcome::Kind::InPieces) {
+            if (error)
+                *error = restore.message();
+            if (schemaError)
+                *schemaError = true;
+            return false;
+        }
+        s_restoreReport = restore.message();
     }
     Database database = Database::open(settings, programFolder(), &message);
     if (!database.isOpen()) {
@@ -108,6 +125,8 @@ main_FRM *Main()
         QThread::msleep(s_splashPause);
     if (splash)
         splash->close();
+    if (!s_restoreReport.isEmpty())
+        Prompt::message(s_restoreReport, 48, Prompt::defaultTitle());
     if (!s_schemaReports.isEmpty()) {
         // Rows saved before codes were compared without regard to case and blanks are kept as they
         // are; the operator learns which ones to tidy, and the program works on meanwhile.

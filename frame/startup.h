@@ -10,7 +10,10 @@ namespace Startup {
 
 // Reads the settings file in the program's folder, builds DbConnectionString, opens the shared
 // connection and installs what the schema lacks. False with *error when the connection cannot
-// be opened; *schemaError tells a failed schema install apart from a failed connection.
+// be opened; *schemaError tells a database that cannot be used as it is (a failed schema install,
+// an embedded database that a killed restore left in pieces) apart from a failed connection. A
+// restore of the embedded database killed in its swap is finished or undone first
+// (RestoreSwap::settle), and the operator told which once the splash is gone.
 bool OpenDatabase(QString *error = nullptr, bool *schemaError = nullptr);
 
 // Runs the whole start sequence. Returns the main window when the operator has logged in, or

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-image-formats-plugins qt6-translations-l10n
-    libsodium-dev
+    libsodium-dev libssl-dev
     libx11-dev
     fonts-noto-cjk
     fonts-urw-base35

@@ -1,5 +1,7 @@
 #include "platform/db/database.h"
 
+#include "platform/db/restoreswap.h"
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +81,14 @@ Database Database::open(const ConnectionSettings &settings, const QString &progr
             return {};
         }
         const QString path = embeddedPath(settings, programDir);
+        // Where a restore left the database in pieces, a new empty file would hide the data.
+        if (const RestoreSwap::Outcome pieces { RestoreSwap::Outcome::Kind::InPieces, path, {},
+                RestoreSwap::piecesOf(path) };
+            !pieces.pieces.isEmpty()) {
+            if (error)
+                *error = pieces.message();
+            return {};
+        }
         const bool mayCreate = settings.database.isEmpty() && create == Create::Default;
         if (!mayCreate && !QFileInfo::exists(path)) {
             if (error)

@@ -25,7 +25,9 @@ public:
     //
     // The embedded name must be a plain file name. Only the default database is created when it is
     // missing (unless create is Never); a named database that does not exist is an error, so a
-    // mistyped name never starts the program on a new, empty file. Database files are owner-only.
+    // mistyped name never starts the program on a new, empty file; nor is one created where a
+    // restore left the database's data in other files (RestoreSwap::piecesOf), which *error
+    // names. Database files are owner-only.
     static Database open(const ConnectionSettings &settings, const QString &programDir, QString *error = nullptr,
                          Create create = Create::Default);
     // Opens (creating it owner-only if needed) an SQLite database file.

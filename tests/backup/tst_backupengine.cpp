@@ -6,6 +6,7 @@
 #include "tests/backup/backuptestdatabase.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +112,8 @@ private slots:
     void restoreRefusesWhileAnotherSessionUsesTheDatabase();
     void restoreRefusesADamagedBackup_data();
     void restoreRefusesADamagedBackup();
+    void restoreRefusesWhatCannotBeABackupBeforeCopying_data();
+    void restoreRefusesWhatCannotBeABackupBeforeCopying();
     void restoreOfABackupWithoutChecksumWarns();
     void filesWrittenAreOwnerOnlyFromTheStart();
     void leftoversOfAnEndedProcessAreRemoved();
@@ -185,6 +189,15 @@ void tst_BackupEngine::restoreBringsBackTheStateAtBackup()
 
     // The backup carries its checksum, and a backup checked against it says nothing more.
     QCOMPARE(BackupFile::sealOf(backupPath(u"x.dat"_s)), BackupFile::Seal::Present);
+    {
+        // The checksum is the payload's SHA-256 as any other tool computes it (here Qt's own).
+        QFile sealed(backupPath(u"x.dat"_s));
+        QVERIFY(sealed.open(QIODevice::ReadOnly));
+        const QByteArray whole = sealed.readAll();
+        const QByteArray payload = whole.first(whole.size() - BackupFile::TrailerSize);
+        QCOMPARE(whole.sliced(payload.size() + 32, 64),
+            QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex());
+    }
     QVERIFY2(tool->restore(backupPath(u"x.dat"_s), &error), qPrintable(error));
     QCOMPARE(m_database->snapshot(), atBackup);
     QVERIFY(!tool->notice().contains(BackupFile::unverifiedWarning()));
@@ -307,6 +320,10 @@ void tst_BackupEngine::restoreRefusesADamagedBackup_data()
     QTest::newRow("byte flipped in the recorded length") << u"flip"_s << u"length"_s << u"校验"_s;
     QTest::newRow("byte flipped at the end") << u"flip"_s << u"end"_s << u"校验"_s;
     QTest::newRow("cut by one byte") << u"cut"_s << u"one byte"_s << u"校验"_s;
+    // Cut inside the trailer's first marker: too few of its letters left to be recognised by them.
+    QTest::newRow("cut inside the checksum, 1 byte of it left") << u"cut"_s << u"seal+1"_s << u"损坏"_s;
+    QTest::newRow("cut inside the checksum, 4 bytes of it left") << u"cut"_s << u"seal+4"_s << u"损坏"_s;
+    QTest::newRow("cut inside the checksum, 6 bytes of it left") << u"cut"_s << u"seal+6"_s << u"损坏"_s;
     QTest::newRow("cut by the checksum and one byte") << u"cut"_s << u"checksum"_s << QString();
     QTest::newRow("cut to half") << u"cut"_s << u"half"_s << QString();
     QTest::newRow("empty file") << u"cut"_s << u"all"_s << u"空的"_s;
@@ -348,6 +365,7 @@ void tst_BackupEngine::restoreRefusesADamagedBackup()
     } else {
         backup.close();
         const qint64 left = where == u"one byte" ? size - 1
+            : where.startsWith(u"seal+")          ? checksumAt + where.mid(5).toInt()
             : where == u"checksum"                ? checksumAt - 1
             : where == u"half"                    ? size / 2
                                                   : 0;
@@ -366,6 +384,72 @@ void tst_BackupEngine::restoreRefusesADamagedBackup()
     QCOMPARE(leftovers(), QStringList());
     if (dynamic_cast<SqliteBackupEngine *>(tool.get()))
         QCOMPARE(QDir(m_database->folder()).entryList({ u"*.bak"_s }, QDir::Files), QStringList());
+}
+
+void tst_BackupEngine::restoreRefusesWhatCannotBeABackupBeforeCopying_data()
+{
+    QTest::addColumn<QString>("kind");
+    // A part of the reason given.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << u"folder"_s << u"不是文件"_s;
+    QTest::newRow("named pipe") << u"pipe"_s << u"不是文件"_s;
+    QTest::newRow("device") << u"device"_s << u"不是文件"_s;
+    QTest::newRow("2 GiB file that is no backup") << u"large"_s << u"不是本系统数据库的备份"_s;
+    QTest::newRow("2 GiB file with the head of the other kind of backup") << u"other head"_s
+                                                                          << u"不是本系统数据库的备份"_s;
+    QTest::newRow("2 GiB file with a head that says it is no database's backup") << u"wrong head"_s
+                                                                             << u"备份"_s;
+}
+
+void tst_BackupEngine::restoreRefusesWhatCannotBeABackupBeforeCopying()
+{
+    QFETCH_GLOBAL(TestDatabase::Backend, backend);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const bool sqlite = backend == TestDatabase::Backend::Sqlite;
+    QString file = backupPath(u"x.dat"_s);
+    if (kind == u"folder") {
+        QVERIFY(QDir(m_files->path()).mkdir(u"x.dat"_s));
+    } else if (kind == u"pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == u"device") {
+        file = u"/dev/zero"_s;
+    } else {
+        // Sparse: two gigabytes that take no room on the disk.
+        QFile large(file);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        if (kind == u"other head") {
+            large.write(sqlite ? QByteArray("PGDMP\x01\x0f\x00", 8) : QByteArray("SQLite format 3\0", 16));
+        } else if (kind == u"wrong head" && !sqlite) {
+            // The archive's name and then nothing: no version, no sizes, no format.
+            large.write("PGDMP");
+        } else if (kind == u"wrong head") {
+            // A header of 4096-byte pages that counts one page, as a valid one would: the file is
+            // two gigabytes too long.
+            QByteArray header("SQLite format 3\0", 16);
+            header += QByteArray("\x10\x00\x01\x01\x00\x40\x20\x20", 8);
+            header += QByteArray("\x00\x00\x00\x01\x00\x00\x00\x01", 8);
+            header += QByteArray(60, '\0');
+            header += QByteArray("\x00\x00\x00\x01\x00\x2e\x3f\x00", 8);
+            QCOMPARE(header.size(), 100);
+            large.write(header);
+        }
+        QVERIFY(large.resize(qint64(2) << 30));
+    }
+    QVERIFY(change());
+    const auto before = m_database->snapshot();
+
+    auto tool = engine();
+    QSignalSpy progress(tool.get(), &BackupEngine::progressed);
+    QString error;
+    QVERIFY(!tool->restore(file, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(!error.contains(u"找不到"_s), qPrintable(error));
+    QCOMPARE(m_database->snapshot(), before);
+    QCOMPARE(leftovers(), QStringList());
+    // Refused before anything was copied.
+    for (const QList<QVariant> &step : std::as_const(progress))
+        QCOMPARE(step.at(0).toLongLong(), 0);
 }
 
 void tst_BackupEngine::restoreOfABackupWithoutChecksumWarns()

@@ -133,6 +133,7 @@ void tst_TalliskWindows::restoreReadsTheFileChosen_data()
                                                    << u"x.DAT.dat"_s;
     QTest::newRow("picked file without extension") << QStringList { u"monday"_s } << u" monday "_s << u"monday"_s;
     QTest::newRow("nothing there names the backup file") << QStringList {} << u"y"_s << u"y.dat"_s;
+    QTest::newRow("a folder of the name is taken, to be refused") << QStringList { u"z/"_s } << u"z"_s << u"z"_s;
 }
 
 void tst_TalliskWindows::restoreReadsTheFileChosen()
@@ -142,6 +143,10 @@ void tst_TalliskWindows::restoreReadsTheFileChosen()
     QFETCH(QString, chosen);
     QTemporaryDir folder;
     for (const QString &name : std::as_const(files)) {
+        if (name.endsWith(u'/')) {
+            QVERIFY(QDir(folder.path()).mkdir(name.chopped(1)));
+            continue;
+        }
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -310,6 +315,15 @@ void tst_TalliskWindows::restoreAsksNamingDatabaseAndFile()
     QVERIFY(WindowDriver::click(restore, u"Cmd_export"_s));
     QCOMPARE(prompter.messages().size(), 1);
     QVERIFY(prompter.lastMessage().contains(u"tuesday.dat"_s));
+
+    // A folder of the name is told as not a file, not as missing, and nothing is asked.
+    QVERIFY(QDir(m_database->folder()).mkdir(u"wednesday.dat"_s));
+    QVERIFY(WindowDriver::type(restore, u"Text1"_s, u"wednesday"_s));
+    prompter.clear();
+    QVERIFY(WindowDriver::click(restore, u"Cmd_export"_s));
+    QCOMPARE(prompter.messages().size(), 1);
+    QCOMPARE(prompter.lastMessage(),
+        u"%1/wednesday.dat 不是文件（而是文件夹、管道或设备），不能用来恢复，数据库未被改动。"_s.arg(m_database->folder()));
 }
 
 void tst_TalliskWindows::newFolderIsMadeInTheCurrentOne()
