@@ -81,6 +81,8 @@ QString itemLine(const ReportItem &item)
             parts << a;
         if (item.wrap)
             parts << u"wrap"_s;
+        if (item.cut)
+            parts << u"cut"_s;
         break;
     }
     case ReportItemKind::Line:

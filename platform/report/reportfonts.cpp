@@ -38,6 +38,9 @@ QStringList standIns(const QString &face)
     static const QStringList palatino { u"P052"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s };
     static const QStringList mono { u"Liberation Mono"_s, u"Nimbus Mono PS"_s, u"DejaVu Sans Mono"_s, u"Noto Sans Mono CJK SC"_s };
     static const QStringList chancery { u"Z003"_s, u"URW Chancery L"_s, u"DejaVu Serif"_s };
+    // Nimbus Sans Narrow carries Arial Narrow's advances, as Nimbus Sans carries Arial's.
+    static const QStringList narrow { u"Nimbus Sans Narrow"_s, u"Liberation Sans Narrow"_s, u"DejaVu Sans Condensed"_s,
+        u"Liberation Sans"_s, u"DejaVu Sans"_s };
     static const QStringList heavy { u"Nimbus Sans Narrow"_s, u"DejaVu Sans Condensed"_s, u"DejaVu Sans"_s };
     static const QHash<QString, const QStringList *> table {
         { u"宋体"_s, &halfWidth },   { u"simsun"_s, &halfWidth },    { u"新宋体"_s, &halfWidth },
@@ -49,7 +52,7 @@ QStringList standIns(const QString &face)
         { u"幼圆"_s, &halfWidth },   { u"微软雅黑"_s, &hei },        { u"microsoftyahei"_s, &hei },
         { u"arial"_s, &sans },       { u"helvetica"_s, &sans },  { u"tahoma"_s, &sans },   { u"verdana"_s, &sans },
         { u"mssansserif"_s, &sans }, { u"microsoftsansserif"_s, &sans }, { u"system"_s, &sans },
-        { u"arialblack"_s, &sans },  { u"arialnarrow"_s, &sans },
+        { u"arialblack"_s, &sans },  { u"arialnarrow"_s, &narrow },
         { u"timesnewroman"_s, &serif }, { u"times"_s, &serif },  { u"msserif"_s, &serif }, { u"georgia"_s, &serif },
         { u"bookmanoldstyle"_s, &bookman }, { u"bookantiqua"_s, &palatino }, { u"palatinolinotype"_s, &palatino },
         { u"couriernew"_s, &mono },  { u"courier"_s, &mono },
@@ -77,7 +80,7 @@ std::optional<DesignMetrics> designMetrics(const QString &face)
         u"標楷體"_s, u"黑体"_s, u"simhei"_s, u"幼圆"_s };
     if (chinese.contains(f))
         return DesignMetrics { 220.0 / 256, 36.0 / 256 };
-    if (f == u"arial" || f == u"helvetica")
+    if (f == u"arial" || f == u"helvetica" || f == u"arialnarrow")
         return DesignMetrics { 1854.0 / 2048, 434.0 / 2048 };
     if (f == u"timesnewroman" || f == u"times")
         return DesignMetrics { 1825.0 / 2048, 443.0 / 2048 };

@@ -17,7 +17,7 @@ struct ReportItem;
 // 新宋体, 仿宋, 楷体, 黑体, 隶书, 幼圆, 細明體, whose Latin letters advance half an em and whose
 // Chinese characters a full em) in Noto Sans Mono CJK SC; Arial, Times New Roman and Courier New
 // in Liberation Sans/Serif/Mono, else their metric twins of the URW base fonts (Nimbus Sans,
-// Nimbus Roman, Nimbus Mono PS). Lines are spaced by the design face's line height (one em for
+// Nimbus Roman, Nimbus Mono PS); Arial Narrow in its twin Nimbus Sans Narrow. Lines are spaced by the design face's line height (one em for
 // the Chinese faces), not by the stand-in's (1.45 em for the Noto CJK faces), and the baseline
 // sits where the design face puts it.
 //

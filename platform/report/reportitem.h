@@ -26,6 +26,9 @@ struct ReportItem
     ReportFontStyle font;    // complete: the layout's defaults are filled in
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false;
+    // The text does not fit its box even at the smallest setting: what lies past the box's
+    // last line or edge does not print (the .xls carries the text whole).
+    bool cut = false;
 
     QColor foreground;      // invalid: black
     QColor background;      // invalid: transparent
