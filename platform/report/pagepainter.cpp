@@ -22,7 +22,7 @@ void PagePainter::paint(QPainter *painter, const ReportPage &page, qreal scale, 
             if (item.cut) {
                 painter->save();
                 const qreal descent = 0.15 * ReportFonts::lineHeight(item.font);
-                painter->setClipRect(QRectF(item.rect).adjusted(0, -descent, 0, descent), Qt::IntersectClip);
+                painter->setClipRect(QRectF(item.textBox()).adjusted(0, -descent, 0, descent), Qt::IntersectClip);
             }
             ReportFonts::drawText(painter, item);
             if (item.cut)

@@ -363,8 +363,10 @@ void Run::setTextsApart(const ReportSection &section)
             const QRect other = m_controls.at(b).control->rect;
             const int otherRight = other.left() + other.width();
             const int otherBottom = other.top() + other.height();
-            const int rows = overlap(box.top(), bottom, other.top(), otherBottom);
-            if (rows * 2 > std::min(box.height(), other.height())) {
+            const int rows = overlap(box.top(), box.top() + box.height(), other.top(), otherBottom);
+            const int columns = overlap(box.left(), box.left() + box.width(), other.left(), otherRight);
+            const bool stacked = columns * 2 >= std::min(box.width(), other.width());
+            if (!stacked && rows * 2 > std::min(box.height(), other.height())) {
                 // A shared edge: the middle between the two edges, the clearance either side.
                 if (std::abs(otherRight - box.left()) <= s_sharedEdge)
                     left = std::max(left, (otherRight + box.left()) / 2 + s_textClearance);
@@ -373,8 +375,7 @@ void Run::setTextsApart(const ReportSection &section)
                 continue;
             }
             // A neighbour across most of the text's width in its top or bottom part.
-            const int columns = overlap(box.left(), box.left() + box.width(), other.left(), otherRight);
-            if (columns * 2 < std::min(box.width(), other.width()))
+            if (!stacked)
                 continue;
             if (other.top() <= box.top() + s_sharedEdge && otherBottom > box.top() && otherBottom < bottom
                 && !(control.alignment & Qt::AlignTop))
@@ -558,7 +559,9 @@ QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantLi
         case ReportControlKind::Label:
         case ReportControlKind::Field: {
             item.kind = ReportItemKind::Text;
-            item.rect = state.setIn;
+            item.clearance = QMargins(state.setIn.left() - control.rect.left(), state.setIn.top() - control.rect.top(),
+                control.rect.left() + control.rect.width() - state.setIn.left() - state.setIn.width(),
+                control.rect.top() + control.rect.height() - state.setIn.top() - state.setIn.height());
             item.alignment = control.alignment;
             item.wrap = control.wrap || control.canGrow;
             item.font = control.font;

@@ -300,11 +300,12 @@ template<typename Draw>
 void setLines(const ReportItem &item, const Face &face, Draw draw)
 {
     const qreal stretch = item.font.stretch / 100.0;
-    const qreal width = item.rect.width() / stretch;
-    const int room = roomFor(face, item.rect.height());
+    const QRect box = item.textBox();
+    const qreal width = box.width() / stretch;
+    const int room = roomFor(face, box.height());
     const qreal advance = isSimple(item.text) ? face.width(item.text) : -1;
     if (advance >= 0 && (!item.wrap || advance <= width + 0.5)) {
-        const qreal top = verticalOffset(item.alignment, item.rect.height(), face.lineHeight);
+        const qreal top = verticalOffset(item.alignment, box.height(), face.lineHeight);
         draw(nullptr, horizontalOffset(item.alignment, width, advance), top, advance);
         return;
     }
@@ -312,7 +313,7 @@ void setLines(const ReportItem &item, const Face &face, Draw draw)
     const bool justify = (item.alignment & Qt::AlignJustify) && !(item.alignment & (Qt::AlignHCenter | Qt::AlignRight));
     const Lines lines = layOut(layout, face, item.text, item.wrap, width, justify);
     const int shown = std::min(lines.count, room);
-    const qreal top = verticalOffset(item.alignment, item.rect.height(), shown * face.lineHeight);
+    const qreal top = verticalOffset(item.alignment, box.height(), shown * face.lineHeight);
     for (int i = 0; i < shown; ++i) {
         QTextLine line = layout.lineAt(i);
         const bool justified = justify && i + 1 < lines.count;
@@ -386,8 +387,9 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
     item->wrap = designedToWrap || grow;
     if (item->text.isEmpty())
         return true;
-    const qreal width = item->rect.width();
-    const qreal height = item->rect.height();
+    const QRect box = item->textBox();
+    const qreal width = box.width();
+    const qreal height = box.height();
     ReportFontStyle style = item->font;
     style.stretch = 100;
     // The common case first: one line that fits as designed.
@@ -405,8 +407,8 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
         item->wrap = wrap || designedToWrap;
         if (grow) {
             const int needed = int(std::ceil(lines * face.lineHeight));
-            if (needed > item->rect.height())
-                item->rect.setHeight(needed);
+            if (needed > item->textBox().height())
+                item->rect.setHeight(needed + item->clearance.top() + item->clearance.bottom());
         }
         return true;
     };
@@ -453,8 +455,9 @@ QRectF ReportFonts::textRect(const ReportItem &item)
     const qreal stretch = item.font.stretch / 100.0;
     const Face &face = faceOf(item.font);
     QRectF covered;
+    const QRect box = item.textBox();
     setLines(item, face, [&](QTextLine *, qreal x, qreal y, qreal lineWidth) {
-        covered |= QRectF(item.rect.left() + x * stretch, item.rect.top() + y, lineWidth * stretch, face.lineHeight);
+        covered |= QRectF(box.left() + x * stretch, box.top() + y, lineWidth * stretch, face.lineHeight);
     });
     return covered;
 }
@@ -465,8 +468,9 @@ bool ReportFonts::fits(const ReportItem &item)
         return true;
     const Face &face = faceOf(item.font);
     const qreal stretch = item.font.stretch / 100.0;
-    const Lines lines = measure(face, item.text, item.wrap, item.rect.width() / stretch);
-    return lines.widest * stretch <= item.rect.width() + 0.5 && lines.count <= roomFor(face, item.rect.height());
+    const QRect box = item.textBox();
+    const Lines lines = measure(face, item.text, item.wrap, box.width() / stretch);
+    return lines.widest * stretch <= box.width() + 0.5 && lines.count <= roomFor(face, box.height());
 }
 
 void ReportFonts::drawText(QPainter *painter, const ReportItem &item)
@@ -477,7 +481,7 @@ void ReportFonts::drawText(QPainter *painter, const ReportItem &item)
     const qreal stretch = item.font.stretch / 100.0;
     painter->setFont(face.font);
     const bool transformed = stretch != 1.0;
-    QPointF origin = item.rect.topLeft();
+    QPointF origin = item.textBox().topLeft();
     if (transformed) {
         painter->save();
         painter->translate(origin);

@@ -102,7 +102,7 @@ QVariant realisticValue(QString name, const QString &format, const QDate &date)
         // goods
         { u"cpmc"_s, s_goods }, { u"yw_cpmc"_s, s_goods }, { u"ywmc"_s, s_goods }, { u"bg_cpmc"_s, s_goodsChinese },
         { u"zwmc"_s, s_goodsChinese }, { u"cpgg"_s, u"30X40CM"_s }, { u"gg"_s, u"30X40CM"_s },
-        { u"cpbh"_s, u"EH-PF3040"_s }, { u"cpbm"_s, u"4414009000"_s }, { u"hgbm"_s, u"4414009000"_s },
+        { u"cpbh"_s, u"EH-PF3040"_s }, { u"hyd"_s, u"NINGBO, ZHEJIANG, CHINA"_s }, { u"cpbm"_s, u"4414009000"_s }, { u"hgbm"_s, u"4414009000"_s },
         { u"bizh"_s, u"USD"_s }, { u"xh"_s, 12 }, { u"ht_bizh"_s, u"USD"_s }, { u"g_bizh"_s, u"USD"_s },
         { u"ht_dw"_s, u"PCS"_s }, { u"g_dw"_s, u"PCS"_s }, { u"dw"_s, u"PCS"_s }, { u"b_zdw"_s, u"CTNS"_s },
         // numbers
@@ -291,7 +291,7 @@ QList<QRectF> printedInkOf(const ReportItem &item)
     QList<QRectF> runs = inkOf(item);
     if (item.cut) {
         for (QRectF &run : runs)
-            run = run & QRectF(item.rect).adjusted(0, -0.15 * ReportFonts::lineHeight(item.font), 0, 0.15 * ReportFonts::lineHeight(item.font));
+            run = run & QRectF(item.textBox()).adjusted(0, -0.15 * ReportFonts::lineHeight(item.font), 0, 0.15 * ReportFonts::lineHeight(item.font));
     }
     return runs;
 }
@@ -374,7 +374,7 @@ QStringList faultsOf(const Printed &printed, const ReportLayout &layout, Length 
                 continue;
             if (!ReportFonts::fits(item) && (length == Length::Real || !item.cut || document.unfitted.isEmpty())) {
                 int lines = 0;
-                const qreal width = ReportFonts::textWidth(item.text, item.font, item.wrap, item.rect.width(), &lines);
+                const qreal width = ReportFonts::textWidth(item.text, item.font, item.wrap, item.textBox().width(), &lines);
                 faults << u"page %1: %2 is cut%7: it needs %3 twips and %4 lines at %5 pt %6 %%"_s.arg(p + 1)
                               .arg(where(item))
                               .arg(qCeil(width))
@@ -464,6 +464,15 @@ bool hasDate(const ReportLayout &layout)
     return false;
 }
 
+std::optional<ReportLayout> loadLayout(const QString &relativePath)
+{
+    ReportLayoutLoader loader({ layoutsFolder() });
+    std::optional<ReportLayout> layout = loader.loadFile(layoutsFolder() + u'/' + relativePath);
+    if (!layout)
+        qWarning("%s", qPrintable(loader.error().toString()));
+    return layout;
+}
+
 ReportItem textItem(const QString &text, const QString &face, qreal points, const QSize &box, Qt::Alignment alignment = {})
 {
     ReportItem item;
@@ -482,6 +491,66 @@ class tst_LayoutFit : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // What readers of the printed documents found, one row each: printed with the values that
+    // showed it, the page holds no fault a reader sees; where a value cannot print whole, the
+    // print names it.
+    void readerCases_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QVariantHash>("values");
+        QTest::addColumn<QStringList>("unfitted");
+        const QString tenor = u"AT 90 DAYS AFTER SIGHT"_s;
+        QTest::newRow("1 tenor beside its caption: YY_Hp_rPT")
+            << u"docprint/YY_Hp_rPT.layout"_s << QVariantHash { { u"xyzlb"_s, tenor } } << QStringList();
+        QTest::newRow("1 tenor beside its caption: YY_EnHp_Rpt")
+            << u"docprint/YY_EnHp_Rpt.layout"_s << QVariantHash { { u"xyzlb"_s, tenor } } << QStringList();
+        QTest::newRow("2 remark under the H.S. code: Sys_Cpzlb_rpt")
+            << u"masterdata/Sys_Cpzlb_rpt.layout"_s
+            << QVariantHash { { u"bacp"_s, u"4414009000"_s }, { u"beizhu"_s, u"FRAGILE, KEEP DRY, 6 PER CTN"_s } }
+            << QStringList();
+        for (const char *layout : { "docprint/yy_DjFp_Rpt.layout", "docprint/YY_ENfp_Rpt.layout",
+                 "docprint/YY_BzZx_Rpt.layout", "docprint/YY_EnZxD_Rpt.layout" }) {
+            QTest::addRow("3 company heading beside the logo: %s", layout)
+                << QString::fromLatin1(layout) << QVariantHash { { u"e_gsmc"_s, s_company } } << QStringList();
+        }
+        const QVariantHash goods { { u"cpmc"_s, s_goods }, { u"gg"_s, u"30X40CM"_s }, { u"xh"_s, 12 } };
+        for (const char *layout : { "docprint/YY_EnZxD_Rpt.layout", "docprint/YY_sp_CkZy_rptB.layout",
+                 "verification/YY_ZsQk_TjB_Rpt.layout", "verification/YY_ZsQk_TjB_RptB.layout",
+                 "docprint/YY_Sp_CkZy_Rpt.layout", "docprint/yy_DjFp_Rpt.layout", "docprint/YY_ENfp_Rpt.layout" }) {
+            QTest::addRow("4 neighbouring columns apart: %s", layout) << QString::fromLatin1(layout) << goods << QStringList();
+        }
+        for (const char *layout : { "docprint/yy_BgD_rPt.layout", "docprint/YY_BGD_TsZy_RpT.layout", "docprint/YY_MXD_rpt.layout" })
+            QTest::addRow("5 no rule through text: %s", layout) << QString::fromLatin1(layout) << QVariantHash() << QStringList();
+        QTest::newRow("6 four lines in a box of one: yy_CgHt_RPT")
+            << u"contracts/yy_CgHt_RPT.layout"_s
+            << QVariantHash { { u"ysbz"_s, u"1. AS PER SAMPLE\n2. NO SCRATCHES\n3. GLASS WHOLE\n4. CARTONS DRY"_s } }
+            << QStringList { u"验收标准"_s };
+        for (const char *layout : { "docprint/yy_BgD_rPt.layout", "docprint/YY_BGD_TsZy_RpT.layout", "docprint/YY_FormA_rpt.layout",
+                 "docprint/YY_Sp_CkZy_Rpt.layout", "docprint/yy_BjD_rpT.layout", "shipping/CY_DCD_Nyk_Rpt.layout",
+                 "shipping/CY_Dcd_WanHai_Rpt.layout" }) {
+            QTest::addRow("7 key values at 8 points or more: %s", layout)
+                << QString::fromLatin1(layout) << QVariantHash { { u"cpmc"_s, s_goods } } << QStringList();
+        }
+    }
+
+    void readerCases()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QVariantHash, values);
+        QFETCH(QStringList, unfitted);
+        const std::optional<ReportLayout> loaded = loadLayout(layout);
+        QVERIFY(loaded);
+        const Printed printed = printRealistic(*loaded, { .values = values });
+        QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+        if (const QString folder = qEnvironmentVariable("CORVANE_LAYOUT_PDF"); !folder.isEmpty())
+            ReportPdfWriter::write(printed.document,
+                u"%1/case %2.pdf"_s.arg(folder, QString::fromUtf8(QTest::currentDataTag()).replace(u'/', u'_')), nullptr);
+        // Names of values that cannot print whole are told, not counted as faults.
+        const QStringList faults = faultsOf(printed, *loaded, unfitted.isEmpty() ? Length::Real : Length::Twice);
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+        QCOMPARE(printed.document.unfitted, unfitted);
+    }
+
     // The Chinese design faces set Latin letters half an em and Chinese characters a full em
     // wide, lines one em apart; Arial, Times New Roman and Courier New keep their own advances.
     void designMetrics_data()
@@ -569,6 +638,106 @@ private Q_SLOTS:
         const QRectF covered = ReportFonts::textRect(item);
         QVERIFY2(QRectF(item.rect).adjusted(-0.5, -0.5, 0.5, 0.5 + 0.1 * ReportFonts::lineHeight(item.font)).contains(covered),
             qPrintable(u"%1,%2 %3x%4"_s.arg(covered.x()).arg(covered.y()).arg(covered.width()).arg(covered.height())));
+    }
+
+    // Texts of neighbouring boxes, and a text and the rule along its box, stand apart on paper
+    // whatever they hold; a text sharing a cell with a neighbour keeps to the rest of the cell.
+    void textsStandApart_data()
+    {
+        QTest::addColumn<QString>("controls");
+        QTest::addColumn<QVariantHash>("values");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("within"); // where the control's text prints
+        QTest::newRow("values filling boxes that share an edge")
+            << u"field cpmc 0 0 1500 260 column=cpmc\nfield gg 1500 0 1500 260 column=gg"_s
+            << QVariantHash { { u"cpmc"_s, s_goods }, { u"gg"_s, u"30X40CM"_s } } << u"cpmc"_s << QRect(0, 0, 1480, 300);
+        QTest::newRow("right-aligned value against a left-aligned one")
+            << u"field je 0 0 1000 260 column=je align=right\nfield bizh 1000 0 600 260 column=bizh"_s
+            << QVariantHash { { u"je"_s, u"1234567.89"_s }, { u"bizh"_s, u"USD"_s } } << u"bizh"_s << QRect(1020, 0, 580, 300);
+        QTest::newRow("item number on the rule of its column")
+            << u"line 0 0 0 300\nfield xh 0 20 600 260 column=xh"_s << QVariantHash { { u"xh"_s, 12 } } << u"xh"_s
+            << QRect(20, 0, 580, 300);
+        QTest::newRow("bottom-aligned remark under a code in one cell")
+            << u"field bacp 0 45 1910 240 column=bacp\nfield beizhu 0 0 1910 520 column=beizhu valign=bottom"_s
+            << QVariantHash { { u"bacp"_s, u"4414009000"_s }, { u"beizhu"_s, u"FRAGILE, KEEP DRY, SIX PIECES A CARTON, NO HOOKS"_s } }
+            << u"beizhu"_s << QRect(0, 280, 1910, 245); // a descent may reach a tenth of a line out
+        QTest::newRow("centred remark above a code in one cell")
+            << u"field bacp 0 280 1910 240 column=bacp\nfield beizhu 0 0 1910 520 column=beizhu valign=middle"_s
+            << QVariantHash { { u"bacp"_s, u"4414009000"_s }, { u"beizhu"_s, u"FRAGILE, KEEP DRY, SIX PIECES A CARTON, NO HOOKS"_s } }
+            << u"beizhu"_s << QRect(0, 0, 1910, 280);
+        QTest::newRow("a background keeps its whole box")
+            << u"label Band 0 0 3000 260 text=\"TOTAL\" background=#eeeeee\nfield je 3000 0 1000 260 column=je"_s
+            << QVariantHash { { u"je"_s, u"1234567.89"_s } } << u"Band"_s << QRect(0, 0, 3000, 300);
+    }
+
+    void textsStandApart()
+    {
+        QFETCH(QString, controls);
+        QFETCH(QVariantHash, values);
+        QFETCH(QString, control);
+        QFETCH(QRect, within);
+        ReportLayoutLoader loader;
+        const std::optional<ReportLayout> layout = loader.parse(
+            u"[report]\nmargins = 0\nfont = \"宋体\" 9\n[detail]\nheight = 600\n"_s + controls + u'\n', u"inline.layout"_s);
+        QVERIFY2(layout, qPrintable(loader.error().toString()));
+        PrintOptions options { .length = Length::Twice, .values = values };
+        const Printed printed = printRealistic(*layout, options);
+        QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+        const QStringList faults = faultsOf(printed, *layout, Length::Twice);
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+        const ReportItem *item = nullptr;
+        QVERIFY(!printed.document.pages.isEmpty());
+        for (const ReportItem &candidate : printed.document.pages.first().items) {
+            if (candidate.name == control && !item)
+                item = &candidate; // the first row's
+        }
+        QVERIFY(item);
+        const QRectF ink = ReportFonts::textRect(*item);
+        QVERIFY2(QRectF(within).adjusted(-0.5, -0.5, 0.5, 0.5).contains(ink),
+            qPrintable(u"%1,%2 %3x%4 in %5"_s.arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height()).arg(where(*item))));
+        if (control == u"Band")
+            QCOMPARE(item->textBox(), within.adjusted(0, 0, 0, -40));
+    }
+
+    // A value that cannot print whole even at the smallest setting prints as far as its box
+    // holds it, is marked cut and named for the operator: by its caption, else by the caption
+    // printed beside it, else by its column's heading.
+    void valuesThatCannotPrintWholeAreNamed_data()
+    {
+        QTest::addColumn<QString>("controls");
+        QTest::addColumn<QStringList>("unfitted");
+        QTest::newRow("its caption") << u"field ysbz 1000 0 3000 260 column=ysbz caption=\"验收标准\""_s
+                                     << QStringList { u"验收标准"_s };
+        QTest::newRow("the caption beside it")
+            << u"label Caption 0 0 1000 260 text=\"验收标准：\"\nfield ysbz 1000 0 3000 260 column=ysbz"_s
+            << QStringList { u"验收标准"_s };
+        QTest::newRow("its column's heading")
+            << u"[pageHeader]\nheight = 300\nlabel Heading 900 0 3200 260 text=\"验收标准\"\n[detail]\nheight = 600\nfield ysbz 1000 0 3000 260 column=ysbz"_s
+            << QStringList { u"验收标准"_s };
+        QTest::newRow("nothing beside it: its column") << u"field ysbz 1000 0 3000 260 column=ysbz"_s << QStringList { u"ysbz"_s };
+    }
+
+    void valuesThatCannotPrintWholeAreNamed()
+    {
+        QFETCH(QString, controls);
+        QFETCH(QStringList, unfitted);
+        ReportLayoutLoader loader;
+        const QString detail = controls.startsWith(u'[') ? QString() : u"[detail]\nheight = 600\n"_s;
+        const std::optional<ReportLayout> layout = loader.parse(
+            u"[report]\nmargins = 0\nfont = \"宋体\" 9\n"_s + detail + controls + u'\n', u"inline.layout"_s);
+        QVERIFY2(layout, qPrintable(loader.error().toString()));
+        const QString fourLines = u"1. AS PER SAMPLE\n2. NO SCRATCHES\n3. GLASS WHOLE\n4. CARTONS DRY"_s;
+        const Printed printed = printRealistic(*layout, { .values = { { u"ysbz"_s, fourLines } } });
+        QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+        QCOMPARE(printed.document.unfitted, unfitted);
+        QVERIFY(!printed.document.pages.isEmpty());
+        for (const ReportItem &item : printed.document.pages.first().items) {
+            if (item.name == u"ysbz") {
+                QVERIFY(item.cut);
+                QCOMPARE(item.text, fourLines); // whole in the page model, for the .xls
+            }
+        }
+        QVERIFY2(faultsOf(printed, *layout, Length::Twice).isEmpty(), qPrintable(faultsOf(printed, *layout, Length::Twice).join(u'\n')));
     }
 
     // A growing text keeps its size and takes the height of its lines.
