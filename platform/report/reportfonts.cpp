@@ -420,7 +420,9 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
         return stretch >= ReportFonts::s_minimumStretch ? stretch : 0;
     };
     const qreal designed = style.pointSize;
-    const qreal smallest = std::max(4.0, designed / 2);
+    // Smaller than 6 points a value is no longer read on paper: what does not fit there is told
+    // to the operator instead (a text designed smaller keeps its size).
+    const qreal smallest = std::max(std::min(designed, s_smallestPoints), designed / 2);
     for (qreal points = designed;; points = std::max(smallest, points - 0.5)) {
         style.pointSize = points;
         const Face &face = faceOf(style);

@@ -23,12 +23,14 @@ struct ReportItem;
 //
 // Fitting: a text that does not fit its box at its size is first condensed horizontally
 // (stretch) down to 70 %, then broken into lines where the box has room for more than one, then
-// set smaller (down to half its size, not below 4 points); a text designed to wrap is broken into
+// set smaller (down to half its size, not below 6 points); a text designed to wrap is broken into
 // lines first. Needs a QGuiApplication.
 class ReportFonts
 {
 public:
     static constexpr int s_minimumStretch = 70;
+    // The smallest size fitting sets a text at (a text designed smaller keeps its size).
+    static constexpr qreal s_smallestPoints = 6;
 
     // The installed family used for face: the face itself when installed, else the first
     // installed of its stand-ins (see above; Hei and other faces: Noto Sans CJK SC; Bookman Old

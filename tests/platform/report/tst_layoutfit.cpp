@@ -115,7 +115,7 @@ QVariant realisticValue(QString name, const QString &format, const QDate &date)
         { u"bxje"_s, u"10"_s }, { u"yyqx"_s, u"3"_s },
         // containers: how many of each size, their numbers and seals
         { u"escg"_s, u"2"_s }, { u"sscg"_s, u"2"_s }, { u"sschg"_s, u"2"_s }, { u"sswcg"_s, u"2"_s },
-        { u"gfh"_s, u"TGHU8812345/CN0402318"_s },
+        { u"gfh"_s, u"TGHU8812345/CN0402318"_s }, { u"zjsb"_s, u"是"_s },
         // the amount in words
         { u"talau"_s, s_quantities }, { u"ywje"_s, u"USD  "_s + s_words }, { u"talam"_s, u"SAY USD  "_s + s_words },
         { u"zwje"_s, s_capitals },
@@ -381,7 +381,7 @@ QStringList faultsOf(const Printed &printed, const ReportLayout &layout, Length 
                               .arg(lines)
                               .arg(item.font.pointSize)
                               .arg(item.font.stretch)
-                              .arg(item.cut ? u" and not named"_s : QString());
+                              .arg(length == Length::Twice ? u" and not named"_s : QString());
             }
             const qreal designed = sizes.value(item.name.toLower(), item.font.pointSize);
             if (length == Length::Real && item.font.pointSize < std::min(8.0, designed) && printed.known.contains(item.name.toLower()))
@@ -738,6 +738,32 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(faultsOf(printed, *layout, Length::Twice).isEmpty(), qPrintable(faultsOf(printed, *layout, Length::Twice).join(u'\n')));
+    }
+
+    // Below 6 points a value is not read on paper: fitting stops there (a text designed smaller
+    // keeps its size) and tells that the text does not fit.
+    void smallestSize_data()
+    {
+        QTest::addColumn<qreal>("designed");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<qreal>("points");
+        QTest::newRow("three lines in a box of two at 9 points") << 9.0 << QSize(1500, 380) << true << 6.5;
+        QTest::newRow("three lines in a box of one at 9 points") << 9.0 << QSize(1500, 260) << false << 6.0;
+        QTest::newRow("three lines at 14 points in a box of one") << 14.0 << QSize(3000, 300) << false << 7.0;
+        QTest::newRow("designed at 5 points") << 5.0 << QSize(1500, 100) << false << 5.0;
+    }
+
+    void smallestSize()
+    {
+        QFETCH(qreal, designed);
+        QFETCH(QSize, box);
+        QFETCH(bool, fits);
+        QFETCH(qreal, points);
+        ReportItem item = textItem(s_marks, u"宋体"_s, designed, box);
+        QCOMPARE(ReportFonts::fit(&item, false, false), fits);
+        QCOMPARE(ReportFonts::fits(item), fits);
+        QCOMPARE(item.font.pointSize, points);
     }
 
     // A growing text keeps its size and takes the height of its lines.
