@@ -55,14 +55,16 @@ public:
     // its own line breaks, and with wrap also breaks between words to stay within width.
     static qreal textWidth(const QString &text, const ReportFontStyle &style, bool wrap, qreal width, int *lines = nullptr);
 
-    // Fits item's text into item's box by the rule above, setting item->font (stretch, size) and
-    // item->wrap. designedToWrap: the control wraps in its design. grow: the box grows downwards
-    // to hold the lines (item->rect's height is set to them). False when even the smallest
-    // setting does not fit (the text is then set at it and overflows).
+    // Fits item's text into the part of its box it is set in (ReportItem::textBox()) by the rule
+    // above, setting item->font (stretch, size) and item->wrap. designedToWrap: the control wraps
+    // in its design. grow: the box grows downwards to hold the lines (item->rect's height is set
+    // to them). False when even the smallest setting does not fit (the text is then set at it
+    // and overflows; the painter clips a text marked cut at its box).
     static bool fit(ReportItem *item, bool designedToWrap, bool grow);
 
-    // The part of the page that item's text covers as drawText() sets it: the lines it draws,
-    // each as wide as its advances, placed by the item's alignment. Empty for an empty text.
+    // The part of the page that item's text covers as drawText() sets it in its textBox(): the
+    // lines it draws, each as wide as its advances, placed by the item's alignment. Empty for an
+    // empty text.
     static QRectF textRect(const ReportItem &item);
 
     // Whether item's text fits its box as set: no line wider than the box, no more lines than it
