@@ -525,6 +525,10 @@ private Q_SLOTS:
             << u"contracts/yy_CgHt_RPT.layout"_s
             << QVariantHash { { u"ysbz"_s, u"1. AS PER SAMPLE\n2. NO SCRATCHES\n3. GLASS WHOLE\n4. CARTONS DRY"_s } }
             << QStringList { u"验收标准"_s };
+        QTest::newRow("6 marks of six lines on a booking form: CY_ty_DCD_Rpt")
+            << u"shipping/CY_ty_DCD_Rpt.layout"_s
+            << QVariantHash { { u"madol"_s, u"E.H.T.\nHAMBURG\nORDER 2402-018\nMADE IN CHINA\nC/NO.1-120\nGROSS WEIGHT 13 KGS"_s } }
+            << QStringList { u"唛头标记"_s };
         for (const char *layout : { "docprint/yy_BgD_rPt.layout", "docprint/YY_BGD_TsZy_RpT.layout", "docprint/YY_FormA_rpt.layout",
                  "docprint/YY_Sp_CkZy_Rpt.layout", "docprint/yy_BjD_rpT.layout", "shipping/CY_DCD_Nyk_Rpt.layout",
                  "shipping/CY_Dcd_WanHai_Rpt.layout" }) {
