@@ -425,9 +425,12 @@ QStringList faultsOf(const Printed &printed, const ReportLayout &layout, Length 
                 const qreal lineHeight = std::min(ReportFonts::lineHeight(texts.at(i).first->font),
                     ReportFonts::lineHeight(texts.at(j).first->font));
                 // A raised small figure (the 3 of M3) stands against the letter it qualifies.
-                const qreal small = std::min(texts.at(i).first->font.pointSize, texts.at(j).first->font.pointSize);
-                const qreal large = std::max(texts.at(i).first->font.pointSize, texts.at(j).first->font.pointSize);
-                const bool raised = small <= 0.7 * large;
+                const ReportItem *a = texts.at(i).first;
+                const ReportItem *b = texts.at(j).first;
+                const ReportItem *smaller = a->font.pointSize < b->font.pointSize ? a : b;
+                const ReportItem *larger = smaller == a ? b : a;
+                const bool raised = smaller->font.pointSize <= 0.7 * larger->font.pointSize
+                    && ReportFonts::textRect(*smaller).top() < ReportFonts::textRect(*larger).top();
                 bool over = false;
                 bool touching = false;
                 for (const QRectF &a : texts.at(i).second) {
