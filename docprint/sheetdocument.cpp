@@ -7,6 +7,7 @@
 #include "docprint/originprints.h"
 #include "frame/amountwords.h"
 #include "platform/db/decimalnumber.h"
+#include "platform/db/money.h"
 #include "platform/report/ui/showreport.h"
 #include "platform/ui/prompt.h"
 
@@ -204,9 +205,11 @@ std::optional<ReportRequest> prepareSheetDocument(
         // A NULL or empty commission rate counts as 0.
         const QVariant rateValue = context.headerValue(u"yjl"_s);
         const double rate = rateValue.isNull() ? 0.0 : LeadingNumber(rateValue.toString());
-        const double commission = print.totals.zjje * rate / 100;
+        // Both amounts are money: in cents, so that commission and net add up to the total
+        // as printed.
+        const double commission = Money::roundToCents(print.totals.zjje * rate / 100);
         print.commissionText = NumberText(commission);
-        print.netAmountText = NumberText(print.totals.zjje - commission);
+        print.netAmountText = NumberText(Money::roundToCents(print.totals.zjje - commission));
     }
     if (document.logo)
         print.labels.insert(u"Image1"_s, print.headerText(u"logo"_s).trimmed());

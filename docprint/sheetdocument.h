@@ -43,8 +43,8 @@ struct SheetPrint
     const PrintContext &context;
     int layoutIndex = 0;       // which of document.layouts is shown
     SheetTotals totals {};     // the totals query of this print (not found: no goods lines)
-    QString commissionText {}; // NumberText(zjje × rate / 100); empty without totals
-    QString netAmountText {};  // NumberText(zjje − commission); empty without totals
+    QString commissionText {}; // NumberText(zjje × rate / 100, in cents); empty without totals
+    QString netAmountText {};  // NumberText(zjje − commission, in cents); empty without totals
     QVariantHash labels {};    // caption or picture name -> text or file path, for this print
 
     QString layout() const;

@@ -1,6 +1,7 @@
 #include "docprint/sheettotals.h"
 
 #include "platform/db/decimalnumber.h"
+#include "platform/db/money.h"
 #include "platform/db/sql.h"
 
 #include <QSqlQuery>
@@ -48,7 +49,8 @@ bool SheetTotals::read(Kind kind, const Database &db, const QString &invoiceNumb
             return number.toDouble();
         };
         totals->found = true;
-        totals->zjje = sum(u"zjje"_s);
+        // Lines written by an earlier release may carry more than cents; the total is money.
+        totals->zjje = Money::roundToCents(sum(u"zjje"_s));
         totals->zjs = sum(u"zjs"_s);
         totals->zsl = sum(u"zsl"_s);
         totals->zjz = sum(u"zjz"_s);

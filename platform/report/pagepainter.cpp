@@ -17,7 +17,16 @@ void PagePainter::paint(QPainter *painter, const ReportPage &page, qreal scale, 
             if (item.background.isValid())
                 painter->fillRect(item.rect, item.background);
             painter->setPen(foreground);
+            // A text that does not fit even at the smallest setting ends at its box rather than
+            // print over its neighbours; the preview names it to the operator.
+            if (item.cut) {
+                painter->save();
+                const qreal descent = 0.15 * ReportFonts::lineHeight(item.font);
+                painter->setClipRect(QRectF(item.textBox()).adjusted(0, -descent, 0, descent), Qt::IntersectClip);
+            }
             ReportFonts::drawText(painter, item);
+            if (item.cut)
+                painter->restore();
             break;
         }
         case ReportItemKind::Line:

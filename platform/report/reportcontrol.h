@@ -43,4 +43,6 @@ struct ReportControl
     QColor background;      // invalid: transparent
     int penWidth = 15;      // lines and boxes, twips
     ReportPictureSizing sizing = ReportPictureSizing::Zoom;
+    QString caption;        // label, field: what the operator calls the value, for the message
+                            // when it does not fit (empty: the caption printed beside it)
 };

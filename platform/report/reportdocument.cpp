@@ -81,6 +81,11 @@ QString itemLine(const ReportItem &item)
             parts << a;
         if (item.wrap)
             parts << u"wrap"_s;
+        if (!item.clearance.isNull())
+            parts << u"clear=%1,%2,%3,%4"_s.arg(item.clearance.left()).arg(item.clearance.top())
+                         .arg(item.clearance.right()).arg(item.clearance.bottom());
+        if (item.cut)
+            parts << u"cut"_s;
         break;
     }
     case ReportItemKind::Line:

@@ -23,6 +23,9 @@ public:
     QMargins margins;
     int printWidth = 0;
     QList<ReportPage> pages;
+    // The values that do not print whole (ReportItem::cut), each once, named as the operator
+    // knows them: the control's caption, else the caption printed beside its box.
+    QStringList unfitted;
 
     // A stable text listing, one line per item, for golden tests and diagnostics:
     //   page 1

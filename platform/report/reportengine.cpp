@@ -8,14 +8,21 @@
 #include <QHash>
 #include <QImageReader>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int s_twipsPerPixel = 15; // pictures' pixels at 96 dpi
+// Box edges within this distance of each other count as one edge two neighbours share.
+constexpr int s_sharedEdge = 60;
+// How far a text is set from an edge it shares with a neighbour (twice this apart from the
+// neighbour's text): a third of a millimetre.
+constexpr int s_textClearance = 20;
 
 QString longTimeText(const QTime &time)
 {
@@ -91,6 +98,7 @@ struct RunControl
     QString text;              // label text or picture path as currently set
     bool textFromDesign = true; // design texts expand tokens; texts set at run time print as given
     QImage image;              // picture given as an image
+    QRect setIn;               // label, field: the part of its box its text is set in
     bool visible = true;
     double sum = 0;
     qint64 count = 0;
@@ -156,6 +164,7 @@ private:
     friend class RunContext;
 
     bool prepare(ReportDataSource *source, const QVariantHash &values);
+    void setTextsApart(const ReportSection &section);
     QVariant groupKey(int level, const QVariantList &row) const;
     void placeSection(const ReportSection *section, const QVariantList *row);
     QList<ReportItem> buildItems(const ReportSection &section, const QVariantList *row, int *height,
@@ -166,6 +175,7 @@ private:
     void accumulate(const QVariantList &row, bool pageScope);
     int controlIndex(const QString &name) const { return m_controlIndex.value(name.toLower(), -1); }
     QImage loadImage(const QString &path);
+    void markUnfitted(const ReportControl &control);
 
     const ReportLayout &m_layout;
     ReportFormatHandler *m_handler;
@@ -183,6 +193,7 @@ private:
     bool m_sectionVisible = true;
 
     QList<Deferred> m_deferred;
+    QHash<const ReportControl *, const ReportSection *> m_sectionOf;
     int m_pageNumber = 0;
     int m_y = 0;
     int m_footerTop = 0;
@@ -289,12 +300,16 @@ bool Run::prepare(ReportDataSource *source, const QVariantHash &values)
                     return false;
                 state.column = *index;
             }
+            state.setIn = control.rect;
+            m_sectionOf.insert(&control, &section);
             m_controlOf.insert(&control, int(m_controls.size()));
             if (!control.anonymous)
                 m_controlIndex.insert(control.name.toLower(), int(m_controls.size()));
             m_controls.append(state);
         }
     }
+    for (const ReportSection &section : m_layout.sections)
+        setTextsApart(section);
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const int index = controlIndex(it.key());
         if (index < 0)
@@ -307,6 +322,85 @@ bool Run::prepare(ReportDataSource *source, const QVariantHash &values)
         state.textFromDesign = false;
     }
     return true;
+}
+
+// Texts of neighbouring boxes stay apart on paper whatever they hold. Where two boxes of a row
+// share an edge (they meet, or overlap or leave a gap of a few twips), each text is set a
+// small clearance away from it, so that two values filling their boxes never run together; so
+// is a text from a rule drawn along the edge of its box.
+// Where a neighbour's box lies in the top or bottom part of a text's box (a remark under a code
+// in one cell), the text is set in the rest of its box only, so that a value broken into lines
+// never climbs over the neighbour's text. Texts with a background keep their whole box (the fill
+// is the box).
+void Run::setTextsApart(const ReportSection &section)
+{
+    QList<int> texts;
+    QList<QLine> rules; // the vertical rules of the section: its lines and the sides of its boxes
+    for (const ReportControl &control : section.controls) {
+        if (control.kind == ReportControlKind::Label || control.kind == ReportControlKind::Field)
+            texts << m_controlOf.value(&control);
+        else if (control.kind == ReportControlKind::Line && control.line.x1() == control.line.x2() && control.penWidth > 0)
+            rules << control.line;
+        else if (control.kind == ReportControlKind::Box && control.penWidth > 0)
+            rules << QLine(control.rect.left(), control.rect.top(), control.rect.left(), control.rect.top() + control.rect.height())
+                  << QLine(control.rect.left() + control.rect.width(), control.rect.top(),
+                         control.rect.left() + control.rect.width(), control.rect.top() + control.rect.height());
+    }
+    auto overlap = [](int a1, int a2, int b1, int b2) { return std::min(a2, b2) - std::max(a1, b1); };
+    for (const int a : std::as_const(texts)) {
+        RunControl &state = m_controls[a];
+        const ReportControl &control = *state.control;
+        if (control.background.isValid() || control.canGrow)
+            continue;
+        const QRect box = control.rect;
+        int left = box.left();
+        int right = box.left() + box.width();
+        int top = box.top();
+        int bottom = box.top() + box.height();
+        for (const int b : std::as_const(texts)) {
+            if (b == a)
+                continue;
+            const QRect other = m_controls.at(b).control->rect;
+            const int otherRight = other.left() + other.width();
+            const int otherBottom = other.top() + other.height();
+            const int rows = overlap(box.top(), box.top() + box.height(), other.top(), otherBottom);
+            const int columns = overlap(box.left(), box.left() + box.width(), other.left(), otherRight);
+            const bool stacked = columns * 2 >= std::min(box.width(), other.width());
+            if (!stacked && rows * 2 > std::min(box.height(), other.height())) {
+                // A shared edge: the middle between the two edges, the clearance either side.
+                if (std::abs(otherRight - box.left()) <= s_sharedEdge)
+                    left = std::max(left, (otherRight + box.left()) / 2 + s_textClearance);
+                if (std::abs(other.left() - (box.left() + box.width())) <= s_sharedEdge)
+                    right = std::min(right, (other.left() + box.left() + box.width()) / 2 - s_textClearance);
+                continue;
+            }
+            // A neighbour across most of the text's width in its top or bottom part.
+            if (!stacked)
+                continue;
+            if (other.top() <= box.top() + s_sharedEdge && otherBottom > box.top() && otherBottom < bottom
+                && !(control.alignment & Qt::AlignTop))
+                top = std::max(top, otherBottom);
+            if (otherBottom >= bottom - s_sharedEdge && other.top() > box.top() && other.top() < bottom
+                && !(control.alignment & Qt::AlignBottom))
+                bottom = std::min(bottom, other.top());
+        }
+        // A rule along an edge of the box: the text stands clear of it.
+        for (const QLine &rule : std::as_const(rules)) {
+            const int rows = overlap(box.top(), box.top() + box.height(), std::min(rule.y1(), rule.y2()),
+                std::max(rule.y1(), rule.y2()));
+            if (rows * 2 <= box.height())
+                continue;
+            const int x = rule.x1();
+            if (std::abs(x - box.left()) <= s_sharedEdge / 2)
+                left = std::max(left, x + s_textClearance);
+            if (std::abs(x - (box.left() + box.width())) <= s_sharedEdge / 2)
+                right = std::min(right, x - s_textClearance);
+        }
+        // Never less than a sliver: a design whose boxes lie over one another is the layout
+        // check's to find, not this one's to hide.
+        if (right - left >= box.width() / 2 && bottom - top >= box.height() / 3)
+            state.setIn = QRect(left, top, right - left, bottom - top);
+    }
 }
 
 QVariant Run::groupKey(int level, const QVariantList &row) const
@@ -336,6 +430,61 @@ void Run::accumulate(const QVariantList &row, bool pageScope)
         if (const std::optional<double> number = ReportValueFormatter::toNumber(value))
             state.sum += *number;
     }
+}
+
+// Names the value for the operator: the control's caption, else the caption the page prints
+// beside it (the nearest fixed label to its left on its row, else above it), else its column.
+void Run::markUnfitted(const ReportControl &control)
+{
+    QString name = control.caption;
+    const ReportSection *section = m_sectionOf.value(&control);
+    if (name.isEmpty() && section) {
+        int best = std::numeric_limits<int>::max();
+        const QRect box = control.rect;
+        for (const ReportControl &label : section->controls) {
+            if (label.kind != ReportControlKind::Label || label.text.trimmed().isEmpty() || label.text.contains(u'{'))
+                continue;
+            const QRect other = label.rect;
+            const bool sameRow = other.top() < box.bottom() && other.bottom() > box.top();
+            const bool sameColumn = other.left() < box.right() && other.right() > box.left();
+            int distance = std::numeric_limits<int>::max();
+            if (sameRow && other.left() < box.left())
+                distance = std::max(0, box.left() - other.right());
+            else if (sameColumn && other.top() < box.top())
+                distance = std::max(0, box.top() - other.bottom()) * 2; // a row's caption first
+            if (distance < best && distance < 1500) {
+                best = distance;
+                name = label.text;
+            }
+        }
+    }
+    // A value of a table: the heading of its column in the headers, the lowest (a group
+    // header's before the page header's).
+    if (name.isEmpty() && section && section->kind != ReportSectionKind::PageHeader) {
+        const int middle = control.rect.center().x();
+        std::pair<int, int> best { -1, 0 };
+        for (const ReportSection &heading : m_layout.sections) {
+            if (&heading == section
+                || (heading.kind != ReportSectionKind::PageHeader && heading.kind != ReportSectionKind::GroupHeader))
+                continue;
+            for (const ReportControl &label : heading.controls) {
+                if (label.kind != ReportControlKind::Label || label.text.trimmed().isEmpty() || label.text.contains(u'{')
+                    || label.rect.left() > middle || label.rect.right() < middle)
+                    continue;
+                const std::pair<int, int> rank { heading.kind == ReportSectionKind::GroupHeader ? 1 : 0, label.rect.top() };
+                if (rank > best) {
+                    best = rank;
+                    name = label.text;
+                }
+            }
+        }
+    }
+    if (name.isEmpty())
+        name = !control.column.isEmpty() ? control.column : control.name;
+    static const QRegularExpression trailing(u"[\\s:：]+$"_s);
+    name = name.simplified().remove(trailing);
+    if (!name.isEmpty() && !m_document.unfitted.contains(name))
+        m_document.unfitted << name;
 }
 
 QImage Run::loadImage(const QString &path)
@@ -410,6 +559,9 @@ QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantLi
         case ReportControlKind::Label:
         case ReportControlKind::Field: {
             item.kind = ReportItemKind::Text;
+            item.clearance = QMargins(state.setIn.left() - control.rect.left(), state.setIn.top() - control.rect.top(),
+                control.rect.left() + control.rect.width() - state.setIn.left() - state.setIn.width(),
+                control.rect.top() + control.rect.height() - state.setIn.top() - state.setIn.height());
             item.alignment = control.alignment;
             item.wrap = control.wrap || control.canGrow;
             item.font = control.font;
@@ -439,7 +591,9 @@ QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantLi
                 deferred->append({ items.size(), state.text, &control });
             // A text that does not fit its box is condensed, wrapped or set smaller; a growing
             // one takes the height of its lines.
-            ReportFonts::fit(&item, control.wrap, control.canGrow);
+            item.cut = !ReportFonts::fit(&item, control.wrap, control.canGrow);
+            if (item.cut)
+                markUnfitted(control);
             if (control.canGrow)
                 *height = std::max(*height, item.rect.bottom() + 1);
             break;
@@ -657,7 +811,9 @@ bool Run::execute(ReportDataSource *source, const QVariantHash &values)
         item.font = deferred.control->font;
         item.font.family = fitted.family;
         item.font.pointSize = deferred.control->font.pointSize > 0 ? deferred.control->font.pointSize : m_layout.defaultFont.pointSize;
-        ReportFonts::fit(&item, deferred.control->wrap, false);
+        item.cut = !ReportFonts::fit(&item, deferred.control->wrap, false);
+        if (item.cut)
+            markUnfitted(*deferred.control);
     }
     return true;
 }

@@ -22,7 +22,10 @@ class ReportFormatHandler;
 // a group breaks whenever its column's value differs from the previous row's (arrival order,
 // no sorting), and group footers read the group's last row. Label texts may hold the tokens
 // {page}, {pages}, {year}, {month}, {day}, {weekday}, {time} and {date}; {pages} is filled in
-// once the last page is known. Needs a QGuiApplication (fonts measure growing fields).
+// once the last page is known. Texts are fitted to their boxes (ReportFonts::fit), set clear of a
+// neighbour or a rule that shares an edge of their box (ReportItem::clearance); a text that does
+// not fit even at the smallest setting is marked cut and named in ReportDocument::unfitted. Needs
+// a QGuiApplication (fonts measure growing fields).
 class ReportEngine
 {
 public:

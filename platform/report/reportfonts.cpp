@@ -38,6 +38,9 @@ QStringList standIns(const QString &face)
     static const QStringList palatino { u"P052"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s };
     static const QStringList mono { u"Liberation Mono"_s, u"Nimbus Mono PS"_s, u"DejaVu Sans Mono"_s, u"Noto Sans Mono CJK SC"_s };
     static const QStringList chancery { u"Z003"_s, u"URW Chancery L"_s, u"DejaVu Serif"_s };
+    // Nimbus Sans Narrow carries Arial Narrow's advances, as Nimbus Sans carries Arial's.
+    static const QStringList narrow { u"Nimbus Sans Narrow"_s, u"Liberation Sans Narrow"_s, u"DejaVu Sans Condensed"_s,
+        u"Liberation Sans"_s, u"DejaVu Sans"_s };
     static const QStringList heavy { u"Nimbus Sans Narrow"_s, u"DejaVu Sans Condensed"_s, u"DejaVu Sans"_s };
     static const QHash<QString, const QStringList *> table {
         { u"宋体"_s, &halfWidth },   { u"simsun"_s, &halfWidth },    { u"新宋体"_s, &halfWidth },
@@ -49,7 +52,7 @@ QStringList standIns(const QString &face)
         { u"幼圆"_s, &halfWidth },   { u"微软雅黑"_s, &hei },        { u"microsoftyahei"_s, &hei },
         { u"arial"_s, &sans },       { u"helvetica"_s, &sans },  { u"tahoma"_s, &sans },   { u"verdana"_s, &sans },
         { u"mssansserif"_s, &sans }, { u"microsoftsansserif"_s, &sans }, { u"system"_s, &sans },
-        { u"arialblack"_s, &sans },  { u"arialnarrow"_s, &sans },
+        { u"arialblack"_s, &sans },  { u"arialnarrow"_s, &narrow },
         { u"timesnewroman"_s, &serif }, { u"times"_s, &serif },  { u"msserif"_s, &serif }, { u"georgia"_s, &serif },
         { u"bookmanoldstyle"_s, &bookman }, { u"bookantiqua"_s, &palatino }, { u"palatinolinotype"_s, &palatino },
         { u"couriernew"_s, &mono },  { u"courier"_s, &mono },
@@ -77,7 +80,7 @@ std::optional<DesignMetrics> designMetrics(const QString &face)
         u"標楷體"_s, u"黑体"_s, u"simhei"_s, u"幼圆"_s };
     if (chinese.contains(f))
         return DesignMetrics { 220.0 / 256, 36.0 / 256 };
-    if (f == u"arial" || f == u"helvetica")
+    if (f == u"arial" || f == u"helvetica" || f == u"arialnarrow")
         return DesignMetrics { 1854.0 / 2048, 434.0 / 2048 };
     if (f == u"timesnewroman" || f == u"times")
         return DesignMetrics { 1825.0 / 2048, 443.0 / 2048 };
@@ -297,11 +300,12 @@ template<typename Draw>
 void setLines(const ReportItem &item, const Face &face, Draw draw)
 {
     const qreal stretch = item.font.stretch / 100.0;
-    const qreal width = item.rect.width() / stretch;
-    const int room = roomFor(face, item.rect.height());
+    const QRect box = item.textBox();
+    const qreal width = box.width() / stretch;
+    const int room = roomFor(face, box.height());
     const qreal advance = isSimple(item.text) ? face.width(item.text) : -1;
     if (advance >= 0 && (!item.wrap || advance <= width + 0.5)) {
-        const qreal top = verticalOffset(item.alignment, item.rect.height(), face.lineHeight);
+        const qreal top = verticalOffset(item.alignment, box.height(), face.lineHeight);
         draw(nullptr, horizontalOffset(item.alignment, width, advance), top, advance);
         return;
     }
@@ -309,7 +313,7 @@ void setLines(const ReportItem &item, const Face &face, Draw draw)
     const bool justify = (item.alignment & Qt::AlignJustify) && !(item.alignment & (Qt::AlignHCenter | Qt::AlignRight));
     const Lines lines = layOut(layout, face, item.text, item.wrap, width, justify);
     const int shown = std::min(lines.count, room);
-    const qreal top = verticalOffset(item.alignment, item.rect.height(), shown * face.lineHeight);
+    const qreal top = verticalOffset(item.alignment, box.height(), shown * face.lineHeight);
     for (int i = 0; i < shown; ++i) {
         QTextLine line = layout.lineAt(i);
         const bool justified = justify && i + 1 < lines.count;
@@ -383,8 +387,9 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
     item->wrap = designedToWrap || grow;
     if (item->text.isEmpty())
         return true;
-    const qreal width = item->rect.width();
-    const qreal height = item->rect.height();
+    const QRect box = item->textBox();
+    const qreal width = box.width();
+    const qreal height = box.height();
     ReportFontStyle style = item->font;
     style.stretch = 100;
     // The common case first: one line that fits as designed.
@@ -402,8 +407,8 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
         item->wrap = wrap || designedToWrap;
         if (grow) {
             const int needed = int(std::ceil(lines * face.lineHeight));
-            if (needed > item->rect.height())
-                item->rect.setHeight(needed);
+            if (needed > item->textBox().height())
+                item->rect.setHeight(needed + item->clearance.top() + item->clearance.bottom());
         }
         return true;
     };
@@ -415,7 +420,9 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
         return stretch >= ReportFonts::s_minimumStretch ? stretch : 0;
     };
     const qreal designed = style.pointSize;
-    const qreal smallest = std::max(4.0, designed / 2);
+    // Smaller than 6 points a value is no longer read on paper: what does not fit there is told
+    // to the operator instead (a text designed smaller keeps its size).
+    const qreal smallest = std::max(std::min(designed, s_smallestPoints), designed / 2);
     for (qreal points = designed;; points = std::max(smallest, points - 0.5)) {
         style.pointSize = points;
         const Face &face = faceOf(style);
@@ -450,8 +457,9 @@ QRectF ReportFonts::textRect(const ReportItem &item)
     const qreal stretch = item.font.stretch / 100.0;
     const Face &face = faceOf(item.font);
     QRectF covered;
+    const QRect box = item.textBox();
     setLines(item, face, [&](QTextLine *, qreal x, qreal y, qreal lineWidth) {
-        covered |= QRectF(item.rect.left() + x * stretch, item.rect.top() + y, lineWidth * stretch, face.lineHeight);
+        covered |= QRectF(box.left() + x * stretch, box.top() + y, lineWidth * stretch, face.lineHeight);
     });
     return covered;
 }
@@ -462,8 +470,9 @@ bool ReportFonts::fits(const ReportItem &item)
         return true;
     const Face &face = faceOf(item.font);
     const qreal stretch = item.font.stretch / 100.0;
-    const Lines lines = measure(face, item.text, item.wrap, item.rect.width() / stretch);
-    return lines.widest * stretch <= item.rect.width() + 0.5 && lines.count <= roomFor(face, item.rect.height());
+    const QRect box = item.textBox();
+    const Lines lines = measure(face, item.text, item.wrap, box.width() / stretch);
+    return lines.widest * stretch <= box.width() + 0.5 && lines.count <= roomFor(face, box.height());
 }
 
 void ReportFonts::drawText(QPainter *painter, const ReportItem &item)
@@ -474,7 +483,7 @@ void ReportFonts::drawText(QPainter *painter, const ReportItem &item)
     const qreal stretch = item.font.stretch / 100.0;
     painter->setFont(face.font);
     const bool transformed = stretch != 1.0;
-    QPointF origin = item.rect.topLeft();
+    QPointF origin = item.textBox().topLeft();
     if (transformed) {
         painter->save();
         painter->translate(origin);

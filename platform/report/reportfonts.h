@@ -17,18 +17,20 @@ struct ReportItem;
 // 新宋体, 仿宋, 楷体, 黑体, 隶书, 幼圆, 細明體, whose Latin letters advance half an em and whose
 // Chinese characters a full em) in Noto Sans Mono CJK SC; Arial, Times New Roman and Courier New
 // in Liberation Sans/Serif/Mono, else their metric twins of the URW base fonts (Nimbus Sans,
-// Nimbus Roman, Nimbus Mono PS). Lines are spaced by the design face's line height (one em for
+// Nimbus Roman, Nimbus Mono PS); Arial Narrow in its twin Nimbus Sans Narrow. Lines are spaced by the design face's line height (one em for
 // the Chinese faces), not by the stand-in's (1.45 em for the Noto CJK faces), and the baseline
 // sits where the design face puts it.
 //
 // Fitting: a text that does not fit its box at its size is first condensed horizontally
 // (stretch) down to 70 %, then broken into lines where the box has room for more than one, then
-// set smaller (down to half its size, not below 4 points); a text designed to wrap is broken into
+// set smaller (down to half its size, not below 6 points); a text designed to wrap is broken into
 // lines first. Needs a QGuiApplication.
 class ReportFonts
 {
 public:
     static constexpr int s_minimumStretch = 70;
+    // The smallest size fitting sets a text at (a text designed smaller keeps its size).
+    static constexpr qreal s_smallestPoints = 6;
 
     // The installed family used for face: the face itself when installed, else the first
     // installed of its stand-ins (see above; Hei and other faces: Noto Sans CJK SC; Bookman Old
@@ -53,14 +55,16 @@ public:
     // its own line breaks, and with wrap also breaks between words to stay within width.
     static qreal textWidth(const QString &text, const ReportFontStyle &style, bool wrap, qreal width, int *lines = nullptr);
 
-    // Fits item's text into item's box by the rule above, setting item->font (stretch, size) and
-    // item->wrap. designedToWrap: the control wraps in its design. grow: the box grows downwards
-    // to hold the lines (item->rect's height is set to them). False when even the smallest
-    // setting does not fit (the text is then set at it and overflows).
+    // Fits item's text into the part of its box it is set in (ReportItem::textBox()) by the rule
+    // above, setting item->font (stretch, size) and item->wrap. designedToWrap: the control wraps
+    // in its design. grow: the box grows downwards to hold the lines (item->rect's height is set
+    // to them). False when even the smallest setting does not fit (the text is then set at it
+    // and overflows; the painter clips a text marked cut at its box).
     static bool fit(ReportItem *item, bool designedToWrap, bool grow);
 
-    // The part of the page that item's text covers as drawText() sets it: the lines it draws,
-    // each as wide as its advances, placed by the item's alignment. Empty for an empty text.
+    // The part of the page that item's text covers as drawText() sets it in its textBox(): the
+    // lines it draws, each as wide as its advances, placed by the item's alignment. Empty for an
+    // empty text.
     static QRectF textRect(const ReportItem &item);
 
     // Whether item's text fits its box as set: no line wider than the box, no more lines than it

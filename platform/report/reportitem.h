@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLine>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <QVariant>
@@ -16,7 +17,10 @@ enum class ReportItemKind { Text, Line, Box, Picture };
 struct ReportItem
 {
     ReportItemKind kind = ReportItemKind::Text;
-    QRect rect;             // text, box, picture
+    QRect rect;             // text, box, picture: the control's box
+    // text: how far the text is set inside rect, clear of a neighbour or a rule that shares an
+    // edge of the box (see textBox())
+    QMargins clearance;
     QLine line;             // line
     QString section;        // the section it came from ("detail", "groupFooter 1"...)
     QString name;           // the control's name; empty for anonymous controls
@@ -26,6 +30,9 @@ struct ReportItem
     ReportFontStyle font;    // complete: the layout's defaults are filled in
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false;
+    // The text does not fit its box even at the smallest setting: what lies past the box's
+    // last line or edge does not print (the .xls carries the text whole).
+    bool cut = false;
 
     QColor foreground;      // invalid: black
     QColor background;      // invalid: transparent
@@ -33,4 +40,7 @@ struct ReportItem
 
     QImage image;           // picture: the loaded image (already sized by the engine)
     QString source;         // picture: the file it was read from
+
+    // The part of the box the text is set in.
+    QRect textBox() const { return rect.marginsRemoved(clearance); }
 };

@@ -674,6 +674,10 @@ void Parser::applyAttributes(ReportControl &control, const QList<Token> &tokens,
         } else if (key == u"wrap") {
             requireKinds({ ReportControlKind::Label, ReportControlKind::Field }, u"labels and fields"_s);
             control.wrap = flag();
+        } else if (key == u"caption") {
+            requireValue();
+            requireKinds({ ReportControlKind::Label, ReportControlKind::Field }, u"labels and fields"_s);
+            control.caption = value.text;
         } else if (key == u"grow") {
             requireKinds({ ReportControlKind::Label, ReportControlKind::Field }, u"labels and fields"_s);
             control.canGrow = flag();

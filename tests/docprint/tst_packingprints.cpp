@@ -56,7 +56,8 @@ private:
     // PK1: three lines stored as G1 (typed in the grid: no xh, htbh, gsmc, weights), A2, A1;
     // 1200 PCS in 100 CTNS, 1000 kg net, 1100 kg gross, 12.5 m³, 10000.00 at 3 %, a logo, the
     // clause ticked for the packing lists. PK2: a header alone. PK3: no rate, no units, clause
-    // not ticked; 1234.567 kg net. PK4: 1000.00 at 5 %.
+    // not ticked; 1234.567 kg net. PK4: 1000.00 at 5 %. PK5: 6172839.45 at 3 %, a commission of
+    // 185185.1835 before it is rounded to cents.
     void open()
     {
         SettingsTestSupport::openDatabase(m_db);
@@ -76,6 +77,8 @@ private:
                 u"NORTH CO"_s, u"北方公司"_s, s_null, s_null, s_null, s_null },
             { u"PK4"_s, date, u"DELTA"_s, u"USD"_s, 5, s_null, u"PCS"_s, u"CTNS"_s, s_null, false, u"SOUTH CO"_s,
                 u"南方公司"_s, s_null, s_null, s_null, s_null },
+            { u"PK5"_s, date, u"EPSILON"_s, u"USD"_s, 3, s_null, u"PCS"_s, u"CTNS"_s, s_null, false, u"SOUTH CO"_s,
+                u"南方公司"_s, s_null, s_null, s_null, s_null },
         };
         for (const QVariantList &values : headers)
             QVERIFY(m_db->exec(header, values));
@@ -93,6 +96,8 @@ private:
                 1000.0, 5, u"BALES"_s, 1234.567, 1300, 0.5, u"1-5"_s },
             { u"PK4"_s, 1, u"HT04"_s, u"南方公司"_s, u"D1"_s, u"CHAIR"_s, u"CHAIR"_s, u"C"_s, 20, u"PCS"_s, 50.0,
                 1000.0, 2, u"CTNS"_s, 100, 110, 1.0, u"1-2"_s },
+            { u"PK5"_s, 1, u"HT05"_s, u"南方公司"_s, u"D1"_s, u"CHAIR"_s, u"CHAIR"_s, u"C"_s, 60000, u"PCS"_s, 102.882324,
+                6172839.45, 2, u"CTNS"_s, 100, 110, 1.0, u"1-2"_s },
         };
         for (const QVariantList &values : lines)
             QVERIFY(m_db->exec(line, values));
@@ -188,6 +193,10 @@ private Q_SLOTS:
         row("报关单 net weight unrounded", u"报关单"_s, u"PK3"_s, u"L_ZjZ"_s, u"1234.567"_s);
         row("报关单 commission rate 5", u"报关单"_s, u"PK4"_s, u"L_LEss"_s, u" 50"_s);
         row("报关单 net rate 5", u"报关单"_s, u"PK4"_s, u"L_SYF"_s, u" 950"_s);
+        row("明细单 commission in cents", u"明细单"_s, u"PK5"_s, u"L_LEss"_s, u" 185185.18"_s);
+        row("明细单 net in cents", u"明细单"_s, u"PK5"_s, u"L_SYF"_s, u" 5987654.27"_s);
+        row("报关单 commission in cents", u"报关单"_s, u"PK5"_s, u"L_LEss"_s, u" 185185.18"_s);
+        row("报关单 net in cents", u"报关单"_s, u"PK5"_s, u"L_SYF"_s, u" 5987654.27"_s);
         row("报关单 NULL rate", u"报关单"_s, u"PK3"_s, u"L_LEss"_s, u" 0"_s);
         row("报关单 no lines", u"报关单"_s, u"PK2"_s, u"L_Zjs"_s, QString());
         row("报关单 no lines net", u"报关单"_s, u"PK2"_s, u"L_SYF"_s, QString());

@@ -180,6 +180,17 @@ void ReportWindow::setDocument(const ReportDocument &document)
     showPage(1);
 }
 
+void ReportWindow::tellUnfitted()
+{
+    if (m_document.unfitted.isEmpty())
+        return;
+    QString text = u"%1：下列内容太长，纸上没有全部印出：\n%2\n\n请缩短后重新打印。"_s.arg(windowTitle(),
+        m_document.unfitted.join(u"、"_s));
+    if (hasExcelTool())
+        text += u"转换EXCEL文档所得的表格中是完整的内容。"_s;
+    Prompt::message(text, 48, promptTitle());
+}
+
 void ReportWindow::setExcelTool(bool offered)
 {
     m_excel->setVisible(offered);

@@ -43,6 +43,11 @@ public:
     // The folder the export dialog starts in. Default: ReportSettings::programFolder().
     void setExportFolder(const QString &folder);
 
+    // Tells the operator which values of the document do not print whole
+    // (ReportDocument::unfitted), in one message over the preview; nothing when all do.
+    // ShowReport() calls it as the preview opens: the print goes on either way.
+    void tellUnfitted();
+
     int pageCount() const;
     // The page shown, from 1; 0 when the report has no page.
     int currentPage() const { return m_page; }

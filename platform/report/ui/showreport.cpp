@@ -76,6 +76,13 @@ bool ShowReport(const ReportRequest &request)
     window.setExcelToolCaption(layout->excelToolCaption);
     if (layout->maximized)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    // The print goes on; over the open preview the operator learns which values lost lines or
+    // letters on paper.
+    if (!document.unfitted.isEmpty()) {
+        window.setWindowModality(Qt::ApplicationModal);
+        window.show();
+        window.tellUnfitted();
+    }
     window.exec();
     return true;
 }

@@ -1,9 +1,13 @@
-// Every layout of the project printed with values of real length (company names and addresses of
-// 35 to 45 characters, a bank's name, an L/C number, a vessel and voyage, shipping marks and a
-// notify party of three lines, English goods names, a total over a million whose words take two
-// lines) and every printed text measured against its box and the paper: nothing cut, nothing
-// printed over another text, nothing off the paper. Also the fitting rule itself, and the design
-// metrics the texts are set in.
+// Every layout of the project printed as a reader sees it, with values of real length (company
+// names and addresses of 35 to 50 characters, a bank's name, an L/C number, a vessel and voyage,
+// shipping marks and a notify party of three lines, English goods names, a total over a million
+// whose words take two lines), with values about twice as long, and with dates of every month.
+// Every printed text is measured against its box and the paper, and its ink against every other
+// text's ink, the pictures and the rules of the page: nothing cut at real length, nothing printed
+// over another text, a logo or a rule, a clear gap between the texts of neighbouring boxes,
+// nothing below 8 points that was designed larger, nothing off the paper; at twice the length
+// a value prints whole or the print names it to the operator. Also the fitting rule itself, and
+// the design metrics the texts are set in.
 
 #include "platform/report/listreportdatasource.h"
 #include "platform/report/reportengine.h"
@@ -15,6 +19,7 @@
 #include <QFontMetricsF>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +48,22 @@ const QString s_words
 const QString s_quantities = u" 12000PCS  IN 1200CTNS  N.W: 14200.5KgS  G.W: 15678.5KgS  Volume: 68.75"_s;
 const QString s_capitals = u"壹佰贰拾叁万肆仟伍佰陆拾柒圆捌角玖分"_s;
 
+// How long the values of a print are: as real documents hold them, or about twice that (each
+// line of a text written twice).
+enum class Length { Real, Twice };
+
+QString twice(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        line = line.trimmed().isEmpty() ? line : line + u' ' + line.trimmed();
+    return lines.join(u'\n');
+}
+
+// The date printed in date fields: the 28th of a month (two digits, the longest day every month
+// has); September has the longest English name.
+const QDate s_printDate(2026, 9, 28);
+
 bool isDateFormat(const QString &format)
 {
     return format.contains(u'y', Qt::CaseInsensitive) || format.contains(u'd', Qt::CaseInsensitive);
@@ -50,13 +71,13 @@ bool isDateFormat(const QString &format)
 
 // A realistic value for a column or a run-time label, by its name (lower case, without the
 // labels' "l_" prefix); nothing for a name without a known meaning.
-QVariant realisticValue(QString name, const QString &format)
+QVariant realisticValue(QString name, const QString &format, const QDate &date)
 {
     name = name.toLower();
     if (name.startsWith(u"l_"))
         name = name.mid(2);
     if (!format.isEmpty() && isDateFormat(format))
-        return QDate(2026, 12, 14);
+        return date;
     static const QHash<QString, QVariant> known {
         // parties
         { u"gsmc"_s, s_company }, { u"e_gsmc"_s, s_company }, { u"egsmc"_s, s_company }, { u"egsmc2"_s, s_company },
@@ -66,7 +87,7 @@ QVariant realisticValue(QString name, const QString &format)
         { u"fthm"_s, s_customer },
         { u"gsdz"_s, s_address }, { u"e_gsdz"_s, s_address }, { u"egs_dz"_s, s_address }, { u"gs_dizh"_s, s_address },
         { u"dizh"_s, s_address }, { u"ywdz"_s, s_address }, { u"cygs_dz"_s, s_address }, { u"tygs_edz"_s, s_address },
-        { u"bgdz"_s, s_address }, { u"jhdz"_s, s_address }, { u"zhdz"_s, s_address }, { u"qydz"_s, s_address },
+        { u"bgdz"_s, s_address }, { u"jhdz"_s, s_address }, { u"zhdz"_s, s_address }, { u"qydz"_s, u"NINGBO, CHINA"_s },
         { u"khdz"_s, s_customerAddress }, { u"shr_dz"_s, s_customerAddress },
         { u"zwdz"_s, u"浙江省宁波市鄞州区东江路188号"_s },
         { u"tzr"_s, s_notify }, { u"madol"_s, s_marks },
@@ -81,8 +102,9 @@ QVariant realisticValue(QString name, const QString &format)
         // goods
         { u"cpmc"_s, s_goods }, { u"yw_cpmc"_s, s_goods }, { u"ywmc"_s, s_goods }, { u"bg_cpmc"_s, s_goodsChinese },
         { u"zwmc"_s, s_goodsChinese }, { u"cpgg"_s, u"30X40CM"_s }, { u"gg"_s, u"30X40CM"_s },
-        { u"cpbh"_s, u"EH-PF3040"_s }, { u"cpbm"_s, u"4414009000"_s }, { u"hgbm"_s, u"4414009000"_s },
-        { u"bizh"_s, u"USD"_s }, { u"dw"_s, u"PCS"_s }, { u"b_zdw"_s, u"CTNS"_s },
+        { u"cpbh"_s, u"EH-PF3040"_s }, { u"hyd"_s, u"NINGBO, ZHEJIANG, CHINA"_s }, { u"cpbm"_s, u"4414009000"_s }, { u"hgbm"_s, u"4414009000"_s },
+        { u"bizh"_s, u"USD"_s }, { u"xh"_s, 12 }, { u"ht_bizh"_s, u"USD"_s }, { u"g_bizh"_s, u"USD"_s },
+        { u"ht_dw"_s, u"PCS"_s }, { u"g_dw"_s, u"PCS"_s }, { u"dw"_s, u"PCS"_s }, { u"b_zdw"_s, u"CTNS"_s },
         // numbers
         { u"je"_s, 1234567.89 }, { u"zjje"_s, u"USD 1,234,567.89"_s }, { u"zje"_s, u"USD 1,234,567.89"_s },
         { u"sl"_s, 12000 }, { u"jianshu"_s, 1200 }, { u"zjs"_s, u"1200 CTNS"_s }, { u"dj"_s, 102.88 },
@@ -91,6 +113,9 @@ QVariant realisticValue(QString name, const QString &format)
         // the figures printed in a caption's blanks: more or less, penalties, commission, months
         { u"ydz"_s, u"5"_s }, { u"wyj"_s, u"5"_s }, { u"wyj2"_s, u"5"_s }, { u"zjsyjl"_s, u"3"_s },
         { u"bxje"_s, u"10"_s }, { u"yyqx"_s, u"3"_s },
+        // containers: how many of each size, their numbers and seals
+        { u"escg"_s, u"2"_s }, { u"sscg"_s, u"2"_s }, { u"sschg"_s, u"2"_s }, { u"sswcg"_s, u"2"_s },
+        { u"gfh"_s, u"TGHU8812345/CN0402318"_s }, { u"zjsb"_s, u"是"_s },
         // the amount in words
         { u"talau"_s, s_quantities }, { u"ywje"_s, u"USD  "_s + s_words }, { u"talam"_s, u"SAY USD  "_s + s_words },
         { u"zwje"_s, s_capitals },
@@ -104,35 +129,81 @@ QVariant realisticValue(QString name, const QString &format)
     if (const auto it = known.constFind(name); it != known.constEnd())
         return *it;
     if (name.endsWith(u"rq"))
-        return QDate(2026, 12, 14);
+        return date;
     return {};
 }
+
+QVariant valueAt(const QVariant &value, Length length)
+{
+    if (length == Length::Real || value.typeId() != QMetaType::QString)
+        return value;
+    return twice(value.toString());
+}
+
+// A picture as wide and high as the box it prints in (a logo fills its box whatever its shape).
+QImage pictureFor(const QRect &box)
+{
+    QImage image(std::max(1, box.width() / 15), std::max(1, box.height() / 15), QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    return image;
+}
+
+// What a print looks like: the length of its values, its date, and values of a case that replace
+// the realistic ones (column or run-time label -> value).
+struct PrintOptions
+{
+    Length length = Length::Real;
+    QDate date = s_printDate;
+    QVariantHash values {};
+};
 
 struct Printed
 {
     ReportDocument document;
     QString error;
+    // The controls (lower-case names) that print a fixed caption or a value of known meaning,
+    // rather than a stand-in code.
+    QSet<QString> known {};
 };
 
 // Runs layout over three rows of realistic values; columns without a known meaning hold a
 // code of twelve characters (numbers under a number format), run-time labels with a known
 // meaning their value.
-Printed printRealistic(const ReportLayout &layout)
+Printed printRealistic(const ReportLayout &layout, const PrintOptions &options = {})
 {
+    QSet<QString> known;
     QStringList columns;
     QVariantList row;
     QVariantHash labels;
+    auto given = [&options](const QString &name) {
+        for (auto it = options.values.cbegin(); it != options.values.cend(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                return it.value();
+        }
+        return QVariant();
+    };
     for (const ReportSection &section : layout.sections) {
         if (!section.groupColumn.isEmpty() && !columns.contains(section.groupColumn, Qt::CaseInsensitive)) {
             columns << section.groupColumn;
-            row << (realisticValue(section.groupColumn, {}).isValid() ? realisticValue(section.groupColumn, {})
-                                                                      : QVariant(u"ST24-0402018"_s));
+            const QVariant value = realisticValue(section.groupColumn, {}, options.date);
+            row << valueAt(value.isValid() ? value : QVariant(u"ST24-0402018"_s), options.length);
         }
         for (const ReportControl &control : section.controls) {
-            if (control.kind == ReportControlKind::Label && control.text.isEmpty() && !control.anonymous) {
-                const QVariant value = realisticValue(control.name, {});
-                if (value.isValid())
+            if (control.kind == ReportControlKind::Picture) {
+                labels.insert(control.name, pictureFor(control.rect));
+            } else if (control.kind == ReportControlKind::Label && control.text.isEmpty() && !control.anonymous) {
+                QVariant value = given(control.name);
+                if (!value.isValid())
+                    value = valueAt(realisticValue(control.name, {}, options.date), options.length);
+                if (value.isValid()) {
                     labels.insert(control.name, value.toString());
+                    known.insert(control.name.toLower());
+                }
+            } else if (control.kind == ReportControlKind::Label) {
+                known.insert(control.name.toLower());
+            } else if (control.kind == ReportControlKind::Field
+                && (given(control.column).isValid() || realisticValue(control.column, control.format, options.date).isValid())) {
+                known.insert(control.name.toLower());
             }
             if (control.column.isEmpty() || columns.contains(control.column, Qt::CaseInsensitive))
                 continue;
@@ -141,10 +212,14 @@ Printed printRealistic(const ReportLayout &layout)
                 row << QVariant();
                 continue;
             }
-            QVariant value = realisticValue(control.column, control.format);
-            const bool numeric = control.format.contains(u'0') || control.format.contains(u'#');
-            if (!value.isValid())
-                value = numeric ? QVariant(123456.78) : QVariant(u"ST24-0402018"_s);
+            QVariant value = given(control.column);
+            if (!value.isValid()) {
+                value = realisticValue(control.column, control.format, options.date);
+                const bool numeric = control.format.contains(u'0') || control.format.contains(u'#');
+                if (!value.isValid())
+                    value = numeric ? QVariant(123456.78) : QVariant(u"ST24-0402018"_s);
+                value = valueAt(value, options.length);
+            }
             row << value;
         }
     }
@@ -154,13 +229,15 @@ Printed printRealistic(const ReportLayout &layout)
         { u"yy_cght_rpt"_s, { { u"L_Zjje"_s, u"CNY  1234567.89  "_s + s_capitals } } },
     };
     const QVariantHash own = writtenByPrint.value(layout.name.toLower());
-    for (auto it = own.cbegin(); it != own.cend(); ++it)
-        labels.insert(it.key(), it.value());
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        if (!given(it.key()).isValid())
+            labels.insert(it.key(), valueAt(it.value(), options.length));
+    }
     ListReportDataSource rows(columns, { row, row, row });
     ReportEngine engine;
     engine.setHandler(nullptr); // the values above, not what a print routine would compute
-    engine.setPrintTime(QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
-    Printed printed { engine.run(layout, &rows, labels), engine.errorString() };
+    engine.setPrintTime(QDateTime(options.date, QTime(9, 30)));
+    Printed printed { engine.run(layout, &rows, labels), engine.errorString(), known };
     return printed;
 }
 
@@ -207,49 +284,196 @@ QList<QRectF> inkOf(const ReportItem &item)
     return runs;
 }
 
-// The faults of a printed document: texts cut, texts over one another, texts off the paper.
-QStringList faultsOf(const ReportDocument &document)
+// The ink of a text, as far as it prints: a text that does not fit even at the smallest setting
+// ends at its box (PagePainter clips it there).
+QList<QRectF> printedInkOf(const ReportItem &item)
 {
+    QList<QRectF> runs = inkOf(item);
+    if (item.cut) {
+        for (QRectF &run : runs)
+            run = run & QRectF(item.textBox()).adjusted(0, -0.15 * ReportFonts::lineHeight(item.font), 0, 0.15 * ReportFonts::lineHeight(item.font));
+    }
+    return runs;
+}
+
+// The rules of a page: its lines, and the four sides of its boxes with a border.
+QList<QLineF> rulesOf(const ReportPage &page)
+{
+    QList<QLineF> rules;
+    for (const ReportItem &item : page.items) {
+        if (item.kind == ReportItemKind::Line && item.penWidth > 0) {
+            rules << QLineF(item.line);
+        } else if (item.kind == ReportItemKind::Box && item.penWidth > 0) {
+            const QRectF r(item.rect);
+            rules << QLineF(r.topLeft(), r.topRight()) << QLineF(r.bottomLeft(), r.bottomRight())
+                  << QLineF(r.topLeft(), r.bottomLeft()) << QLineF(r.topRight(), r.bottomRight());
+        }
+    }
+    return rules;
+}
+
+// Whether a rule runs through a text's ink: a horizontal rule through the middle of its lines
+// (a rule along their top or under their baseline leaves the letters whole), a vertical one
+// through its letters.
+bool crosses(const QLineF &rule, const QRectF &ink, qreal lineHeight)
+{
+    const QRectF letters = ink.adjusted(10, 0.2 * lineHeight, -10, -0.2 * lineHeight);
+    if (letters.isEmpty())
+        return false;
+    if (qFuzzyCompare(rule.y1(), rule.y2())) {
+        const qreal left = std::min(rule.x1(), rule.x2());
+        const qreal right = std::max(rule.x1(), rule.x2());
+        return rule.y1() > letters.top() && rule.y1() < letters.bottom() && std::min(right, letters.right()) - std::max(left, letters.left()) > 15;
+    }
+    if (qFuzzyCompare(rule.x1(), rule.x2())) {
+        // Letters standing on a vertical rule read as cut by it.
+        const qreal top = std::min(rule.y1(), rule.y2());
+        const qreal bottom = std::max(rule.y1(), rule.y2());
+        return rule.x1() > letters.left() - 20 && rule.x1() < letters.right() + 20
+            && std::min(bottom, letters.bottom()) - std::max(top, letters.top()) > 0.3 * lineHeight;
+    }
+    return false; // a slanted rule: none of the layouts draws one through text
+}
+
+// The smallest gap a reader needs between the texts of two boxes on one line, in twips (a third
+// of a millimetre, a fifth of a letter at 9 points).
+constexpr qreal s_clearGap = 20;
+
+// The design size of each named text control, for "set smaller than designed".
+QHash<QString, qreal> designSizes(const ReportLayout &layout)
+{
+    QHash<QString, qreal> sizes;
+    for (const ReportSection &section : layout.sections) {
+        for (const ReportControl &control : section.controls)
+            sizes.insert(control.name.toLower(), control.font.pointSize > 0 ? control.font.pointSize : layout.defaultFont.pointSize);
+    }
+    return sizes;
+}
+
+// The faults a reader sees on a printed document: texts cut (at twice the length: cut without
+// the print naming them), texts set below 8 points that were designed larger (real length), texts
+// over one another, touching the text of a neighbouring box, over a picture or through a rule,
+// texts off the paper.
+QStringList faultsOf(const Printed &printed, const ReportLayout &layout, Length length)
+{
+    const ReportDocument &document = printed.document;
     QStringList faults;
     const QRectF paper(QPointF(0, 0), QSizeF(document.pageSize));
+    const QHash<QString, qreal> sizes = designSizes(layout);
     for (qsizetype p = 0; p < document.pages.size(); ++p) {
+        const ReportPage &page = document.pages.at(p);
         QList<std::pair<const ReportItem *, QList<QRectF>>> texts;
-        for (const ReportItem &item : document.pages.at(p).items) {
+        const QList<QLineF> rules = rulesOf(page);
+        QList<const ReportItem *> pictures;
+        for (const ReportItem &item : page.items) {
+            if (item.kind == ReportItemKind::Picture)
+                pictures << &item;
+        }
+        for (const ReportItem &item : page.items) {
             if (item.kind != ReportItemKind::Text || item.text.trimmed().isEmpty())
                 continue;
-            if (!ReportFonts::fits(item)) {
+            if (!ReportFonts::fits(item) && (length == Length::Real || !item.cut || document.unfitted.isEmpty())) {
                 int lines = 0;
-                const qreal width = ReportFonts::textWidth(item.text, item.font, item.wrap, item.rect.width(), &lines);
-                faults << u"page %1: %2 is cut: it needs %3 twips and %4 lines at %5 pt %6 %%"_s.arg(p + 1)
+                const qreal width = ReportFonts::textWidth(item.text, item.font, item.wrap, item.textBox().width(), &lines);
+                faults << u"page %1: %2 is cut%7: it needs %3 twips and %4 lines at %5 pt %6 %%"_s.arg(p + 1)
                               .arg(where(item))
                               .arg(qCeil(width))
                               .arg(lines)
                               .arg(item.font.pointSize)
-                              .arg(item.font.stretch);
+                              .arg(item.font.stretch)
+                              .arg(length == Length::Twice ? u" and not named"_s : QString());
             }
-            if (!paper.contains(ReportFonts::textRect(item).adjusted(1, 1, -1, -1)))
+            const qreal designed = sizes.value(item.name.toLower(), item.font.pointSize);
+            if (length == Length::Real && item.font.pointSize < std::min(8.0, designed) && printed.known.contains(item.name.toLower()))
+                faults << u"page %1: %2 is set at %3 pt %4 %% (designed %5 pt)"_s.arg(p + 1)
+                              .arg(where(item))
+                              .arg(item.font.pointSize)
+                              .arg(item.font.stretch)
+                              .arg(designed);
+            const QList<QRectF> ink = printedInkOf(item);
+            QRectF whole;
+            for (const QRectF &run : ink)
+                whole |= run;
+            if (!paper.contains(whole.adjusted(1, 1, -1, -1)))
                 faults << u"page %1: %2 lies off the paper"_s.arg(p + 1).arg(where(item));
-            texts.append({ &item, inkOf(item) });
+            const qreal lineHeight = ReportFonts::lineHeight(item.font);
+            for (const ReportItem *picture : std::as_const(pictures)) {
+                for (const QRectF &run : ink) {
+                    const QRectF overlap = run & QRectF(picture->rect);
+                    if (overlap.width() > 15 && overlap.height() > 0.2 * lineHeight) {
+                        faults << u"page %1: %2 prints over the picture %3"_s.arg(p + 1).arg(where(item), where(*picture));
+                        break;
+                    }
+                }
+            }
+            for (const QLineF &rule : rules) {
+                if (std::any_of(ink.cbegin(), ink.cend(), [&](const QRectF &run) { return crosses(rule, run, lineHeight); })) {
+                    faults << u"page %1: a rule (%3,%4 %5,%6) runs through %2"_s.arg(p + 1)
+                                  .arg(where(item))
+                                  .arg(rule.x1())
+                                  .arg(rule.y1())
+                                  .arg(rule.x2())
+                                  .arg(rule.y2());
+                    break;
+                }
+            }
+            texts.append({ &item, ink });
         }
         for (qsizetype i = 0; i < texts.size(); ++i) {
             for (qsizetype j = i + 1; j < texts.size(); ++j) {
                 // Lines that touch, or a descent reaching into the next line's top, print clear.
                 const qreal lineHeight = std::min(ReportFonts::lineHeight(texts.at(i).first->font),
                     ReportFonts::lineHeight(texts.at(j).first->font));
+                // A raised small figure (the 3 of M3) stands against the letter it qualifies.
+                const ReportItem *a = texts.at(i).first;
+                const ReportItem *b = texts.at(j).first;
+                const ReportItem *smaller = a->font.pointSize < b->font.pointSize ? a : b;
+                const ReportItem *larger = smaller == a ? b : a;
+                const bool raised = smaller->font.pointSize <= 0.7 * larger->font.pointSize
+                    && ReportFonts::textRect(*smaller).top() < ReportFonts::textRect(*larger).top();
                 bool over = false;
+                bool touching = false;
                 for (const QRectF &a : texts.at(i).second) {
                     for (const QRectF &b : texts.at(j).second) {
-                        const QRectF overlap = a & b;
-                        over = over || (overlap.width() > 15 && overlap.height() > 0.2 * lineHeight);
+                        const qreal rows = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+                        if (rows <= 0.2 * lineHeight)
+                            continue;
+                        const qreal columns = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
+                        over = over || columns > 15;
+                        touching = touching || (columns > -s_clearGap && !raised);
                     }
                 }
                 if (over)
                     faults << u"page %1: %2 prints over %3"_s.arg(p + 1).arg(where(*texts.at(i).first),
                                   where(*texts.at(j).first));
+                else if (touching)
+                    faults << u"page %1: %2 runs into %3"_s.arg(p + 1).arg(where(*texts.at(i).first),
+                                  where(*texts.at(j).first));
             }
         }
     }
     return faults;
+}
+
+bool hasDate(const ReportLayout &layout)
+{
+    for (const ReportSection &section : layout.sections) {
+        for (const ReportControl &control : section.controls) {
+            if ((!control.format.isEmpty() && isDateFormat(control.format)) || control.column.endsWith(u"rq", Qt::CaseInsensitive)
+                || control.text.contains(u"{month}"_s) || control.text.contains(u"{date}"_s))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<ReportLayout> loadLayout(const QString &relativePath)
+{
+    ReportLayoutLoader loader({ layoutsFolder() });
+    std::optional<ReportLayout> layout = loader.loadFile(layoutsFolder() + u'/' + relativePath);
+    if (!layout)
+        qWarning("%s", qPrintable(loader.error().toString()));
+    return layout;
 }
 
 ReportItem textItem(const QString &text, const QString &face, qreal points, const QSize &box, Qt::Alignment alignment = {})
@@ -270,6 +494,70 @@ class tst_LayoutFit : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // What readers of the printed documents found, one row each: printed with the values that
+    // showed it, the page holds no fault a reader sees; where a value cannot print whole, the
+    // print names it.
+    void readerCases_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QVariantHash>("values");
+        QTest::addColumn<QStringList>("unfitted");
+        const QString tenor = u"AT 90 DAYS AFTER SIGHT"_s;
+        QTest::newRow("1 tenor beside its caption: YY_Hp_rPT")
+            << u"docprint/YY_Hp_rPT.layout"_s << QVariantHash { { u"xyzlb"_s, tenor } } << QStringList();
+        QTest::newRow("1 tenor beside its caption: YY_EnHp_Rpt")
+            << u"docprint/YY_EnHp_Rpt.layout"_s << QVariantHash { { u"xyzlb"_s, tenor } } << QStringList();
+        QTest::newRow("2 remark under the H.S. code: Sys_Cpzlb_rpt")
+            << u"masterdata/Sys_Cpzlb_rpt.layout"_s
+            << QVariantHash { { u"bacp"_s, u"4414009000"_s }, { u"beizhu"_s, u"FRAGILE, KEEP DRY, 6 PER CTN"_s } }
+            << QStringList();
+        for (const char *layout : { "docprint/yy_DjFp_Rpt.layout", "docprint/YY_ENfp_Rpt.layout",
+                 "docprint/YY_BzZx_Rpt.layout", "docprint/YY_EnZxD_Rpt.layout" }) {
+            QTest::addRow("3 company heading beside the logo: %s", layout)
+                << QString::fromLatin1(layout) << QVariantHash { { u"e_gsmc"_s, s_company } } << QStringList();
+        }
+        const QVariantHash goods { { u"cpmc"_s, s_goods }, { u"gg"_s, u"30X40CM"_s }, { u"xh"_s, 12 } };
+        for (const char *layout : { "docprint/YY_EnZxD_Rpt.layout", "docprint/YY_sp_CkZy_rptB.layout",
+                 "verification/YY_ZsQk_TjB_Rpt.layout", "verification/YY_ZsQk_TjB_RptB.layout",
+                 "docprint/YY_Sp_CkZy_Rpt.layout", "docprint/yy_DjFp_Rpt.layout", "docprint/YY_ENfp_Rpt.layout" }) {
+            QTest::addRow("4 neighbouring columns apart: %s", layout) << QString::fromLatin1(layout) << goods << QStringList();
+        }
+        for (const char *layout : { "docprint/yy_BgD_rPt.layout", "docprint/YY_BGD_TsZy_RpT.layout", "docprint/YY_MXD_rpt.layout" })
+            QTest::addRow("5 no rule through text: %s", layout) << QString::fromLatin1(layout) << QVariantHash() << QStringList();
+        QTest::newRow("6 four lines in a box of one: yy_CgHt_RPT")
+            << u"contracts/yy_CgHt_RPT.layout"_s
+            << QVariantHash { { u"ysbz"_s, u"1. AS PER SAMPLE\n2. NO SCRATCHES\n3. GLASS WHOLE\n4. CARTONS DRY"_s } }
+            << QStringList { u"验收标准"_s };
+        QTest::newRow("6 marks of six lines on a booking form: CY_ty_DCD_Rpt")
+            << u"shipping/CY_ty_DCD_Rpt.layout"_s
+            << QVariantHash { { u"madol"_s, u"E.H.T.\nHAMBURG\nORDER 2402-018\nMADE IN CHINA\nC/NO.1-120\nGROSS WEIGHT 13 KGS"_s } }
+            << QStringList { u"唛头标记"_s };
+        for (const char *layout : { "docprint/yy_BgD_rPt.layout", "docprint/YY_BGD_TsZy_RpT.layout", "docprint/YY_FormA_rpt.layout",
+                 "docprint/YY_Sp_CkZy_Rpt.layout", "docprint/yy_BjD_rpT.layout", "shipping/CY_DCD_Nyk_Rpt.layout",
+                 "shipping/CY_Dcd_WanHai_Rpt.layout" }) {
+            QTest::addRow("7 key values at 8 points or more: %s", layout)
+                << QString::fromLatin1(layout) << QVariantHash { { u"cpmc"_s, s_goods } } << QStringList();
+        }
+    }
+
+    void readerCases()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QVariantHash, values);
+        QFETCH(QStringList, unfitted);
+        const std::optional<ReportLayout> loaded = loadLayout(layout);
+        QVERIFY(loaded);
+        const Printed printed = printRealistic(*loaded, { .values = values });
+        QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+        if (const QString folder = qEnvironmentVariable("CORVANE_LAYOUT_PDF"); !folder.isEmpty())
+            ReportPdfWriter::write(printed.document,
+                u"%1/case %2.pdf"_s.arg(folder, QString::fromUtf8(QTest::currentDataTag()).replace(u'/', u'_')), nullptr);
+        // Names of values that cannot print whole are told, not counted as faults.
+        const QStringList faults = faultsOf(printed, *loaded, unfitted.isEmpty() ? Length::Real : Length::Twice);
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+        QCOMPARE(printed.document.unfitted, unfitted);
+    }
+
     // The Chinese design faces set Latin letters half an em and Chinese characters a full em
     // wide, lines one em apart; Arial, Times New Roman and Courier New keep their own advances.
     void designMetrics_data()
@@ -286,6 +574,9 @@ private Q_SLOTS:
         // Arial's advances: "HANSA" is 722 + 667 + 722 + 667 + 667 of 1000.
         QTest::newRow("Arial") << u"Arial"_s << u"HANSA"_s << 3.445 << 1.117;
         QTest::newRow("Courier New") << u"Courier New"_s << u"HANSA"_s << 3.0 << 1.133;
+        // Arial Narrow's advances are 82 % of Arial's, in its twin Nimbus Sans Narrow; the wide sans
+        // stand-in of Arial would set it 3.445 em wide.
+        QTest::newRow("Arial Narrow") << u"Arial Narrow"_s << u"HANSA"_s << 2.825 << 1.117;
     }
 
     void designMetrics()
@@ -356,6 +647,132 @@ private Q_SLOTS:
             qPrintable(u"%1,%2 %3x%4"_s.arg(covered.x()).arg(covered.y()).arg(covered.width()).arg(covered.height())));
     }
 
+    // Texts of neighbouring boxes, and a text and the rule along its box, stand apart on paper
+    // whatever they hold; a text sharing a cell with a neighbour keeps to the rest of the cell.
+    void textsStandApart_data()
+    {
+        QTest::addColumn<QString>("controls");
+        QTest::addColumn<QVariantHash>("values");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("within"); // where the control's text prints
+        QTest::newRow("values filling boxes that share an edge")
+            << u"field cpmc 0 0 1500 260 column=cpmc\nfield gg 1500 0 1500 260 column=gg"_s
+            << QVariantHash { { u"cpmc"_s, s_goods }, { u"gg"_s, u"30X40CM"_s } } << u"cpmc"_s << QRect(0, 0, 1480, 300);
+        QTest::newRow("right-aligned value against a left-aligned one")
+            << u"field je 0 0 1000 260 column=je align=right\nfield bizh 1000 0 600 260 column=bizh"_s
+            << QVariantHash { { u"je"_s, u"1234567.89"_s }, { u"bizh"_s, u"USD"_s } } << u"bizh"_s << QRect(1020, 0, 580, 300);
+        QTest::newRow("item number on the rule of its column")
+            << u"line 0 0 0 300\nfield xh 0 20 600 260 column=xh"_s << QVariantHash { { u"xh"_s, 12 } } << u"xh"_s
+            << QRect(20, 0, 580, 300);
+        QTest::newRow("bottom-aligned remark under a code in one cell")
+            << u"field bacp 0 45 1910 240 column=bacp\nfield beizhu 0 0 1910 520 column=beizhu valign=bottom"_s
+            << QVariantHash { { u"bacp"_s, u"4414009000"_s }, { u"beizhu"_s, u"FRAGILE, KEEP DRY, SIX PIECES A CARTON, NO HOOKS"_s } }
+            << u"beizhu"_s << QRect(0, 280, 1910, 245); // a descent may reach a tenth of a line out
+        QTest::newRow("centred remark above a code in one cell")
+            << u"field bacp 0 280 1910 240 column=bacp\nfield beizhu 0 0 1910 520 column=beizhu valign=middle"_s
+            << QVariantHash { { u"bacp"_s, u"4414009000"_s }, { u"beizhu"_s, u"FRAGILE, KEEP DRY, SIX PIECES A CARTON, NO HOOKS"_s } }
+            << u"beizhu"_s << QRect(0, 0, 1910, 280);
+        QTest::newRow("a background keeps its whole box")
+            << u"label Band 0 0 3000 260 text=\"TOTAL\" background=#eeeeee\nfield je 3000 0 1000 260 column=je"_s
+            << QVariantHash { { u"je"_s, u"1234567.89"_s } } << u"Band"_s << QRect(0, 0, 3000, 300);
+    }
+
+    void textsStandApart()
+    {
+        QFETCH(QString, controls);
+        QFETCH(QVariantHash, values);
+        QFETCH(QString, control);
+        QFETCH(QRect, within);
+        ReportLayoutLoader loader;
+        const std::optional<ReportLayout> layout = loader.parse(
+            u"[report]\nmargins = 0\nfont = \"宋体\" 9\n[detail]\nheight = 600\n"_s + controls + u'\n', u"inline.layout"_s);
+        QVERIFY2(layout, qPrintable(loader.error().toString()));
+        PrintOptions options { .length = Length::Twice, .values = values };
+        const Printed printed = printRealistic(*layout, options);
+        QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+        const QStringList faults = faultsOf(printed, *layout, Length::Twice);
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+        const ReportItem *item = nullptr;
+        QVERIFY(!printed.document.pages.isEmpty());
+        for (const ReportItem &candidate : printed.document.pages.first().items) {
+            if (candidate.name == control && !item)
+                item = &candidate; // the first row's
+        }
+        QVERIFY(item);
+        const QRectF ink = ReportFonts::textRect(*item);
+        QVERIFY2(QRectF(within).adjusted(-0.5, -0.5, 0.5, 0.5).contains(ink),
+            qPrintable(u"%1,%2 %3x%4 in %5"_s.arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height()).arg(where(*item))));
+        if (control == u"Band")
+            QCOMPARE(item->textBox(), within.adjusted(0, 0, 0, -40));
+    }
+
+    // A value that cannot print whole even at the smallest setting prints as far as its box
+    // holds it, is marked cut and named for the operator: by its caption, else by the caption
+    // printed beside it, else by its column's heading.
+    void valuesThatCannotPrintWholeAreNamed_data()
+    {
+        QTest::addColumn<QString>("controls");
+        QTest::addColumn<QStringList>("unfitted");
+        QTest::newRow("its caption") << u"field ysbz 1000 0 3000 260 column=ysbz caption=\"验收标准\""_s
+                                     << QStringList { u"验收标准"_s };
+        QTest::newRow("the caption beside it")
+            << u"label Caption 0 0 1000 260 text=\"验收标准：\"\nfield ysbz 1000 0 3000 260 column=ysbz"_s
+            << QStringList { u"验收标准"_s };
+        QTest::newRow("its column's heading")
+            << u"[pageHeader]\nheight = 300\nlabel Heading 900 0 3200 260 text=\"验收标准\"\n[detail]\nheight = 600\nfield ysbz 1000 0 3000 260 column=ysbz"_s
+            << QStringList { u"验收标准"_s };
+        QTest::newRow("nothing beside it: its column") << u"field ysbz 1000 0 3000 260 column=ysbz"_s << QStringList { u"ysbz"_s };
+    }
+
+    void valuesThatCannotPrintWholeAreNamed()
+    {
+        QFETCH(QString, controls);
+        QFETCH(QStringList, unfitted);
+        ReportLayoutLoader loader;
+        const QString detail = controls.startsWith(u'[') ? QString() : u"[detail]\nheight = 600\n"_s;
+        const std::optional<ReportLayout> layout = loader.parse(
+            u"[report]\nmargins = 0\nfont = \"宋体\" 9\n"_s + detail + controls + u'\n', u"inline.layout"_s);
+        QVERIFY2(layout, qPrintable(loader.error().toString()));
+        const QString fourLines = u"1. AS PER SAMPLE\n2. NO SCRATCHES\n3. GLASS WHOLE\n4. CARTONS DRY"_s;
+        const Printed printed = printRealistic(*layout, { .values = { { u"ysbz"_s, fourLines } } });
+        QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+        QCOMPARE(printed.document.unfitted, unfitted);
+        QVERIFY(!printed.document.pages.isEmpty());
+        for (const ReportItem &item : printed.document.pages.first().items) {
+            if (item.name == u"ysbz") {
+                QVERIFY(item.cut);
+                QCOMPARE(item.text, fourLines); // whole in the page model, for the .xls
+            }
+        }
+        QVERIFY2(faultsOf(printed, *layout, Length::Twice).isEmpty(), qPrintable(faultsOf(printed, *layout, Length::Twice).join(u'\n')));
+    }
+
+    // Below 6 points a value is not read on paper: fitting stops there (a text designed smaller
+    // keeps its size) and tells that the text does not fit.
+    void smallestSize_data()
+    {
+        QTest::addColumn<qreal>("designed");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<qreal>("points");
+        QTest::newRow("three lines in a box of two at 9 points") << 9.0 << QSize(1500, 380) << true << 6.5;
+        QTest::newRow("three lines in a box of one at 9 points") << 9.0 << QSize(1500, 260) << false << 6.0;
+        QTest::newRow("three lines at 14 points in a box of one") << 14.0 << QSize(3000, 300) << false << 7.0;
+        QTest::newRow("designed at 5 points") << 5.0 << QSize(1500, 100) << false << 5.0;
+    }
+
+    void smallestSize()
+    {
+        QFETCH(qreal, designed);
+        QFETCH(QSize, box);
+        QFETCH(bool, fits);
+        QFETCH(qreal, points);
+        ReportItem item = textItem(s_marks, u"宋体"_s, designed, box);
+        QCOMPARE(ReportFonts::fit(&item, false, false), fits);
+        QCOMPARE(ReportFonts::fits(item), fits);
+        QCOMPARE(item.font.pointSize, points);
+    }
+
     // A growing text keeps its size and takes the height of its lines.
     void growingTextTakesItsLines()
     {
@@ -414,13 +831,35 @@ private Q_SLOTS:
         ReportLayoutLoader loader({ layoutsFolder() });
         const std::optional<ReportLayout> layout = loader.loadFile(path);
         QVERIFY2(layout, qPrintable(loader.error().toString()));
-        const Printed printed = printRealistic(*layout);
-        QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
-        QVERIFY(!printed.document.pages.isEmpty());
-        // CORVANE_LAYOUT_PDF=folder leaves each print there as a PDF, to look at.
-        if (const QString folder = qEnvironmentVariable("CORVANE_LAYOUT_PDF"); !folder.isEmpty())
-            ReportPdfWriter::write(printed.document, folder + u'/' + layout->name + u".pdf"_s, nullptr);
-        const QStringList faults = faultsOf(printed.document);
+        QStringList faults;
+        QSet<QString> atRealLength;
+        for (const Length length : { Length::Real, Length::Twice }) {
+            const Printed printed = printRealistic(*layout, { .length = length });
+            QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+            QVERIFY(!printed.document.pages.isEmpty());
+            // CORVANE_LAYOUT_PDF=folder leaves each print there as a PDF, to look at.
+            if (const QString folder = qEnvironmentVariable("CORVANE_LAYOUT_PDF"); !folder.isEmpty())
+                ReportPdfWriter::write(printed.document,
+                    u"%1/%2%3.pdf"_s.arg(folder, layout->name, length == Length::Twice ? u"-twice"_s : QString()), nullptr);
+            const QString label = length == Length::Real ? u"real length"_s : u"twice the length"_s;
+            for (const QString &fault : faultsOf(printed, *layout, length)) {
+                faults << label + u": "_s + fault;
+                if (length == Length::Real)
+                    atRealLength.insert(fault);
+            }
+        }
+        // Dates of every month, where the layout prints a date.
+        if (hasDate(*layout)) {
+            for (int month = 1; month <= 12; ++month) {
+                const QDate date(2026, month, 28);
+                const Printed printed = printRealistic(*layout, { .date = date });
+                for (const QString &fault : faultsOf(printed, *layout, Length::Real)) {
+                    if (!atRealLength.contains(fault))
+                        faults << date.toString(u"MMMM d: "_s) + fault;
+                }
+            }
+        }
+        faults.removeDuplicates();
         QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
     }
 };

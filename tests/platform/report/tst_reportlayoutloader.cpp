@@ -130,6 +130,7 @@ void tst_ReportLayoutLoader::parseErrorsNameLineAndColumn_data()
     QTest::newRow("too few numbers") << u"[detail]\nlabel x 0 0 1"_s << 2 << 13 << u"four numbers"_s;
     QTest::newRow("unknown attribute") << u"[detail]\nlabel x 0 0 1 1 colour=red"_s << 2 << 17 << u"unknown attribute"_s;
     QTest::newRow("attribute of another kind") << u"[detail]\nline 0 0 1 1 text=\"a\""_s << 2 << 14 << u"labels only"_s;
+    QTest::newRow("caption of a line") << u"[detail]\nline 0 0 1 1 caption=\"a\""_s << 2 << 14 << u"labels and fields"_s;
     QTest::newRow("bad colour") << u"[detail]\nlabel x 0 0 1 1 color=#12"_s << 2 << 23 << u"colour"_s;
     QTest::newRow("unterminated string") << u"[detail]\nlabel x 0 0 1 1 text=\"abc"_s << 2 << 22 << u"unterminated"_s;
     QTest::newRow("unknown escape") << u"[detail]\nlabel x 0 0 1 1 text=\"a\\qb\""_s << 2 << 24 << u"escape"_s;

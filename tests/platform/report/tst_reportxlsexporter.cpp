@@ -1,3 +1,4 @@
+#include "platform/report/reportfonts.h"
 #include "platform/report/reportxlsexporter.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/support/freexlreader.h"
@@ -71,6 +72,7 @@ private slots:
     void numbersStayNumbersOnlyWhenPrintedSo_data();
     void numbersStayNumbersOnlyWhenPrintedSo();
     void rowsPastTheSheetLimitContinueOnASecondSheet();
+    void textThatDoesNotPrintWholeIsWhole();
     void noPageWritesNothing();
     void failedWriteIsReported();
 
@@ -207,6 +209,23 @@ void tst_ReportXlsExporter::rowsPastTheSheetLimitContinueOnASecondSheet()
     QCOMPARE(reader.cell(0, 0), QVariant(u"第65537行 出口发票"_s));
     QCOMPARE(reader.cell(0, 1), QVariant(65537.0));
     QCOMPARE(reader.cell(70000 - 65536 - 1, 1), QVariant(70000.0));
+}
+
+// A value the paper cannot hold (marked cut, clipped at its box) reaches the workbook whole.
+void tst_ReportXlsExporter::textThatDoesNotPrintWholeIsWhole()
+{
+    const QString fourLines = u"1. AS PER SAMPLE\n2. NO SCRATCHES\n3. GLASS WHOLE\n4. CARTONS DRY"_s;
+    ReportItem item = textItem(fourLines, 142, 0, 1500, {});
+    item.rect.setHeight(150);
+    QVERIFY(!ReportFonts::fit(&item, false, false));
+    item.cut = true;
+    const QString path = m_dir.filePath(u"cut.xls"_s);
+    QString error;
+    QCOMPARE(ReportXlsExporter::write(onePage({ item }), path, &error), ReportXlsResult::Written);
+    FreeXlReader reader(path);
+    QVERIFY(reader.isOpen());
+    QVERIFY(reader.select(0));
+    QCOMPARE(reader.cell(0, 0).toString().replace(u"\r\n"_s, u"\n"_s), fourLines);
 }
 
 void tst_ReportXlsExporter::noPageWritesNothing()

@@ -1,4 +1,5 @@
 #include "platform/db/recordset.h"
+#include "platform/report/listreportdatasource.h"
 #include "platform/db/sql.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
@@ -50,6 +51,20 @@ height = 300
 label Note 0 0 6000 283
 )";
 
+// A contract's clauses in boxes of one line: a value of four lines cannot print whole.
+const char *const s_clauses = R"(# Clauses
+[report]
+caption = "采购合同"
+font = "宋体" 9
+
+[detail]
+height = 700
+label StandardCaption 0 0 1200 300 text="验收标准："
+field ysbz 1200 0 4200 300 column=ysbz caption="验收标准"
+label PackingCaption 0 350 1200 300 text="五、包装标准："
+field bzyq 1200 350 4200 300 column=bzyq caption="包装要求"
+)";
+
 const char *const s_withoutTool = R"(base = currencies
 [report]
 excelTool = no
@@ -72,6 +87,7 @@ private slots:
     void excelToolFollowsTheLayout();
     void failuresAreToldAndOpenNoPreview_data();
     void failuresAreToldAndOpenNoPreview();
+    void valuesThatDoNotPrintWholeAreTold();
 
 private:
     QTemporaryDir m_layouts;
@@ -88,7 +104,8 @@ void tst_ShowReport::initTestCase()
     QLocale::setDefault(QLocale::c());
     QVERIFY(m_layouts.isValid());
     for (const auto &[name, text] :
-        { std::pair { "currencies", s_currencies }, std::pair { "currencies_plain", s_withoutTool } }) {
+        { std::pair { "currencies", s_currencies }, std::pair { "currencies_plain", s_withoutTool },
+            std::pair { "clauses", s_clauses } }) {
         QFile file(m_layouts.filePath(QString::fromLatin1(name) + u".layout"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);
@@ -216,6 +233,35 @@ void tst_ShowReport::failuresAreToldAndOpenNoPreview()
     QCOMPARE(prompter.messages().size(), 1);
     QCOMPARE(prompter.messages().first().style, 16);
     QVERIFY2(prompter.lastMessage().contains(told, Qt::CaseInsensitive), qPrintable(prompter.lastMessage()));
+}
+
+// The print goes on; over the preview, one message names what did not print whole, in the
+// words of the window the values are typed in.
+void tst_ShowReport::valuesThatDoNotPrintWholeAreTold()
+{
+    const QString fourLines = u"1. AS PER SAMPLE\n2. NO SCRATCHES\n3. GLASS WHOLE\n4. CARTONS DRY"_s;
+    ListReportDataSource rows({ u"ysbz"_s, u"bzyq"_s }, { { fourLines, u"EXPORT CARTONS"_s } });
+    ScriptedPrompter prompter;
+    ReportDocument printed;
+    whenPreviewOpens([&printed](ReportWindow *window) { printed = window->document(); });
+    QVERIFY(ShowReport({ .layout = u"clauses"_s, .rows = &rows }));
+    QCOMPARE(printed.pages.size(), 1);
+    QCOMPARE(itemTexts(printed, u"ysbz"_s), QStringList { fourLines });
+    QCOMPARE(printed.unfitted, QStringList { u"验收标准"_s });
+    QCOMPARE(prompter.messages().size(), 1);
+    QCOMPARE(prompter.messages().first().style, 48);
+    const QString told = prompter.lastMessage();
+    QVERIFY2(told.contains(u"采购合同"_s) && told.contains(u"验收标准"_s) && !told.contains(u"包装要求"_s)
+            && told.contains(u"转换EXCEL文档"_s),
+        qPrintable(told));
+
+    // Everything prints whole: nothing to tell.
+    ListReportDataSource shortRows({ u"ysbz"_s, u"bzyq"_s }, { { u"AS PER SAMPLE"_s, u"EXPORT CARTONS"_s } });
+    prompter.clear();
+    whenPreviewOpens([&printed](ReportWindow *window) { printed = window->document(); });
+    QVERIFY(ShowReport({ .layout = u"clauses"_s, .rows = &shortRows }));
+    QVERIFY(printed.unfitted.isEmpty());
+    QCOMPARE(prompter.messages().size(), 0);
 }
 
 QTEST_MAIN(tst_ShowReport)
