@@ -1,7 +1,8 @@
 // The sheet window's contract box at a very large number of open contracts: how long the window
 // stops answering while its choice lists are filled (the longest step of its event loop from the
 // start of its load until every list read apart has arrived and been put into its boxes), when
-// the lists are in place, and how long the former fill (an item per entry) took for the same list.
+// the lists are in place, the longest keystroke of a contract number typed into the full box, and
+// how long the former fill (an item per entry) took for the same list.
 //
 //   bench_choicelist [--contracts N] [--runs N] [--postgres]
 //
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 
 #include <cstdio>
@@ -50,6 +52,7 @@ struct Figures
     double stall = 0;
     double lists = 0;
     int entries = 0;
+    double keystroke = 0; // the longest keystroke of a contract number typed into the box
 };
 
 Figures openWindow()
@@ -72,7 +75,17 @@ Figures openWindow()
             f.lists = after;
         QThread::msleep(1);
     }
-    f.entries = window.combo(YY_DZ_MXB::ContractCombo)->count();
+    QComboBox *box = window.combo(YY_DZ_MXB::ContractCombo);
+    f.entries = box->count();
+    window.addRecord();
+    for (const QChar c : u"x1149999"_s) {
+        QElapsedTimer key;
+        key.start();
+        QTest::keyClick(box, c.toLatin1());
+        QApplication::processEvents();
+        f.keystroke = std::max(f.keystroke, BenchSupport::ms(key));
+    }
+    window.cancelEdit();
     return f;
 }
 
@@ -110,13 +123,14 @@ int main(int argc, char *argv[])
     std::printf("%s: %d open contracts (generated in %.1f s)\n", parser.isSet(u"postgres"_s) ? "PostgreSQL" : "SQLite",
         contracts, double(timer.elapsed()) / 1000);
 
-    QList<double> stalls, lists, itemFill;
+    QList<double> stalls, lists, itemFill, keystrokes;
     int entries = 0;
     for (int run = 0; run < runs; ++run) {
         const Figures f = openWindow();
         stalls << f.stall;
         lists << f.lists;
         entries = f.entries;
+        keystrokes << f.keystroke;
     }
     // The former fill, an item per entry, of the same list into a box, for comparison.
     const QStringList numbers = Sql::column(db,
@@ -132,6 +146,7 @@ int main(int argc, char *argv[])
     }
     std::printf("contract box entries                 %d\n", entries);
     std::printf("longest pause from load to lists in  median %9.1f ms\n", BenchSupport::median(stalls));
+    std::printf("longest keystroke in the contract box median %9.1f ms\n", BenchSupport::median(keystrokes));
     std::printf("lists in place after                 median %9.1f ms\n", BenchSupport::median(lists));
     std::printf("former fill, an item per entry       median %9.1f ms\n", BenchSupport::median(itemFill));
     Prompt::setResponder(nullptr);
