@@ -197,7 +197,9 @@ HeaderLinesForm::Document document()
     carrier.combo = CY_Dcd_Rpt::CarrierCombo;
     carrier.statement = u"select trim(ywmc) as ywmc, trim(dizhi) as dizhi, trim(phone) as phone, "
                         "trim(fax) as fax, trim(logo) as logo, trim(lxr) as lxr "
-                        "from sys_cwgs where gsmc = ? order by row_id"_s;
+                        "from sys_cwgs order by row_id"_s;
+    carrier.key = u"gsmc"_s;
+    carrier.notFoundMessage = u"船务公司 %1 不存在，请从列表中选择。"_s;
     carrier.copies = { { u"ywmc"_s, u"cygs_emc"_s }, { u"dizhi"_s, u"cygs_dz"_s }, { u"phone"_s, u"cygs_phone"_s },
         { u"fax"_s, u"cygs_fax"_s }, { u"logo"_s, u"cygs_logo"_s }, { u"lxr"_s, u"cygs_lxr"_s } };
     doc.picks = { carrier };

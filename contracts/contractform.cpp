@@ -86,7 +86,9 @@ HeaderLinesForm::Pick companyPick(int combo, const QStringList &columns)
         pick.copies.append({ column, column });
     }
     pick.statement
-        = u"select "_s + selected.join(u", "_s) + u" from sys_gsmc where gsmc = ? and gsmc is not null"_s;
+        = u"select "_s + selected.join(u", "_s) + u" from sys_gsmc where gsmc is not null"_s;
+    pick.key = u"gsmc"_s;
+    pick.notFoundMessage = u"公司名称 %1 不存在，请从列表中选择。"_s;
     return pick;
 }
 

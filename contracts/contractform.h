@@ -13,7 +13,7 @@ namespace ContractForm {
 // Top of a row of the header pages (twips inside a page).
 constexpr int rowTop(int row)
 {
-    return 120 + row * 380;
+    return 90 + row * 360;
 }
 
 // Appends a caption label (Label1(label), label counted on) and the box of that name (a combo box

@@ -214,7 +214,9 @@ HeaderLinesForm::Document document()
           "coalesce(bizh, '') as bizh, coalesce(zwdz, '') as zwdz, coalesce(fax, '') as fax, "
           "coalesce(phone, '') as phone, coalesce(dzyx, '') as dzyx, coalesce(zffs, '') as zffs, "
           "coalesce(hl, 0) as hl, coalesce(zwmc, '') as zwmc, coalesce(shi, '') as shi, "
-          "coalesce(zheng, '') as zheng from yy_gyszl where gfbh = ? and zwmc is not null"_s;
+          "coalesce(zheng, '') as zheng from yy_gyszl where zwmc is not null"_s;
+    supplier.key = u"gfbh"_s;
+    supplier.notFoundMessage = u"供方编号 %1 不存在（或没有中文名称），请从列表中选择。"_s;
     supplier.copies = { { u"zwmc"_s, u"csmc"_s }, { u"zwdz"_s, u"dizh"_s }, { u"phone"_s, u"phone"_s },
         { u"fax"_s, u"fax"_s }, { u"dzyx"_s, u"e_mail"_s }, { u"shi"_s, u"shi"_s },
         { u"zheng"_s, u"zheng"_s }, { u"bizh"_s, u"bizh"_s }, { u"hl"_s, u"hl"_s }, { u"zffs"_s, u"jsfs"_s },

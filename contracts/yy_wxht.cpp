@@ -216,7 +216,9 @@ HeaderLinesForm::Document document()
         = u"select coalesce(bizh, '') as bizh, coalesce(zwdz, '') as zwdz, coalesce(fax, '') as fax, "
           "coalesce(phone, '') as phone, coalesce(dzyx, '') as dzyx, coalesce(zffs, '') as zffs, "
           "coalesce(hl, 0) as hl, coalesce(khmc, '') as khmc, coalesce(gb, '') as gb "
-          "from yy_gwkh_zl where khbh = ? and khmc is not null"_s;
+          "from yy_gwkh_zl where khmc is not null"_s;
+    customer.key = u"khbh"_s;
+    customer.notFoundMessage = u"客户编号 %1 不存在（或没有客户名称），请从列表中选择。"_s;
     customer.copies = { { u"khmc"_s, u"khmc"_s }, { u"zwdz"_s, u"dizh"_s }, { u"phone"_s, u"phone"_s },
         { u"fax"_s, u"fax"_s }, { u"gb"_s, u"gb"_s }, { u"dzyx"_s, u"e_mail"_s }, { u"bizh"_s, u"bizh"_s },
         { u"hl"_s, u"hl"_s }, { u"zffs"_s, u"jsfs"_s } };

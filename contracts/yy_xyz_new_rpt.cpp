@@ -165,7 +165,9 @@ HeaderLinesForm::Document document()
     HeaderLinesForm::Pick consignee;
     consignee.combo = s_consigneeCombo;
     consignee.statement = u"select coalesce(bizh, '') as bizh, coalesce(hl, 0) as hl, khmc from yy_gwkh_zl "
-                          "where khmc = ? and khmc is not null"_s;
+                          "where khmc is not null"_s;
+    consignee.key = u"khmc"_s;
+    consignee.notFoundMessage = u"客户 %1 不存在，请从列表中选择。"_s;
     consignee.copies = { { u"bizh"_s, u"bizh"_s }, { u"hl"_s, u"hl"_s }, { u"khmc"_s, u"kzr"_s } };
     doc.picks = { consignee };
     return doc;

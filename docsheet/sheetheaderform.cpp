@@ -114,7 +114,7 @@ QList<Field> fields()
         { u"Text1(32)"_s, u"cpmc"_s, 2, formA, u"商品总称："_s, F::Text, {} },
         { u"Text1(33)"_s, u"scdd"_s, 2, formA, u"商品生产制造加工地点"_s, F::MultiLine, {} },
         { u"Text1(34)"_s, u"jkgx"_s, 2, formA, u"含进口成分产品主要制造加工工序"_s, F::MultiLine, {} },
-        { u"Text1(40)"_s, u"msqk"_s, 2, {}, u"税收征免情况："_s, F::MultiLine, {} },
+        { u"Text1(40)"_s, u"msqk"_s, 2, formA, u"税收征免情况："_s, F::MultiLine, {} },
         { u"Check4(0)"_s, u"lymz"_s, 2, u"FormA第九栏显示内容"_s, u"列印毛重"_s, F::Check, {} },
         { u"Check4(1)"_s, u"lysl"_s, 2, u"FormA第九栏显示内容"_s, u"列印数量"_s, F::Check, {} },
         { u"Check4(2)"_s, u"qbgc"_s, 2, u"FormA第八栏显示内容"_s, u"全部国产\"P\""_s, F::Check, {} },
@@ -141,9 +141,11 @@ QList<Field> fields()
 
 // The goods grid stands at the top of the goods page; the page's fields follow under it.
 constexpr int s_goodsGridHeight = 2700;
-constexpr int s_rowHeight = 370;
+constexpr int s_rowHeight = 350;
 constexpr int s_columnWidth = 3020;
 constexpr int s_labelWidth = 1080;
+constexpr int s_checkCaptionWidth = 1850;
+constexpr int s_checkWidth = 1300;
 
 // Places the fields on their pages, three to a row, a frame's caption opening a row of its own.
 QList<Control> headerControls()
@@ -161,6 +163,7 @@ QList<Control> headerControls()
         column = 0;
         rowHeight = s_rowHeight;
     };
+    int checkLeft = -1; // where the next check box of a row of them goes; -1: no such row begun
     for (const Field &f : fields()) {
         if (f.page != page) {
             page = f.page;
@@ -168,7 +171,31 @@ QList<Control> headerControls()
             top = 60 + (page == 1 ? s_goodsGridHeight + 60 : 0);
             column = 0;
             rowHeight = s_rowHeight;
+            checkLeft = -1;
         }
+        if (f.kind == Field::Check) {
+            // Check boxes stand in one row, each group after its frame's caption.
+            if (checkLeft < 0) {
+                newRow();
+                checkLeft = 60;
+                column = 1; // the next field starts a row of its own
+            }
+            if (f.frame != frame) {
+                frame = f.frame;
+                if (!frame.isEmpty()) {
+                    list.append(Control::label(u"Label2(%1)"_s.arg(label++), QRect(checkLeft, top + 40, 0, 0), frame)
+                                    .withForeground(Qt::red)
+                                    .in(s_pages.at(page)));
+                    checkLeft += s_checkCaptionWidth;
+                }
+            }
+            list.append(Control::checkBox(f.name, QRect(checkLeft, top, s_checkWidth, s_rowHeight - 40), f.caption,
+                f.column)
+                            .in(s_pages.at(page)));
+            checkLeft += s_checkWidth;
+            continue;
+        }
+        checkLeft = -1;
         if (f.frame != frame) {
             newRow();
             frame = f.frame;
@@ -182,31 +209,26 @@ QList<Control> headerControls()
         const int left = 60 + column * s_columnWidth;
         const int height = f.kind == Field::MultiLine ? 2 * s_rowHeight - 40 : s_rowHeight - 40;
         const QString &in = s_pages.at(page);
-        if (f.kind == Field::Check) {
-            list.append(Control::checkBox(f.name, QRect(left, top, s_columnWidth - 120, height), f.caption, f.column)
-                            .in(in));
-        } else {
-            list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(left, top + 40, 0, 0), f.caption)
-                            .withForeground(Qt::blue)
-                            .in(in));
-            const QRect box(left + s_labelWidth, top, s_columnWidth - s_labelWidth - 80, height);
-            switch (f.kind) {
-            case Field::List:
-                list.append(Control::comboBox(f.name, box, f.column, f.items).in(in));
-                break;
-            case Field::MultiLine:
-                list.append(Control::multiLineTextBox(f.name, box, f.column).in(in));
-                break;
-            case Field::Date:
-                list.append(Control::textBox(f.name, box, f.column).in(in).withFormat(FieldFormat::date(s_dateFormat)));
-                break;
-            case Field::Number:
-                list.append(Control::textBox(f.name, box, f.column).in(in).withFormat(FieldFormat::generalNumber()));
-                break;
-            default:
-                list.append(Control::textBox(f.name, box, f.column).in(in));
-                break;
-            }
+        list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(left, top + 40, 0, 0), f.caption)
+                        .withForeground(Qt::blue)
+                        .in(in));
+        const QRect box(left + s_labelWidth, top, s_columnWidth - s_labelWidth - 80, height);
+        switch (f.kind) {
+        case Field::List:
+            list.append(Control::comboBox(f.name, box, f.column, f.items).in(in));
+            break;
+        case Field::MultiLine:
+            list.append(Control::multiLineTextBox(f.name, box, f.column).in(in));
+            break;
+        case Field::Date:
+            list.append(Control::textBox(f.name, box, f.column).in(in).withFormat(FieldFormat::date(s_dateFormat)));
+            break;
+        case Field::Number:
+            list.append(Control::textBox(f.name, box, f.column).in(in).withFormat(FieldFormat::generalNumber()));
+            break;
+        default:
+            list.append(Control::textBox(f.name, box, f.column).in(in));
+            break;
         }
         rowHeight = std::max(rowHeight, height + 40);
         if (++column == 3)

@@ -133,20 +133,30 @@ HeaderLinesForm::Document document()
     HeaderLinesForm::Pick supplier;
     supplier.combo = YY_DZ_MXB::SupplierCombo;
     supplier.statement = u"select zwmc, zwdz, tysh, khh, yhzh, phone, fax from yy_gyszl "
-                         "where gfbh = ? and zwmc is not null"_s;
+                         "where zwmc is not null"_s;
+    supplier.key = u"gfbh"_s;
+    supplier.notFoundMessage = u"供方编号 %1 不存在（或没有中文名称），请从列表中选择。"_s;
     supplier.copies = { { u"zwmc"_s, u"cg_csmc"_s }, { u"zwdz"_s, u"cg_csdz"_s }, { u"tysh"_s, u"cg_csswdjh"_s },
         { u"khh"_s, u"cg_cskhh"_s }, { u"yhzh"_s, u"cg_csyhzh"_s }, { u"phone"_s, u"cg_csphone"_s },
         { u"fax"_s, u"cg_csfax"_s } };
     // The letter of credit's terms; the issuing and advising banks without surrounding blanks.
     HeaderLinesForm::Pick letterOfCredit;
     letterOfCredit.combo = YY_DZ_MXB::LetterOfCreditCombo;
-    letterOfCredit.trimmed = true;
     letterOfCredit.statement = u"select kzrq, trim(kzyh) as kzyh, trim(tzyh) as tzyh, yfyh, bizh, xyzlb, fpzy, "
-                               "zhuanchuan, xyzyxq, kzhbm, kzje from yy_xyz_nh where xyzh = ?"_s;
+                               "zhuanchuan, xyzyxq, kzhbm, kzje from yy_xyz_nh"_s;
+    letterOfCredit.key = u"xyzh"_s;
+    letterOfCredit.notFoundMessage = u"信用证号 %1 不存在，请从列表中选择。"_s;
     for (const QString &column : { u"kzrq"_s, u"kzyh"_s, u"tzyh"_s, u"yfyh"_s, u"bizh"_s, u"xyzlb"_s, u"fpzy"_s,
              u"zhuanchuan"_s, u"xyzyxq"_s, u"kzhbm"_s, u"kzje"_s })
         letterOfCredit.copies.append({ column, column });
-    doc.picks = { supplier, letterOfCredit };
+    // The contract: a contract without its customer gives a sheet nothing to print; the fill itself
+    // (header, amount, open lines, letters of credit) follows the pick (fillFromContract).
+    HeaderLinesForm::Pick contract;
+    contract.combo = YY_DZ_MXB::ContractCombo;
+    contract.statement = u"select htbh from yy_gw_wxht_h where khmc is not null"_s;
+    contract.key = u"htbh"_s;
+    contract.notFoundMessage = u"合同编号 %1 不存在（或合同没有客户），请从列表中选择。"_s;
+    doc.picks = { contract, supplier, letterOfCredit };
     return doc;
 }
 
@@ -201,11 +211,6 @@ YY_DZ_MXB::YY_DZ_MXB(QWidget *parent)
     , m_source(u"select * from yy_mxb_h"_s)
 {
     lines()->setFooterText(0, u"总计"_s);
-    if (QComboBox *box = combo(ContractCombo))
-        connect(box, &QComboBox::activated, this, [this] {
-            if (isEditing())
-                fillFromContract();
-        });
     if (auto *find = qobject_cast<QComboBox *>(control(u"Com_Find"_s)))
         connect(find, &QComboBox::activated, this, [this, find] { filterByContract(find->currentText()); });
     if (auto *button = qobject_cast<QAbstractButton *>(control(u"Save_As"_s)))
@@ -242,6 +247,12 @@ void YY_DZ_MXB::newRecordAdded()
         { u"lymz"_s, false }, { u"hjkcf"_s, false } };
     for (const auto &[column, value] : defaults)
         recordset()->setValue(column, value);
+}
+
+void YY_DZ_MXB::picked(int combo, bool found)
+{
+    if (combo == ContractCombo && found)
+        fillFromContract();
 }
 
 bool YY_DZ_MXB::beforeLineUpdate(int column, QString *message)

@@ -74,6 +74,7 @@ protected:
     void loaded() override;
     void newRecordAdded() override;
     bool beforeLineUpdate(int column, QString *message) override;
+    void picked(int combo, bool found) override;
 
 private:
     QString m_source;

@@ -55,6 +55,24 @@ bool checkNumberFree(Recordset *header, const QString &numberColumn, const QStri
     return false;
 }
 
+// A pick's statement with the comparison of its key added: trimmed and without regard to case, as
+// the codes' unique keys compare them; the key comes first in the row read.
+QString pickStatement(const HeaderLinesForm::Pick &pick)
+{
+    static const QRegularExpression select(u"^\\s*select\\s"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression orderBy(u"\\s+order\\s+by\\s"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression where(u"\\swhere\\s"_s, QRegularExpression::CaseInsensitiveOption);
+    QString statement = pick.statement;
+    const qsizetype order = statement.lastIndexOf(orderBy);
+    const QString condition = (statement.contains(where) ? u" and "_s : u" where "_s) + u"lower(trim("_s + pick.key
+        + u")) = lower(trim(?))"_s;
+    statement.insert(order < 0 ? statement.size() : order, condition);
+    const QRegularExpressionMatch head = select.match(statement);
+    Q_ASSERT(head.hasMatch());
+    statement.insert(head.capturedEnd(), pick.key + u" as picked_key, "_s);
+    return statement;
+}
+
 // The form's controls with the lines grid and the look-up grid added, so that the record window
 // builds, places and scales them with the rest.
 RecordForm::Definition withGrids(RecordForm::Definition form, const HeaderLinesForm::Document &doc)
@@ -293,32 +311,50 @@ bool HeaderLinesForm::filterByDate(const QDate &date)
     return true;
 }
 
-void HeaderLinesForm::pick(int index)
+bool HeaderLinesForm::pick(int index)
 {
-    QComboBox *box = combo(index);
-    if (box)
-        box->setProperty(TypedPick, false);
-    if (!box || !isEditing())
-        return;
     for (const Pick &p : std::as_const(m_doc.picks)) {
-        if (p.combo != index)
-            continue;
-        QSqlQuery query(recordset()->database().sql());
-        QString error;
-        const QString text = p.trimmed ? box->currentText().trimmed() : box->currentText();
-        if (!Sql::exec(query, p.statement, { text }, &error)) {
-            Prompt::message(error, 0, Prompt::applicationTitle());
-            return;
-        }
-        const bool found = query.next();
-        if (found) {
-            for (const auto &[from, to] : p.copies)
-                recordset()->setValue(to, query.value(from));
-        }
-        Sql::readToEnd(query, &error);
-        picked(index, found);
-        return;
+        if (p.combo == index && combo(index) && isEditing())
+            return runPick(p) == PickResult::Found;
     }
+    return false;
+}
+
+HeaderLinesForm::PickResult HeaderLinesForm::runPick(const Pick &p)
+{
+    QComboBox *box = combo(p.combo);
+    const QString text = box->currentText().trimmed();
+    // Until a record is found the box stays marked: OK looks it up again and refuses what it cannot find.
+    box->setProperty(TypedPick, !text.isEmpty());
+    if (text.isEmpty())
+        return PickResult::Empty;
+    QSqlQuery query(recordset()->database().sql());
+    QString error;
+    if (!Sql::exec(query, pickStatement(p), { text }, &error)) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return PickResult::Failed;
+    }
+    const bool found = query.next();
+    QVariantList values;
+    if (found) {
+        for (const auto &[from, to] : p.copies)
+            values.append(query.value(from));
+    }
+    const QString key = found ? Sql::text(query.value(0)) : QString();
+    if (!Sql::readToEnd(query, &error)) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return PickResult::Failed;
+    }
+    if (found) {
+        box->setProperty(TypedPick, false);
+        // The record's own key, as the list shows it ("k001 " names K001); the bound column takes it.
+        if (box->currentText() != key)
+            box->setEditText(key);
+        for (qsizetype i = 0; i < p.copies.size(); ++i)
+            recordset()->setValue(p.copies.at(i).second, values.at(i));
+    }
+    picked(p.combo, found);
+    return found ? PickResult::Found : PickResult::NotFound;
 }
 
 void HeaderLinesForm::stateApplied(State state)
@@ -548,9 +584,26 @@ bool HeaderLinesForm::writeRecord(QString *error)
 {
     if (!m_lines->commitEdit())
         return false; // the grid has told the operator
+    // A pick box's text not looked up yet (or not found) is looked up now: the document is stored
+    // with what it names, or not at all.
     for (const Pick &p : std::as_const(m_doc.picks)) {
-        if (QComboBox *box = combo(p.combo); box && box->property(TypedPick).toBool())
-            pick(p.combo);
+        QComboBox *box = combo(p.combo);
+        if (!box || !box->property(TypedPick).toBool())
+            continue;
+        const QString text = box->currentText().trimmed();
+        switch (runPick(p)) {
+        case PickResult::NotFound:
+            Prompt::message(p.notFoundMessage.arg(text), 16, Prompt::defaultTitle());
+            box->setFocus(Qt::OtherFocusReason);
+            error->clear(); // told
+            return false;
+        case PickResult::Failed:
+            error->clear(); // told
+            return false;
+        case PickResult::Empty:
+        case PickResult::Found:
+            break;
+        }
     }
     const QString typed = number();
     m_renumberedTo.clear();

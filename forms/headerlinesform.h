@@ -80,14 +80,21 @@ public:
         QStringList others = {}; // further boxes, by name, that list the same values (a finder)
     };
 
-    // A completed pick in a combo box of the combo array reads the row of statement (one
-    // placeholder: the picked text, as typed or trimmed) and copies its columns into the header's columns.
+    // A pick box: a combo box of the combo array whose text names a record of another table. The
+    // text picked from its list, or typed and then left (Tab, Enter, a click elsewhere) or confirmed
+    // by OK, is looked up trimmed and without regard to case, as the codes' unique keys compare
+    // them, whether or not the list has arrived: the box then shows the record's own key and the
+    // statement's columns are copied into the header's columns. A text that names nothing is
+    // refused at OK with notFoundMessage (%1: the text); nothing is stored half-filled.
     struct Pick
     {
         int combo = -1;
+        // "select <columns> from <table> [where <condition>] [order by ...]" without the key's
+        // comparison, which the window adds (the first row found counts).
         QString statement;
+        QString key; // the column of the statement's table that the box's text names
         QList<QPair<QString, QString>> copies; // statement column -> header column
-        bool trimmed = false; // the picked text without leading and trailing blanks
+        QString notFoundMessage = QStringLiteral("%1 不存在，请从列表中选择。");
     };
 
     struct Document
@@ -138,8 +145,9 @@ public:
 
     // Narrows the list to the documents of one date (the date filter's change runs it).
     bool filterByDate(const QDate &date);
-    // Runs the pick of that combo for its current text, as a completed pick in its list does.
-    void pick(int combo);
+    // Runs the pick of that combo for its current text, as a completed pick in its list does; true
+    // when a record was found and copied.
+    bool pick(int combo);
 
 protected:
     void loaded() override;
@@ -202,6 +210,8 @@ protected:
 
 private:
     void fillChoiceLists();
+    enum class PickResult { Empty, Found, NotFound, Failed };
+    PickResult runPick(const Pick &pick);
     void newLine();
     void copyLookUpRow(int row);
     // How OK treats the number: written as it is (an edited document, a window that does not

@@ -1,6 +1,6 @@
 -- The export document sheet: one header per export invoice (fpbh) and its goods lines.
 -- module: docsheet
--- version: 3
+-- version: 4
 
 -- Sheet headers, one per invoice number fpbh, the only column that is never NULL. The column order
 -- is the order the scratch twin below repeats.
@@ -300,9 +300,10 @@ create table yy_mxb_b_tm (
 );
 
 -- The print view of a sheet: one row per goods line with its sheet's header. Where a name is in
--- both tables the line's value wins; the header's general description and package unit come as
--- bg_cpmc and bzzl, bzje is the line amount in the base currency, and line_id keeps the order in
--- which the lines were entered.
+-- both tables the line's value wins, except the company (gsmc): a line without one (lines taken
+-- from a quotation carry none) prints the sheet's own. The header's general description and
+-- package unit come as bg_cpmc and bzzl, bzje is the line amount in the base currency, and
+-- line_id keeps the order in which the lines were entered.
 create view yy_mxb_rpt as
 select b.xh,
        b.fpbh,
@@ -315,7 +316,7 @@ select b.xh,
        b.dj,
        b.dw,
        b.htbh,
-       b.gsmc,
+       coalesce(nullif(trim(b.gsmc), ''), h.gsmc) as gsmc,
        b.jhrq,
        b.sl,
        b.je,

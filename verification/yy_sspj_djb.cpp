@@ -186,7 +186,7 @@ QList<Control> controls()
     list.append(Control::custom(u"TDBGrid3"_s, QRect(60, 3650, 9000, 1350), [](QWidget *parent) {
         return new LineGrid(parent);
     }).in(s_certificatePage));
-    list.append(title(label, s_formPage, QPoint(2800, 60), u"出 口 收 汇 核 销 单"_s));
+    list.append(title(label, s_formPage, QPoint(2800, 0), u"出 口 收 汇 核 销 单"_s));
     list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(3600, 480, 0, 0), u"出口退税专用"_s).in(s_formPage));
     addBoxes(list, label, s_formPage, formBoxes());
     // The invoice number, never shown.

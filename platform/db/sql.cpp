@@ -118,6 +118,12 @@ QString text(const QVariant &value)
         return {};
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? u"True"_s : u"False"_s;
+    // The server hands dates back as date-times: shown as the embedded database stores them
+    // ("2026-12-15", or with the clock time when there is one), not as "2026-12-15T00:00:00.000".
+    if (value.typeId() == QMetaType::QDateTime)
+        return SqlDate::dateTimeText(value.toDateTime());
+    if (value.typeId() == QMetaType::QDate)
+        return SqlDate::dateText(value.toDate());
     return value.toString();
 }
 

@@ -43,7 +43,8 @@ bool rows(const Database &database, const QString &statement, const QVariantList
           QList<QVariantMap> *rows, QString *error = nullptr);
 
 // A value read as text the way the windows read it: NULL gives an empty string, a yes/no value
-// gives "True" or "False".
+// gives "True" or "False", a date or date-time its stored text (SqlDate::dateTimeText) on both
+// databases.
 QString text(const QVariant &value);
 
 // A yes/no value as the windows read it: granted only when it reads "True" (a boolean true, or 1

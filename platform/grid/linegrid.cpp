@@ -1,5 +1,7 @@
 #include "platform/grid/linegrid.h"
 
+#include "platform/ui/captionfit.h"
+
 #include "platform/db/decimalnumber.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
@@ -105,6 +107,8 @@ void LineGrid::setColumns(const QList<LineGridColumn> &columns)
         if (columns.at(i).widthTwips > 0)
             setColumnWidth(i, Twips::toPixels(columns.at(i).widthTwips));
     }
+    // The headings whole in the design's widths.
+    CaptionFit::fitHeadings(this);
 }
 
 const LineGridColumn &LineGrid::column(int column) const
@@ -269,7 +273,9 @@ void LineGrid::updateGeometries()
 
 void LineGrid::placeFooter()
 {
-    if (!m_footer || !m_footer->isVisible())
+    // Placed also while the grid stands on a page not shown (isHidden, not isVisible): it must
+    // stand in its own row when the page comes up.
+    if (!m_footer || m_footer->isHidden())
         return;
     const QRect area = viewport()->geometry();
     const int height = verticalHeader()->defaultSectionSize();

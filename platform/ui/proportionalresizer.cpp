@@ -1,5 +1,6 @@
 #include "platform/ui/proportionalresizer.h"
 
+#include "platform/ui/captionfit.h"
 #include "platform/ui/scaledindicatorstyle.h"
 
 #include <QCheckBox>
@@ -56,6 +57,8 @@ void ProportionalResizer::capture()
 {
     m_design.clear();
     m_designSize = m_window->size();
+    // Captions fitted at the design size scale with the window from there.
+    CaptionFit::fitAll(m_window);
     // The window's own controls and what containers hold; the pages of tab controls and stacked
     // widgets are placed by their owners, the controls on them scale.
     std::function<void(QWidget *)> walk = [&](QWidget *parent) {

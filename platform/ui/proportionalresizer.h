@@ -27,7 +27,8 @@ public:
     // that they scale with the window as those of a plain frame do. Call before capture().
     static void setScaledContainer(QWidget *container);
 
-    // Records the design geometry of every descendant; call once the window's controls are laid out.
+    // Fits the window's captions into their room (CaptionFit) and records the design geometry and
+    // fonts of every descendant; call once the window's controls are laid out, at the design size.
     void capture();
     // Applies the scale for the window's current size.
     void apply();

@@ -177,6 +177,56 @@ private Q_SLOTS:
             3);
     }
 
+    // A customer code typed (not picked) is looked up as a pick is, trimmed and without regard to
+    // case, on Enter or at OK: the contract takes the customer's own code, name, currency and rate
+    // with the quotation; a code that names no customer is refused at OK, nothing stored.
+    void typedCustomerFillsOrIsRefused_data()
+    {
+        using L = HeaderLinesTestSupport::Leave;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<L>("leave");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("lower case, Enter") << u"k01"_s << L::Enter << true;
+        QTest::newRow("trailing blank, at OK") << u"K01 "_s << L::Stay << true;
+        QTest::newRow("leading blank, Tab") << u" K01"_s << L::Tab << true;
+        QTest::newRow("unknown, Enter") << u"K99"_s << L::Enter << false;
+        QTest::newRow("unknown, at OK") << u"K99"_s << L::Stay << false;
+        QTest::newRow("no customer name") << u"K03"_s << L::Stay << false;
+    }
+    void typedCustomerFillsOrIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(HeaderLinesTestSupport::Leave, leave);
+        QFETCH(bool, found);
+        open();
+        QVERIFY(m_db->exec(u"insert into yy_gwkh_zl (khbh, bizh) values (?, ?)"_s, { u"K03"_s, u"EUR"_s }));
+        show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        const QString number = window()->number();
+        QVERIFY(HeaderLinesTestSupport::typeCombo(window(), 0, typed, leave));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        if (!found) {
+            QVERIFY(editing());
+            QCOMPARE(m_prompter->lastMessage(),
+                u"客户编号 %1 不存在（或没有客户名称），请从列表中选择。"_s.arg(typed.trimmed()));
+            QCOMPARE(count(u"yy_gw_wxht_h"_s, number), 0);
+            QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+            return;
+        }
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        const auto stored = [this, number](const QString &column) {
+            return Sql::scalar(
+                m_db->database(), u"select "_s + column + u" from yy_gw_wxht_h where htbh = ?"_s, { number });
+        };
+        QCOMPARE(stored(u"khbh"_s).toString(), u"K01"_s);
+        QCOMPARE(stored(u"khmc"_s).toString(), u"ACME LTD"_s);
+        QCOMPARE(stored(u"bizh"_s).toString(), u"USD"_s);
+        QCOMPARE(stored(u"hl"_s).toDouble(), 7.1);
+        QCOMPARE(count(u"yy_gw_wxht_b"_s, number), 3);
+    }
+
     void cancelKeepsStoredLinesAndAddLeavesNothing()
     {
         open();

@@ -164,7 +164,15 @@ private Q_SLOTS:
 
         // One row per contract and unit, only the company's and customer's contracts with lines.
         QCOMPARE(offered(u"x2403"_s), (QStringList { u"X240300001 PC"_s, u"X240300002 PC"_s, u"X240300002 SET"_s }));
+        // Dates show as dates in the look-up and in the lines, on both databases.
+        const auto shown = [](LineGrid *grid, int column) {
+            return grid->model()->index(0, column).data(Qt::DisplayRole).toString();
+        };
+        QCOMPARE(shown(window()->lookUp(), 1), u"2024-03-01"_s);
+        QCOMPARE(shown(window()->lookUp(), 7), u"2024-09-05"_s);
         copyIntoNewLine(u"1"_s, 0);
+        QCOMPARE(shown(lines(), YY_XyZ_New_Rpt::Htrq), u"2024-03-01"_s);
+        QCOMPARE(shown(lines(), YY_XyZ_New_Rpt::Yxjzrq), u"2024-09-05"_s);
         QCOMPARE(lines()->text(YY_XyZ_New_Rpt::Htbh), u"X240300001"_s);
         QCOMPARE(lines()->number(YY_XyZ_New_Rpt::Sl), 15.0);
         QCOMPARE(lines()->number(YY_XyZ_New_Rpt::Je), 150.75);

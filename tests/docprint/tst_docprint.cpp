@@ -433,6 +433,28 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(document, u"cpmc"_s), (QStringList { u"TABLE"_s, u"CHAIR"_s }));
     }
 
+    // Lines taken from a quotation carry no company: the customs papers and the export invoice print
+    // the sheet's own (经营单位, 发货单位, 销货单位); a line's own company still wins.
+    void companyOfTheSheetWhereALineHasNone()
+    {
+        open();
+        const auto printedCompanies = [this](const QString &number) {
+            QStringList texts;
+            ReportDocument document
+                = captured([&] { return openTaxRefundDeclaration(number, nullptr, m_db->database()); });
+            texts << itemTexts(document, u"gsmc"_s) << itemTexts(document, u"gsmc2"_s);
+            for (const bool overlay : { false, true }) {
+                document = captured([&] { return openExportInvoice(number, overlay, nullptr, m_db->database()); });
+                texts << itemTexts(document, u"gsmc"_s);
+            }
+            texts.removeDuplicates();
+            return texts;
+        };
+        QCOMPARE(printedCompanies(u"FP2"_s), QStringList { u"西方公司"_s });
+        QVERIFY(m_db->exec(u"update yy_mxb_b set gsmc = ? where fpbh = ?"_s, { u"南方进出口贸易有限公司"_s, u"FP2"_s }));
+        QCOMPARE(printedCompanies(u"FP2"_s), QStringList { u"南方进出口贸易有限公司"_s });
+    }
+
     void openersRefuseAnEmptyNumber()
     {
         open();

@@ -1,5 +1,6 @@
 #include "docsheet/docsheetwindows.h"
 #include "docsheet/yy_dz_mxb.h"
+#include "platform/db/backgroundread.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
@@ -228,6 +229,94 @@ private Q_SLOTS:
                 QCOMPARE(got.toString(), value.toString());
         }
         QCOMPARE(stored(u"hl"_s, number).toDouble(), 7.1);
+    }
+
+    // A contract number typed into the contract box (not picked from its list) fills the sheet as a
+    // pick does, on Enter, on Tab or at OK, whether or not the list has arrived, also when it is the
+    // contract of the sheet just made; a number that names no contract with a customer is refused
+    // at OK with the box's message and nothing is stored.
+    void typedContractFillsOrIsRefused_data()
+    {
+        using L = HeaderLinesTestSupport::Leave;
+        QTest::addColumn<bool>("sheetBefore"); // a sheet of H1 made first in the same window
+        QTest::addColumn<bool>("listArrived");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<L>("leave");
+        QTest::addColumn<QString>("contract"); // empty: refused
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<int>("lines");
+        const QString beta = u"BETA INTERNATIONAL TRADING CO., HONG KONG"_s;
+        QTest::newRow("same as the last sheet, Enter") << true << true << u"H1"_s << L::Enter << u"H1"_s
+                                                       << u"ACME LTD"_s << 3;
+        QTest::newRow("same as the last sheet, at OK") << true << true << u"H1"_s << L::Stay << u"H1"_s
+                                                       << u"ACME LTD"_s << 3;
+        QTest::newRow("another, Tab") << true << true << u"H2"_s << L::Tab << u"H2"_s << beta << 1;
+        QTest::newRow("blanks and case") << false << true << u" h2 "_s << L::Enter << u"H2"_s << beta << 1;
+        QTest::newRow("before its list arrives, Enter") << false << false << u"H1"_s << L::Enter << u"H1"_s
+                                                        << u"ACME LTD"_s << 3;
+        QTest::newRow("before its list arrives, at OK") << false << false << u"h2"_s << L::Stay << u"H2"_s
+                                                        << beta << 1;
+        QTest::newRow("unknown, Enter") << true << true << u"H9"_s << L::Enter << QString() << QString() << 0;
+        QTest::newRow("unknown, at OK") << false << false << u"H9"_s << L::Stay << QString() << QString() << 0;
+        QTest::newRow("contract without its customer") << false << true << u"H3"_s << L::Tab << QString()
+                                                       << QString() << 0;
+    }
+    void typedContractFillsOrIsRefused()
+    {
+        QFETCH(bool, sheetBefore);
+        QFETCH(bool, listArrived);
+        QFETCH(QString, typed);
+        QFETCH(HeaderLinesTestSupport::Leave, leave);
+        QFETCH(QString, contract);
+        QFETCH(QString, customer);
+        QFETCH(int, lines);
+        open();
+        QVERIFY(m_db->exec(u"insert into yy_gw_wxht_h (htbh, khmc, bizh, hl, gsmc) values (?, ?, ?, ?, ?), "
+                           "(?, ?, ?, ?, ?)"_s,
+            { u"H2"_s, u"BETA INTERNATIONAL TRADING CO., HONG KONG"_s, u"HKD"_s, 0.9, u"东方公司"_s, u"H3"_s,
+                s_null, u"USD"_s, 7.0, u"东方公司"_s }));
+        QVERIFY(m_db->exec(u"insert into yy_gw_wxht_b (htbh, cpbh, cpmc, sl, dj, je) values (?, ?, ?, ?, ?, ?), "
+                           "(?, ?, ?, ?, ?, ?)"_s,
+            { u"H2"_s, u"B100"_s, u"PICTURE FRAME WITH GLASS AND BACK BOARD"_s, 1200, 1.5, 1800.0, u"H3"_s,
+                u"C100"_s, u"NO CUSTOMER"_s, 1, 1.0, 1.0 }));
+        show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        if (sheetBefore) {
+            QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+            pickCombo(YY_DZ_MXB::ContractCombo, u"H1"_s);
+            QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+            QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        }
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        const QString number = window()->number();
+        BackgroundRead::waitForAll();
+        if (!listArrived)
+            window()->combo(YY_DZ_MXB::ContractCombo)->clear(); // as the box stands until its list comes
+        const qsizetype told = m_prompter->messages().size();
+        QVERIFY(HeaderLinesTestSupport::typeCombo(window(), YY_DZ_MXB::ContractCombo, typed, leave));
+        if (leave != HeaderLinesTestSupport::Leave::Stay) {
+            // Looked up when the box was left: the operator sees the sheet filled before OK.
+            QCOMPARE(WindowDriver::text(m_window, u"Text1(16)"_s), customer);
+            QCOMPARE(window()->lineRecordset()->recordCount(), lines);
+        }
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        if (contract.isEmpty()) {
+            QVERIFY(editing());
+            QCOMPARE(m_prompter->messages().size(), told + 1);
+            QCOMPARE(m_prompter->lastMessage(),
+                u"合同编号 %1 不存在（或合同没有客户），请从列表中选择。"_s.arg(typed.trimmed()));
+            QCOMPARE(count(u"yy_mxb_h"_s, number), 0);
+            QCOMPARE(count(u"yy_mxb_b"_s, number), 0);
+            QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+            return;
+        }
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(m_prompter->messages().size(), told);
+        QCOMPARE(stored(u"htbh"_s, number).toString(), contract);
+        QCOMPARE(stored(u"khmc"_s, number).toString(), customer);
+        QVERIFY(!stored(u"bizh"_s, number).toString().trimmed().isEmpty());
+        QCOMPARE(count(u"yy_mxb_b"_s, number), lines);
     }
 
     void cancelKeepsStoredSheetsAndLines()

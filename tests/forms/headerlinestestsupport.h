@@ -6,6 +6,8 @@
 #include "forms/headerlinesform.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 // What the tests of header-and-lines windows do as the operator: a pick in a combo box's list and
 // a value typed into a line's cell.
@@ -25,6 +27,27 @@ inline bool pickCombo(HeaderLinesForm *window, int index, const QString &text)
     return true;
 }
 
+// How the operator leaves a box after typing: Enter, Tab, or not at all (OK is clicked next).
+enum class Leave { Enter, Tab, Stay };
+
+// Types text into a combo box of the window's combo array as the operator does, over what it
+// showed, and leaves it as said; the window must be active for the focus to move.
+inline bool typeCombo(HeaderLinesForm *window, int index, const QString &text, Leave leave)
+{
+    QComboBox *box = window ? window->combo(index) : nullptr;
+    if (!box || !box->lineEdit())
+        return false;
+    box->setFocus(Qt::OtherFocusReason);
+    box->lineEdit()->selectAll();
+    box->lineEdit()->del();
+    QTest::keyClicks(box, text);
+    if (leave == Leave::Enter)
+        QTest::keyClick(box, Qt::Key_Return);
+    else if (leave == Leave::Tab)
+        QTest::keyClick(box, Qt::Key_Tab);
+    return leave == Leave::Stay || !box->hasFocus();
+}
+
 // Types a value into a cell of a line as the operator does (row -1: the new-line row).
 inline bool typeCell(HeaderLinesForm *window, int row, int column, const QString &text)
 {
@@ -34,3 +57,5 @@ inline bool typeCell(HeaderLinesForm *window, int row, int column, const QString
 }
 
 } // namespace HeaderLinesTestSupport
+
+Q_DECLARE_METATYPE(HeaderLinesTestSupport::Leave)

@@ -39,8 +39,9 @@ private:
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
 
-    // The sheet's print view: one row per line; on the names both tables have the line wins, the
-    // header's description and package unit come as bg_cpmc and bzzl; bzje needs a rate.
+    // The sheet's print view: one row per line; on the names both tables have the line wins (the
+    // company: where the line has one, else the sheet's), the header's description and package
+    // unit come as bg_cpmc and bzzl; bzje needs a rate.
     void sheetPrintView()
     {
         QFETCH_GLOBAL(TestDatabase::Backend, backend);
@@ -51,6 +52,7 @@ private Q_SLOTS:
         QVERIFY(test.exec(u"insert into yy_mxb_h (fpbh) values ('FP2612000002')"_s)); // no lines, no rows
         QVERIFY(test.exec(u"insert into yy_mxb_b (fpbh, xh, cpmc, dw, b_zdw, je) values "
                           "('FP2612000001', 1, 'MIRROR', 'SET', 'BOX', 100), ('FP2612000001', 2, 'FRAME', null, null, null)"_s));
+        QVERIFY(test.exec(u"update yy_mxb_b set gsmc = 'Own Co' where xh = 2"_s));
         QVERIFY(!test.exec(u"insert into yy_mxb_h (fpbh) values ('FP2612000001')"_s)); // one sheet per number
         QSqlQuery query(test.database().sql());
         QVERIFY(Sql::exec(query, u"select xh, fpbh, htbh, gsmc, cpmc, dw, b_zdw, bg_cpmc, bzzl, bzje, khmc, "
@@ -62,8 +64,8 @@ private Q_SLOTS:
                 values.append(query.value(i).isNull() ? u"~"_s : query.value(i).toString());
             rows.append(values.join(u'|'));
         }
-        QCOMPARE(rows, (QStringList{u"1|FP2612000001|~|~|MIRROR|SET|BOX|GLASSWARE|CARTONS|750|Buyer|"_s,
-                                    u"2|FP2612000001|~|~|FRAME|~|~|GLASSWARE|CARTONS|~|Buyer|"_s}));
+        QCOMPARE(rows, (QStringList{u"1|FP2612000001|~|Head Co|MIRROR|SET|BOX|GLASSWARE|CARTONS|750|Buyer|"_s,
+                                    u"2|FP2612000001|~|Own Co|FRAME|~|~|GLASSWARE|CARTONS|~|Buyer|"_s}));
     }
 
     void schemaInstallsEveryTableOnceAndRecordsItsVersion()
@@ -189,7 +191,8 @@ private Q_SLOTS:
             QSKIP("issue 40: the server's date columns hold typed values, never texts of another form");
         TestDatabase test(backend);
         QVERIFY2(test.isValid(), qPrintable(test.error()));
-        QVERIFY(test.exec(u"update corvane_schema set version = version - 1 where module <> 'settings'"_s));
+        // A database of the versions before the one date form.
+        QVERIFY(test.exec(u"update corvane_schema set version = 1 where module <> 'settings'"_s));
         QVERIFY(test.exec(u"insert into yy_xyz_nh (xyzh, djrq, kzrq) values ('XY1', '2026-12-14T00:00:00.000', '2026-01-02')"_s));
         QVERIFY(test.exec(u"insert into cy_pcd_rpt (pcdh, djrq, zhsj) values ('PC1', '2026-12-14T00:00:00.000', '2026-12-14T08:30:00.000')"_s));
         QVERIFY(test.exec(u"insert into yy_mxb_h (fpbh, djrq) values ('FP1', '2026-12-13 00:00:00')"_s));
