@@ -94,6 +94,9 @@ public:
         // Header columns that follow the number when OK saves under another one than proposed,
         // as long as they still hold the number they were given (a shown copy of the key).
         QStringList numberCopies;
+        // Other tables' columns that name the document by its number (table, column): a document
+        // saved under another number than it was stored under takes them along in OK's transaction.
+        QList<QPair<QString, QString>> references;
         // Dates Add writes: field index -> days after today.
         QList<QPair<int, int>> addDates;
         // Date fields checked when the focus leaves them while Editing.
@@ -208,6 +211,7 @@ private:
     bool linkLines(const QString &number);
     bool renumber(const QString &number, QString *error);
     bool saveUnder(const QString &number, NumberUse use, QString *savedAs, NumberRefusal *refusal, QString *error);
+    bool carryReferences(const QVariant &own, const QString &number, const Database &database, QString *error);
     void followCurrent();
 
     Document m_doc;

@@ -422,6 +422,40 @@ private Q_SLOTS:
         }
     }
 
+    // Codes stored before they were compared without regard to case (their unique key left out at
+    // the upgrade) stay usable: a record that keeps its code saves, whatever else changes; a new code
+    // is compared with every letter's case, not only A-Z's.
+    void storedLookAlikesStayEditable_data() { addsWithDateAndCurrency_data(); }
+
+    void storedLookAlikesStayEditable()
+    {
+        QFETCH(QString, name);
+        open(name);
+        const Partner &p = partner(name);
+        QVERIFY(m_db->exec(u"drop index "_s + p.table + u"_"_s + p.key + u"_ci"_s));
+        insert(u"S001"_s, u"宁波北仑远东进出口贸易有限公司第一分公司"_s);
+        insert(u"s001 "_s, u"宁波北仑远东进出口贸易有限公司第二分公司"_s);
+        insert(u"ÄB1"_s, u"Hamburg Ostsee Handelsgesellschaft mbH"_s);
+        show();
+        for (int record = 0; record < 3; ++record) {
+            const QString code = WindowDriver::text(m_window, u"Text1(0)"_s);
+            QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+            QVERIFY(enter(u"Text1(1)"_s, u"改过的名称 "_s + code.trimmed()));
+            QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+            QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+            QCOMPARE(stored(p.name, code.trimmed()), u"改过的名称 "_s + code.trimmed());
+            m_window->moveNext();
+        }
+        QCOMPARE(m_prompter->messages().size(), 0);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(enter(u"Text1(0)"_s, u"äb1"_s));
+        QVERIFY(enter(u"Text1(1)"_s, u"丙"_s)); // leaving the key box tests it
+        QCOMPARE(m_prompter->lastMessage(),
+            name == u"yy_GYszl" ? u"客户编号，不能重复，请核对！"_s : u"客户编码，不能重复，请核对！"_s);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), QString());
+        QCOMPARE(count(), 3);
+    }
+
     void databaseRefusesDuplicateKeys_data() { addsWithDateAndCurrency_data(); }
 
     void databaseRefusesDuplicateKeys()
