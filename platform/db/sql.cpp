@@ -2,6 +2,7 @@
 
 #include "platform/db/sqldate.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -26,10 +27,12 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
         }
         return true;
     }
-    // The server's text cannot hold a NUL, and its driver would cut the statement at it; the
-    // embedded database refuses it too, so that both keep the same texts.
+    // The server's text cannot hold a NUL, and its driver would cut the statement at it. The embedded
+    // database binds it as it is: a text an earlier version stored with one is compared, corrected
+    // and deleted as stored (what is typed is refused a NUL where it is typed).
+    const bool server = query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL;
     for (const QVariant &value : values) {
-        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
+        if (server && value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
             if (error)
                 *error = nulRefusal();
             return false;
