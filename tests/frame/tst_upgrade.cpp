@@ -69,11 +69,16 @@ private:
         return installer.install(previousSchema(), error);
     }
 
-    // What this release's start does with the database, without the windows.
-    static bool startThis(const Database &database, QString *error)
+    // What this release's start does with the database, without the windows; *progress gets the
+    // modules the progress window would show.
+    static bool startThis(const Database &database, QString *error, QStringList *progress = nullptr)
     {
         SchemaInstaller installer(database);
         addCorvaneUpgrades(installer);
+        installer.setProgress([progress](int done, int total, const QString &module) {
+            if (progress)
+                progress->append(u"%1/%2 %3"_s.arg(done).arg(total).arg(module));
+        });
         return installer.install(corvaneSchemaFiles(), error) && UpgradeNotes::record(database, installer, error);
     }
 
@@ -118,8 +123,11 @@ private Q_SLOTS:
                 QCOMPARE(reader.installedVersion(module), version);
         };
 
-        QVERIFY2(startThis(db, &error), qPrintable(error));
+        QStringList progress;
+        QVERIFY2(startThis(db, &error, &progress), qPrintable(error));
         checkVersions();
+        QCOMPARE(progress, (QStringList { u"0/6 masterdata"_s, u"1/6 contracts"_s, u"2/6 docsheet"_s,
+                               u"3/6 shipping"_s, u"4/6 verification"_s, u"5/6 booking"_s }));
         QCOMPARE(registerLines(db),
             (QStringList { u"FP2612001:GLASS VASE 30CM"_s, u"FP2612001:GLASS VASE 30CM"_s }));
         const QStringList notes = UpgradeNotes::takeUnshown(db, &error);
@@ -166,9 +174,11 @@ private Q_SLOTS:
         QCOMPARE(later, QStringList { u"【税收票据登记表】（空编号）：有 3 行明细找不到它们所属的单据（没有这个编号的表头），"
                                       "在窗口和统计中都看不到；明细仍保存在数据库表 yy_ssdj_b 中，没有删除。"_s });
 
-        // A third start changes nothing.
+        // A third start changes nothing and shows no progress.
         const int rows = Sql::scalar(db, u"select count(*) from yy_ssdj_b"_s).toInt();
-        QVERIFY2(startThis(db, &error), qPrintable(error));
+        progress.clear();
+        QVERIFY2(startThis(db, &error, &progress), qPrintable(error));
+        QCOMPARE(progress, QStringList());
         checkVersions();
         QCOMPARE(UpgradeNotes::takeUnshown(db, &error), QStringList());
         QCOMPARE(Sql::scalar(db, u"select count(*) from yy_ssdj_b"_s).toInt(), rows);
