@@ -259,11 +259,6 @@ QList<SchemaInstaller::Collision> SchemaInstaller::collisions() const
     return m_collisions;
 }
 
-bool SchemaInstaller::upgraded() const
-{
-    return m_upgraded;
-}
-
 void SchemaInstaller::setProgress(Progress progress)
 {
     m_progress = std::move(progress);
@@ -272,7 +267,6 @@ void SchemaInstaller::setProgress(Progress progress)
 bool SchemaInstaller::install(const QStringList &files, QString *error)
 {
     m_collisions.clear();
-    m_upgraded = false;
     QString message;
     auto fail = [&](const QString &text) {
         if (error)
@@ -319,7 +313,6 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
         if (installed > 0 && installed < schema.version)
             ++upgrading;
     }
-    m_upgraded = upgrading > 0;
     int upgradedSoFar = 0;
 
     for (const SchemaFile &schema : std::as_const(schemas)) {

@@ -80,10 +80,6 @@ public:
     // The same, one line per key for a log ("yy_gyszl_gfbh_ci: 'S001' = 's001 '").
     QStringList reports() const;
 
-    // After install(): whether a module was brought from a lower recorded version to its file's (an
-    // upgrade, or again after an older program wrote its own version back).
-    bool upgraded() const;
-
     // Called before each module that is upgraded: done of total such modules, and the module's name.
     // For a progress window; it runs inside the install's transaction.
     using Progress = std::function<void(int done, int total, const QString &module)>;
@@ -111,6 +107,5 @@ private:
     Database m_database;
     QList<Upgrade> m_upgrades;
     QList<Collision> m_collisions;
-    bool m_upgraded = false;
     Progress m_progress;
 };
