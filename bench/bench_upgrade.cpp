@@ -5,7 +5,7 @@
 // a time (as the upgrade first did) and as the program upgrades now (one statement per column), each
 // the whole install with the notes of what it could not place.
 //
-//   bench_upgrade [registers]     (default 30000: about 60 MB)
+//   bench_upgrade [registers]     (default 12000: about 70 MB)
 
 #include "bench/benchdata.h"
 #include "platform/db/database.h"
@@ -95,7 +95,13 @@ bool makePrevious(const QString &path, int registers)
             }
         }
     }
-    bool ok = Sql::execute(db, u"update yy_ssdj_h set djid = null"_s, {}, &error)
+    // The returned forms' registration date as a moment (a clock time a form), so that one column
+    // holds as many distinct texts as rows, as a company's stamped dates do.
+    bool ok = Sql::execute(db,
+                  u"update cy_hxd_gsly set djrq = substr(djrq, 1, 10) || 'T' || printf('%02d:%02d:%02d', (row_id / 3600) % 24, "
+                  "(row_id / 60) % 60, row_id % 60) || '.000'"_s,
+                  {}, &error)
+        && Sql::execute(db, u"update yy_ssdj_h set djid = null"_s, {}, &error)
         && Sql::execute(db, u"update yy_ssdj_b set djid = null"_s, {}, &error);
     for (const auto &[module, version] : previousVersions())
         ok = ok && Sql::execute(db, u"update corvane_schema set version = ? where module = ?"_s, { version, module }, &error);
@@ -126,7 +132,17 @@ double upgrade(const QString &path, bool oneByOne)
         addCorvaneUpgrades(installer);
     }
     QElapsedTimer timer;
+    QElapsedTimer step;
+    QStringList steps;
+    QString module;
+    installer.setProgress([&](int, int, const QString &next) {
+        if (!module.isEmpty())
+            steps.append(u"%1 %2 s"_s.arg(module).arg(double(step.elapsed()) / 1000, 0, 'f', 2));
+        module = next;
+        step.restart();
+    });
     timer.start();
+    step.start();
     const bool ok = installer.install(corvaneSchemaFiles(), &error) && UpgradeNotes::record(db, installer, &error);
     const double seconds = double(timer.elapsed()) / 1000;
     const QString sample = Sql::scalar(db, u"select djrq from yy_ssdj_h order by row_id limit 1"_s).toString();
@@ -145,6 +161,7 @@ double upgrade(const QString &path, bool oneByOne)
     }
     const double next = double(timer.elapsed()) / 1000;
     db.close();
+    std::printf("    by module (each to the start of the next): %s\n", qPrintable(steps.join(u", "_s)));
     std::printf("  %-28s %7.2f s   (a register's date now %s; %d register lines keyed); the next start %.2f s\n",
         oneByOne ? "dates one value at a time" : "dates one statement a column", seconds, qPrintable(sample), keyed,
         next);
@@ -156,7 +173,7 @@ double upgrade(const QString &path, bool oneByOne)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int registers = argc > 1 ? std::atoi(argv[1]) : 30000;
+    const int registers = argc > 1 ? std::atoi(argv[1]) : 12000;
     QTemporaryDir dir;
     const QString previous = dir.filePath(u"previous.db"_s);
     std::printf("making a database of the previous release (%d registers) ...\n", registers);
