@@ -47,6 +47,10 @@ QStringList keysLike(const Database &database, const QString &table, const QStri
         statement = u"select "_s + column + u" from "_s + table + u" where lower(trim("_s + column + u")) = lower(trim(?))"_s;
         values.append(key);
     }
+    // Matching rows hold a code that is not blank: said so, a key that leaves blank codes out (a
+    // partial index) answers.
+    if (!wanted.isEmpty())
+        statement += u" and trim("_s + column + u") <> ''"_s;
     if (own) {
         statement += u" and "_s + keyColumn + u" <> ?"_s;
         values.append(ownKey);
