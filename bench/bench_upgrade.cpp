@@ -38,7 +38,8 @@ const QList<QPair<QString, int>> &previousVersions()
 
 // The date rewrite as the upgrade first ran it: every distinct text of a column read, and each
 // rewritten by an update of its own.
-bool rewriteOneByOne(const Database &database, const QString &table, const QStringList &columns, QString *error)
+bool rewriteOneByOne(
+    const Database &database, const QString &table, const QStringList &columns, QString *error)
 {
     for (const QString &column : columns) {
         QSqlQuery query(database.sql());
@@ -54,8 +55,9 @@ bool rewriteOneByOne(const Database &database, const QString &table, const QStri
         for (const QString &text : std::as_const(texts)) {
             const QString one = SqlDate::normalized(text);
             if (one != text
-                && !Sql::execute(database, u"update "_s + table + u" set "_s + column + u" = ? where "_s + column
-                        + u" = ?"_s, { one, text }, error))
+                && !Sql::execute(database,
+                    u"update "_s + table + u" set "_s + column + u" = ? where "_s + column + u" = ?"_s,
+                    { one, text }, error))
                 return false;
         }
     }
@@ -85,9 +87,10 @@ bool makePrevious(const QString &path, int registers)
         for (const auto &[table, columns] : SchemaInstaller::columnsOfType(file, u"DATETIME"_s)) {
             for (const QString &c : columns) {
                 if (!Sql::execute(db,
-                        u"update "_s + table + u" set "_s + c + u" = substr("_s + c + u", 1, 10) || 'T' || "
-                            "coalesce(nullif(substr("_s + c + u", 12, 8), ''), '00:00:00') || '.000' where "_s + c
-                            + u" is not null"_s,
+                        u"update "_s + table + u" set "_s + c + u" = substr("_s + c
+                            + u", 1, 10) || 'T' || "
+                              "coalesce(nullif(substr("_s
+                            + c + u", 12, 8), ''), '00:00:00') || '.000' where "_s + c + u" is not null"_s,
                         {}, &error)) {
                     std::fprintf(stderr, "%s\n", qPrintable(error));
                     return false;
@@ -98,13 +101,16 @@ bool makePrevious(const QString &path, int registers)
     // The returned forms' registration date as a moment (a clock time a form), so that one column
     // holds as many distinct texts as rows, as a company's stamped dates do.
     bool ok = Sql::execute(db,
-                  u"update cy_hxd_gsly set djrq = substr(djrq, 1, 10) || 'T' || printf('%02d:%02d:%02d', (row_id / 3600) % 24, "
+                  u"update cy_hxd_gsly set djrq = substr(djrq, 1, 10) || 'T' || printf('%02d:%02d:%02d', "
+                  u"(row_id / 3600) % 24, "
                   "(row_id / 60) % 60, row_id % 60) || '.000'"_s,
                   {}, &error)
         && Sql::execute(db, u"update yy_ssdj_h set djid = null"_s, {}, &error)
         && Sql::execute(db, u"update yy_ssdj_b set djid = null"_s, {}, &error);
     for (const auto &[module, version] : previousVersions())
-        ok = ok && Sql::execute(db, u"update corvane_schema set version = ? where module = ?"_s, { version, module }, &error);
+        ok = ok
+            && Sql::execute(
+                db, u"update corvane_schema set version = ? where module = ?"_s, { version, module }, &error);
     ok = ok && transaction.commit() && Sql::execute(db, u"vacuum"_s, {}, &error);
     if (!ok)
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -143,9 +149,11 @@ double upgrade(const QString &path, bool oneByOne)
     });
     timer.start();
     step.start();
-    const bool ok = installer.install(corvaneSchemaFiles(), &error) && UpgradeNotes::record(db, installer, &error);
+    const bool ok
+        = installer.install(corvaneSchemaFiles(), &error) && UpgradeNotes::record(db, installer, &error);
     const double seconds = double(timer.elapsed()) / 1000;
-    const QString sample = Sql::scalar(db, u"select djrq from yy_ssdj_h order by row_id limit 1"_s).toString();
+    const QString sample
+        = Sql::scalar(db, u"select djrq from yy_ssdj_h order by row_id limit 1"_s).toString();
     const int keyed = Sql::scalar(db, u"select count(*) from yy_ssdj_b where djid is not null"_s).toInt();
     if (!ok) {
         std::fprintf(stderr, "upgrade: %s\n", qPrintable(error));
@@ -162,9 +170,10 @@ double upgrade(const QString &path, bool oneByOne)
     const double next = double(timer.elapsed()) / 1000;
     db.close();
     std::printf("    by module (each to the start of the next): %s\n", qPrintable(steps.join(u", "_s)));
-    std::printf("  %-28s %7.2f s   (a register's date now %s; %d register lines keyed); the next start %.2f s\n",
-        oneByOne ? "dates one value at a time" : "dates one statement a column", seconds, qPrintable(sample), keyed,
-        next);
+    std::printf(
+        "  %-28s %7.2f s   (a register's date now %s; %d register lines keyed); the next start %.2f s\n",
+        oneByOne ? "dates one value at a time" : "dates one statement a column", seconds, qPrintable(sample),
+        keyed, next);
     return seconds;
 }
 

@@ -38,8 +38,8 @@ bool checkNumberFree(Recordset *header, const QString &numberColumn, const QStri
     const QVariant own
         = header->editMode() == Recordset::EditMode::Adding ? QVariant() : header->keyAt(header->position());
     QString failure;
-    const QStringList taken
-        = Sql::keysLike(header->database(), header->updateTable(), numberColumn, number, u"row_id"_s, own, &failure);
+    const QStringList taken = Sql::keysLike(
+        header->database(), header->updateTable(), numberColumn, number, u"row_id"_s, own, &failure);
     if (!failure.isEmpty()) {
         *error = failure;
         return false;
@@ -445,21 +445,23 @@ bool HeaderLinesForm::renumber(const QString &number, QString *error)
     return true;
 }
 
-bool HeaderLinesForm::carryReferences(const QVariant &own, const QString &number, const Database &database, QString *error)
+bool HeaderLinesForm::carryReferences(
+    const QVariant &own, const QString &number, const Database &database, QString *error)
 {
     if (own.isNull() || m_doc.references.isEmpty())
         return true;
     // The number stored now, read in the save's transaction: what points at the document names it.
     bool ok = false;
     const QString stored = Sql::text(Sql::scalar(database,
-        u"select "_s + m_doc.keyColumn + u" from "_s + recordset()->updateTable() + u" where row_id = ?"_s, { own },
-        error, &ok));
+        u"select "_s + m_doc.keyColumn + u" from "_s + recordset()->updateTable() + u" where row_id = ?"_s,
+        { own }, error, &ok));
     if (!ok)
         return false;
     if (stored.isEmpty() || stored == number)
         return true;
     for (const auto &[table, column] : std::as_const(m_doc.references)) {
-        if (!Sql::execute(database, u"update "_s + table + u" set "_s + column + u" = ? where "_s + column + u" = ?"_s,
+        if (!Sql::execute(database,
+                u"update "_s + table + u" set "_s + column + u" = ? where "_s + column + u" = ?"_s,
                 { number, stored }, error))
             return false;
     }
@@ -470,7 +472,8 @@ bool HeaderLinesForm::saveUnder(
     const QString &number, NumberUse use, QString *savedAs, NumberRefusal *refusal, QString *error)
 {
     Recordset *header = recordset();
-    const QVariant own = header->editMode() == Recordset::EditMode::Adding ? QVariant() : header->keyAt(header->position());
+    const QVariant own
+        = header->editMode() == Recordset::EditMode::Adding ? QVariant() : header->keyAt(header->position());
     *savedAs = number;
     *refusal = NumberRefusal::None;
     if (!renumber(number, error))

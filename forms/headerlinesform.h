@@ -211,7 +211,8 @@ private:
     bool linkLines(const QString &number);
     bool renumber(const QString &number, QString *error);
     bool saveUnder(const QString &number, NumberUse use, QString *savedAs, NumberRefusal *refusal, QString *error);
-    bool carryReferences(const QVariant &own, const QString &number, const Database &database, QString *error);
+    bool carryReferences(
+        const QVariant &own, const QString &number, const Database &database, QString *error);
     void followCurrent();
 
     Document m_doc;

@@ -131,7 +131,8 @@ main_FRM *Main()
         // Told once, in the operator's words; the notes stay in their table for reading and printing.
         const QStringList notes = std::exchange(s_upgradeNotes, {});
         constexpr int Shown = 30;
-        QString text = u"数据库升级后，以下情况需要您知道（都记在数据库表 corvane_upgrade_notes 中，可随时查看、打印）：\n\n"_s
+        QString text
+            = u"数据库升级后，以下情况需要您知道（都记在数据库表 corvane_upgrade_notes 中，可随时查看、打印）：\n\n"_s
             + notes.mid(0, Shown).join(u'\n');
         if (notes.size() > Shown)
             text += u"\n……另有 %1 条，见表 corvane_upgrade_notes。"_s.arg(notes.size() - Shown);

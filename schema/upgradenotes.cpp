@@ -109,9 +109,10 @@ bool record(const Database &database, const SchemaInstaller &installer, QString 
             for (const QString &code : group)
                 quoted.append(u'“' + code + u'”');
             if (!note(database, windowOf(collision.table), group.constFirst(),
-                    u"编号 %1 只差大小写或首尾空格。这些记录照常可以修改保存；新编号和改过的编号不能再与它们相同。"
-                    "整理（改成互不相同的编号）之后，重新启动时数据库会启用这个编号的唯一检查。"_s
-                        .arg(quoted.join(u"、"_s)),
+                    u"编号 %1 "
+                    u"只差大小写或首尾空格。这些记录照常可以修改保存；新编号和改过的编号不能再与它们相同。"
+                    "整理（改成互不相同的编号）之后，重新启动时数据库会启用这个编号的唯一检查。"_s.arg(
+                        quoted.join(u"、"_s)),
                     error))
                 return false;
         }
@@ -119,9 +120,10 @@ bool record(const Database &database, const SchemaInstaller &installer, QString 
     for (const LinesOfHeader &t : linesOfHeaders()) {
         QSqlQuery query(database.sql());
         if (!Sql::exec(query,
-                u"select coalesce("_s + t.document + u", ''), count(*) from "_s + t.lines + u" l where l."_s + t.link
-                    + u" is null or not exists (select 1 from "_s + t.header + u" h where h."_s + t.key + u" = l."_s
-                    + t.link + u") group by coalesce("_s + t.document + u", '') order by 1"_s,
+                u"select coalesce("_s + t.document + u", ''), count(*) from "_s + t.lines + u" l where l."_s
+                    + t.link + u" is null or not exists (select 1 from "_s + t.header + u" h where h."_s
+                    + t.key + u" = l."_s + t.link + u") group by coalesce("_s + t.document
+                    + u", '') order by 1"_s,
                 {}, error))
             return false;
         QList<QPair<QString, int>> stranded;
@@ -132,8 +134,7 @@ bool record(const Database &database, const SchemaInstaller &installer, QString 
         for (const auto &[document, count] : std::as_const(stranded)) {
             if (!note(database, windowOf(t.header), shown(document),
                     u"有 %1 行明细找不到它们所属的单据（没有这个编号的表头），在窗口和统计中都看不到；"
-                    "明细仍保存在数据库表 %2 中，没有删除。"_s
-                        .arg(count)
+                    "明细仍保存在数据库表 %2 中，没有删除。"_s.arg(count)
                         .arg(t.lines),
                     error))
                 return false;
@@ -147,16 +148,18 @@ bool record(const Database &database, const SchemaInstaller &installer, QString 
     return true;
 }
 
-bool noteShiftedDates(const Database &database, const QString &table, const QStringList &columns, QString *error)
+bool noteShiftedDates(
+    const Database &database, const QString &table, const QStringList &columns, QString *error)
 {
     if (database.kind() != Database::Kind::Postgres)
         return true;
     for (const QString &column : columns) {
         QSqlQuery query(database.sql());
         if (!Sql::exec(query,
-                u"select to_char("_s + column + u", 'HH24:MI'), count(*) from "_s + table + u" where "_s + column
-                    + u" is not null and cast("_s + column + u" as time) <> time '00:00' and extract(minute from "_s
-                    + column + u") = 0 and extract(second from "_s + column + u") = 0 group by 1 order by 1"_s,
+                u"select to_char("_s + column + u", 'HH24:MI'), count(*) from "_s + table + u" where "_s
+                    + column + u" is not null and cast("_s + column
+                    + u" as time) <> time '00:00' and extract(minute from "_s + column
+                    + u") = 0 and extract(second from "_s + column + u") = 0 group by 1 order by 1"_s,
                 {}, error))
             return false;
         QStringList times;
@@ -171,9 +174,9 @@ bool noteShiftedDates(const Database &database, const QString &table, const QStr
             continue;
         if (!note(database, windowOf(table), column,
                 u"有 %1 个日期带有整点时刻（%2）。上一版本在与服务器时区不同的工作站上保存的日期会差几个小时"
-                "（例如服务器在 UTC、工作站在 UTC+8 时，12 月 14 日存成了 12 月 13 日 16:00），请核对这些日期；"
-                "升级没有改动它们。"_s
-                    .arg(count)
+                "（例如服务器在 UTC、工作站在 UTC+8 时，12 月 14 日存成了 12 月 13 日 "
+                "16:00），请核对这些日期；"
+                "升级没有改动它们。"_s.arg(count)
                     .arg(times.join(u"、"_s)),
                 error))
             return false;
@@ -185,14 +188,15 @@ QStringList takeUnshown(const Database &database, QString *error)
 {
     QList<QVariantMap> rows;
     if (!Sql::rows(database,
-            u"select row_id, form_caption, document, detail from corvane_upgrade_notes where coalesce(shown, 0) = 0 "
+            u"select row_id, form_caption, document, detail from corvane_upgrade_notes where coalesce(shown, "
+            u"0) = 0 "
             "order by row_id"_s,
             {}, &rows, error))
         return {};
     QStringList lines;
     for (const QVariantMap &row : std::as_const(rows)) {
-        lines.append(u"【%1】%2：%3"_s.arg(Sql::text(row.value(u"form_caption"_s)), Sql::text(row.value(u"document"_s)),
-            Sql::text(row.value(u"detail"_s))));
+        lines.append(u"【%1】%2：%3"_s.arg(Sql::text(row.value(u"form_caption"_s)),
+            Sql::text(row.value(u"document"_s)), Sql::text(row.value(u"detail"_s))));
         if (!Sql::execute(database, u"update corvane_upgrade_notes set shown = 1 where row_id = ?"_s,
                 { row.value(u"row_id"_s) }, error))
             return {};

@@ -25,8 +25,8 @@ bool note(const Database &database, const QString &window, const QString &docume
 // what the previous release wrote from a workstation in another zone than the server's, shifted by
 // the difference (nothing tells them apart from a date-time typed on the hour, so they are left as
 // they are and named). Nothing to do on the embedded database. For the date upgrade step.
-bool noteShiftedDates(const Database &database, const QString &table, const QStringList &columns,
-    QString *error = nullptr);
+bool noteShiftedDates(
+    const Database &database, const QString &table, const QStringList &columns, QString *error = nullptr);
 
 // The notes not shown yet, one line each ("window, document: detail"), marked shown. Empty when
 // there are none.

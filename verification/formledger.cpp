@@ -143,7 +143,9 @@ int FormLedger::returnsHolding(
 {
     // Compared as the unique key compares them; a return that keeps its form number is not counted.
     QString failure;
-    const qsizetype found = Sql::keysLike(database, u"cy_hxd_gsly"_s, u"hxdh"_s, number, u"row_id"_s, exceptKey, &failure).size();
+    const qsizetype found
+        = Sql::keysLike(database, u"cy_hxd_gsly"_s, u"hxdh"_s, number, u"row_id"_s, exceptKey, &failure)
+              .size();
     if (!failure.isEmpty()) {
         if (error)
             *error = failure;

@@ -116,7 +116,8 @@ bool documentNumberTaken(const DocumentNumbering &numbering, const QString &numb
     // A header's number is unique without regard to case and surrounding blanks, as its key is;
     // lines carry the numbers the program wrote, compared as they are (and by their index).
     QString failure;
-    *taken = !Sql::keysLike(database, numbering.table, numbering.keyColumn, number, QString(), QVariant(), &failure)
+    *taken = !Sql::keysLike(
+        database, numbering.table, numbering.keyColumn, number, QString(), QVariant(), &failure)
                   .isEmpty();
     if (!failure.isEmpty()) {
         if (error)

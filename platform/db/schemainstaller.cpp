@@ -64,7 +64,8 @@ bool readSchemaFile(const QString &path, SchemaFile *schema, QString *error)
             continue;
         if (trimmed.compare(u"begin"_s, Qt::CaseInsensitive) == 0)
             inBody = true;
-        const bool ends = inBody ? trimmed.compare(u"end;"_s, Qt::CaseInsensitive) == 0 : trimmed.endsWith(u';');
+        const bool ends
+            = inBody ? trimmed.compare(u"end;"_s, Qt::CaseInsensitive) == 0 : trimmed.endsWith(u';');
         if (ends) {
             inBody = false;
             current = current.trimmed();
@@ -150,7 +151,8 @@ QList<QPair<QString, QString>> columnDefinitions(const QString &statement)
 // than one row holds, the values of the indexed column as they are stored. The statement is the
 // schema file's own "create unique index name on table (expression) [where condition]". Empty
 // when none is found.
-SchemaInstaller::Collision collisionOf(const Database &database, const QString &index, const QString &statement)
+SchemaInstaller::Collision collisionOf(
+    const Database &database, const QString &index, const QString &statement)
 {
     static const QRegularExpression uniqueIndex(
         u"^create\\s+unique\\s+index\\s+\\w+\\s+on\\s+(\\w+)\\s*\\((.*)\\)\\s*(?:where\\s+(.*))?$"_s,
@@ -166,16 +168,17 @@ SchemaInstaller::Collision collisionOf(const Database &database, const QString &
     collision.column = innermost.match(key).captured(1);
     const QString where = m.captured(3).isEmpty() ? QString() : u" and ("_s + m.captured(3) + u')';
     QSqlQuery rows(database.sql());
-    if (!Sql::exec(rows, u"select "_s + key + u" from "_s + collision.table + u" where 1 = 1"_s + where
-                + u" group by "_s + key + u" having count(*) > 1 order by 1"_s))
+    if (!Sql::exec(rows,
+            u"select "_s + key + u" from "_s + collision.table + u" where 1 = 1"_s + where + u" group by "_s
+                + key + u" having count(*) > 1 order by 1"_s))
         return collision;
     QVariantList shared;
     while (rows.next())
         shared.append(rows.value(0));
     for (const QVariant &value : std::as_const(shared)) {
         const QStringList stored = Sql::column(database,
-            u"select "_s + collision.column + u" from "_s + collision.table + u" where "_s + key + u" = ?"_s + where
-                + u" order by "_s + collision.column,
+            u"select "_s + collision.column + u" from "_s + collision.table + u" where "_s + key + u" = ?"_s
+                + where + u" order by "_s + collision.column,
             { value });
         if (stored.size() > 1)
             collision.groups.append(stored);
@@ -300,16 +303,18 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
     static const QRegularExpression createView(u"^create\\s+view\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createIndex(u"^create\\s+(unique\\s+)?index\\s+(\\w+)"_s,
                                                 QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression createTrigger(u"^create\\s+trigger\\s+(\\w+)"_s,
-                                                  QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression createFunction(u"^create\\s+or\\s+replace\\s+function\\s+(\\w+)"_s,
-                                                   QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createTrigger(
+        u"^create\\s+trigger\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createFunction(
+        u"^create\\s+or\\s+replace\\s+function\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
     const QString dialectName = m_database.kind() == Database::Kind::Sqlite ? u"sqlite"_s : u"postgres"_s;
     // A module whose recorded version is below its file's (an older program's start writes its own
     // version back) is brought up again: its views, its upgrade steps, the lot.
     int upgrading = 0;
     for (const SchemaFile &schema : std::as_const(schemas)) {
-        const int installed = Sql::scalar(m_database, u"select version from corvane_schema where module = ?"_s, {schema.module}).toInt();
+        const int installed = Sql::scalar(
+            m_database, u"select version from corvane_schema where module = ?"_s, { schema.module })
+                                  .toInt();
         if (installed > 0 && installed < schema.version)
             ++upgrading;
     }
@@ -410,8 +415,9 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
                     continue;
                 }
                 bool read = false;
-                const int found = Sql::scalar(m_database, u"select count(*) from pg_trigger where tgname = ?"_s,
-                    { m.captured(1) }, &message, &read).toInt();
+                const int found = Sql::scalar(m_database,
+                    u"select count(*) from pg_trigger where tgname = ?"_s, { m.captured(1) }, &message, &read)
+                                      .toInt();
                 if (!read || (found == 0 && !run(mapped)))
                     return fail(m.captured(1) + u": "_s + message);
                 continue;
@@ -420,7 +426,8 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
             if (m.hasMatch()) {
                 bool read = false;
                 const int found = Sql::scalar(m_database, u"select count(*) from pg_proc where proname = ?"_s,
-                    { m.captured(1) }, &message, &read).toInt();
+                    { m.captured(1) }, &message, &read)
+                                      .toInt();
                 if (!read || ((found == 0 || versionChanged) && !run(mapped)))
                     return fail(m.captured(1) + u": "_s + message);
                 continue;

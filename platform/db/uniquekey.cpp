@@ -8,8 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace Sql {
 
-QStringList keysLike(const Database &database, const QString &table, const QString &column, const QString &key,
-    const QString &keyColumn, const QVariant &ownKey, QString *error)
+QStringList keysLike(const Database &database, const QString &table, const QString &column,
+    const QString &key, const QString &keyColumn, const QVariant &ownKey, QString *error)
 {
     const QString wanted = key.trimmed();
     const bool own = ownKey.isValid() && !ownKey.isNull();
@@ -18,7 +18,8 @@ QStringList keysLike(const Database &database, const QString &table, const QStri
         // compared this way: only a new or changed code is checked.
         bool ok = false;
         const QVariant stored = scalar(database,
-            u"select "_s + column + u" from "_s + table + u" where "_s + keyColumn + u" = ?"_s, { ownKey }, error, &ok);
+            u"select "_s + column + u" from "_s + table + u" where "_s + keyColumn + u" = ?"_s, { ownKey },
+            error, &ok);
         if (!ok)
             return {};
         if (!stored.isNull() && text(stored).trimmed() == wanted)
@@ -41,10 +42,12 @@ QStringList keysLike(const Database &database, const QString &table, const QStri
             else
                 pattern += QChar(char16_t(c));
         }
-        statement = u"select "_s + column + u" from "_s + table + u" where trim("_s + column + u") like ? escape '\\'"_s;
+        statement = u"select "_s + column + u" from "_s + table + u" where trim("_s + column
+            + u") like ? escape '\\'"_s;
         values.append(pattern);
     } else {
-        statement = u"select "_s + column + u" from "_s + table + u" where lower(trim("_s + column + u")) = lower(trim(?))"_s;
+        statement = u"select "_s + column + u" from "_s + table + u" where lower(trim("_s + column
+            + u")) = lower(trim(?))"_s;
         values.append(key);
     }
     // Matching rows hold a code that is not blank: said so, a key that leaves blank codes out (a

@@ -17,8 +17,8 @@ namespace Sql {
 // holds key already (less blanks): a record that keeps its code is not checked, so that look-alikes
 // stored before codes were compared this way stay usable. table, column and keyColumn are the
 // caller's own names, never typed text. Empty with *error when a statement fails.
-QStringList keysLike(const Database &database, const QString &table, const QString &column, const QString &key,
-    const QString &keyColumn, const QVariant &ownKey, QString *error = nullptr);
+QStringList keysLike(const Database &database, const QString &table, const QString &column,
+    const QString &key, const QString &keyColumn, const QVariant &ownKey, QString *error = nullptr);
 
 // Whether keysLike() finds a row. False with *error when the statement fails.
 bool keyTaken(const Database &database, const QString &table, const QString &column, const QString &key,

@@ -350,9 +350,12 @@ private Q_SLOTS:
         QVERIFY(m_db->exec(u"insert into yy_xyz_nb (xyzh, htbh, dw) values (?, ?, ?), (?, ?, ?)"_s,
             { u"XY240300001"_s, u"X240300001"_s, u"PC"_s, u"XY240300001"_s, u"X240300001"_s, u"SET"_s }));
         QVERIFY(m_db->exec(u"insert into yy_mxb_h (fpbh, htbh) values ('FP240300001', 'X240300001')"_s));
-        QVERIFY(m_db->exec(u"insert into yy_mxb_b (fpbh, xh, htbh) values ('FP240300001', 1, 'X240300001')"_s));
-        QVERIFY(m_db->exec(u"insert into yy_ssdj_h (djid, fpbh, htbh) values ('R1', 'FP240300001', 'X240300001')"_s));
-        QVERIFY(m_db->exec(u"insert into yy_ssdj_b (djid, fpbh, htbh) values ('R1', 'FP240300001', 'X240300001')"_s));
+        QVERIFY(
+            m_db->exec(u"insert into yy_mxb_b (fpbh, xh, htbh) values ('FP240300001', 1, 'X240300001')"_s));
+        QVERIFY(m_db->exec(
+            u"insert into yy_ssdj_h (djid, fpbh, htbh) values ('R1', 'FP240300001', 'X240300001')"_s));
+        QVERIFY(m_db->exec(
+            u"insert into yy_ssdj_b (djid, fpbh, htbh) values ('R1', 'FP240300001', 'X240300001')"_s));
         show();
         QVERIFY(window()->recordset()->find(u"htbh"_s, u"X240300001"_s));
         auto letterRows = [this](const QString &contract) {
@@ -363,7 +366,8 @@ private Q_SLOTS:
         auto sheetRows = [this](const QString &contract) {
             int rows = 0;
             for (const QString &table : { u"yy_mxb_h"_s, u"yy_mxb_b"_s, u"yy_ssdj_h"_s, u"yy_ssdj_b"_s })
-                rows += Sql::scalar(m_db->database(), u"select count(*) from "_s + table + u" where htbh = ?"_s, { contract })
+                rows += Sql::scalar(
+                    m_db->database(), u"select count(*) from "_s + table + u" where htbh = ?"_s, { contract })
                             .toInt();
             return rows;
         };

@@ -415,17 +415,22 @@ private Q_SLOTS:
     void storedLookAlikesSaveAndRenumberCarriesReferences()
     {
         open();
-        for (const QString &index : { u"yy_mxb_h_fpbh_ci"_s, u"yy_ssdj_h_fpbh_ci"_s, u"cy_hxd_gsly_fpbh_ci"_s })
+        for (const QString &index :
+            { u"yy_mxb_h_fpbh_ci"_s, u"yy_ssdj_h_fpbh_ci"_s, u"cy_hxd_gsly_fpbh_ci"_s })
             QVERIFY(m_db->exec(u"drop index "_s + index));
         insertSheet(u"FP250300001"_s, 1);
         insertSheet(u"fp250300001 "_s, 1);
         int serial = 0;
         for (const QString &number : { u"FP250300001"_s, u"fp250300001 "_s }) {
             ++serial;
-            QVERIFY(m_db->exec(u"insert into yy_ssdj_h (djid, fpbh) values (?, ?)"_s, { u"K"_s + number, number }));
-            QVERIFY(m_db->exec(u"insert into yy_ssdj_b (djid, fpbh, cpmc) values (?, ?, 'VASE')"_s, { u"K"_s + number, number }));
-            QVERIFY(m_db->exec(u"insert into cy_pcd_rpt (pcdh, fpbh) values (?, ?)"_s, { u"PC%1"_s.arg(serial), number }));
-            QVERIFY(m_db->exec(u"insert into cy_hxd_gsly (hxdh, fpbh) values (?, ?)"_s, { u"HX%1"_s.arg(serial), number }));
+            QVERIFY(m_db->exec(
+                u"insert into yy_ssdj_h (djid, fpbh) values (?, ?)"_s, { u"K"_s + number, number }));
+            QVERIFY(m_db->exec(u"insert into yy_ssdj_b (djid, fpbh, cpmc) values (?, ?, 'VASE')"_s,
+                { u"K"_s + number, number }));
+            QVERIFY(m_db->exec(
+                u"insert into cy_pcd_rpt (pcdh, fpbh) values (?, ?)"_s, { u"PC%1"_s.arg(serial), number }));
+            QVERIFY(m_db->exec(
+                u"insert into cy_hxd_gsly (hxdh, fpbh) values (?, ?)"_s, { u"HX%1"_s.arg(serial), number }));
         }
         show();
         const QString current = WindowDriver::text(m_window, u"Text1(0)"_s);
@@ -439,7 +444,8 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u"FP250300007"_s));
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
         QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
-        for (const QString &table : { u"yy_mxb_b"_s, u"yy_ssdj_h"_s, u"yy_ssdj_b"_s, u"cy_pcd_rpt"_s, u"cy_hxd_gsly"_s }) {
+        for (const QString &table :
+            { u"yy_mxb_b"_s, u"yy_ssdj_h"_s, u"yy_ssdj_b"_s, u"cy_pcd_rpt"_s, u"cy_hxd_gsly"_s }) {
             QCOMPARE(count(table, u"FP250300007"_s), 1);
             QCOMPARE(count(table, current), 0);
             QCOMPARE(count(table, other), 1);

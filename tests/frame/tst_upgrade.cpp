@@ -9,10 +9,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +79,8 @@ private:
             if (progress)
                 progress->append(u"%1/%2 %3"_s.arg(done).arg(total).arg(module));
         });
-        return installer.install(corvaneSchemaFiles(), error) && UpgradeNotes::record(database, installer, error);
+        return installer.install(corvaneSchemaFiles(), error)
+            && UpgradeNotes::record(database, installer, error);
     }
 
     static QStringList registerLines(const Database &database)
@@ -126,8 +127,9 @@ private Q_SLOTS:
         QStringList progress;
         QVERIFY2(startThis(db, &error, &progress), qPrintable(error));
         checkVersions();
-        QCOMPARE(progress, (QStringList { u"0/6 masterdata"_s, u"1/6 contracts"_s, u"2/6 docsheet"_s,
-                               u"3/6 shipping"_s, u"4/6 verification"_s, u"5/6 booking"_s }));
+        QCOMPARE(progress,
+            (QStringList { u"0/6 masterdata"_s, u"1/6 contracts"_s, u"2/6 docsheet"_s, u"3/6 shipping"_s,
+                u"4/6 verification"_s, u"5/6 booking"_s }));
         QCOMPARE(registerLines(db),
             (QStringList { u"FP2612001:GLASS VASE 30CM"_s, u"FP2612001:GLASS VASE 30CM"_s }));
         const QStringList notes = UpgradeNotes::takeUnshown(db, &error);
@@ -138,14 +140,19 @@ private Q_SLOTS:
         QVERIFY2(told.contains(u"【税收票据登记表】（空编号）：有 2 行明细"_s), qPrintable(told));
         QVERIFY2(told.contains(u"【税收票据登记表】FP2612404：有 1 行明细"_s), qPrintable(told));
         QVERIFY2(told.contains(u"【外销合同录入窗口】X2612999：有 2 行明细"_s), qPrintable(told));
-        QVERIFY2(told.contains(u"【海运提单_登记表】COSU6123456790：订舱单 DC2612-01（内部号 DC2612000001）已在较早的提单 "
-                               "COSU6123456780 上"_s),
+        QVERIFY2(
+            told.contains(
+                u"【海运提单_登记表】COSU6123456790：订舱单 DC2612-01（内部号 DC2612000001）已在较早的提单 "
+                "COSU6123456780 上"_s),
             qPrintable(told));
-        QVERIFY2(told.contains(u"【国内厂商资料登记_表】S001：编号 “S001”、“s001 ” 只差大小写或首尾空格"_s), qPrintable(told));
+        QVERIFY2(told.contains(u"【国内厂商资料登记_表】S001：编号 “S001”、“s001 ” 只差大小写或首尾空格"_s),
+            qPrintable(told));
         QCOMPARE(told.contains(u"【各类单证明细表】djrq：有 1 个日期带有整点时刻（16:00）"_s),
             backend == TestDatabase::Backend::Postgres);
         QCOMPARE(notes.size(), backend == TestDatabase::Backend::Postgres ? 6 : 5);
-        QCOMPARE(Sql::scalar(db, u"select dcdh from cy_hytd_djb_h where tdhm = 'COSU6123456790'"_s).toString(), QString());
+        QCOMPARE(
+            Sql::scalar(db, u"select dcdh from cy_hytd_djb_h where tdhm = 'COSU6123456790'"_s).toString(),
+            QString());
         // Told once: the next start finds the same and tells nothing, but the notes stay.
         QVERIFY2(startThis(db, &error), qPrintable(error));
         QCOMPARE(UpgradeNotes::takeUnshown(db, &error), QStringList());
@@ -171,8 +178,10 @@ private Q_SLOTS:
                 u"2026-12-17"_s);
         }
         const QStringList later = UpgradeNotes::takeUnshown(db, &error);
-        QCOMPARE(later, QStringList { u"【税收票据登记表】（空编号）：有 3 行明细找不到它们所属的单据（没有这个编号的表头），"
-                                      "在窗口和统计中都看不到；明细仍保存在数据库表 yy_ssdj_b 中，没有删除。"_s });
+        QCOMPARE(later,
+            QStringList {
+                u"【税收票据登记表】（空编号）：有 3 行明细找不到它们所属的单据（没有这个编号的表头），"
+                "在窗口和统计中都看不到；明细仍保存在数据库表 yy_ssdj_b 中，没有删除。"_s });
 
         // A third start changes nothing and shows no progress.
         const int rows = Sql::scalar(db, u"select count(*) from yy_ssdj_b"_s).toInt();
@@ -213,9 +222,11 @@ private Q_SLOTS:
             if (start == 0) {
                 QCOMPARE(messages.size(), 1);
                 const QString text = messages.constFirst().text;
-                QVERIFY2(text.startsWith(u"数据库升级后，以下情况需要您知道（都记在数据库表 corvane_upgrade_notes 中"_s),
+                QVERIFY2(text.startsWith(
+                             u"数据库升级后，以下情况需要您知道（都记在数据库表 corvane_upgrade_notes 中"_s),
                     qPrintable(text));
-                QVERIFY2(text.contains(u"【国内厂商资料登记_表】S001：编号 “S001”、“s001 ”"_s), qPrintable(text));
+                QVERIFY2(
+                    text.contains(u"【国内厂商资料登记_表】S001：编号 “S001”、“s001 ”"_s), qPrintable(text));
                 QVERIFY2(!text.contains(u"yy_gyszl_gfbh_ci"_s), qPrintable(text));
             } else {
                 QCOMPARE(messages.size(), 0);

@@ -331,11 +331,13 @@ private Q_SLOTS:
         const QString withNul = u"a"_s + QChar(0) + u"b"_s;
         QString error;
         if (backend == TestDatabase::Backend::Postgres) {
-            QVERIFY(!Sql::execute(test.database(), u"insert into sys_jldw (jldw) values (?)"_s, { withNul }, &error));
+            QVERIFY(!Sql::execute(
+                test.database(), u"insert into sys_jldw (jldw) values (?)"_s, { withNul }, &error));
             QCOMPARE(error, Sql::nulRefusal());
             error.clear();
-            QVERIFY(Sql::column(test.database(), u"select jldw from sys_jldw where jldw = ?"_s,
-                { QString(QChar(0)) }, &error).isEmpty());
+            QVERIFY(Sql::column(
+                test.database(), u"select jldw from sys_jldw where jldw = ?"_s, { QString(QChar(0)) }, &error)
+                        .isEmpty());
             QCOMPARE(error, Sql::nulRefusal());
             QCOMPARE(Sql::scalar(test.database(), u"select count(*) from sys_jldw"_s).toInt(), 0);
             return;
@@ -344,8 +346,8 @@ private Q_SLOTS:
         QCOMPARE(Sql::column(test.database(), u"select jldw from sys_jldw where jldw = ?"_s, { withNul }),
             QStringList { withNul });
         int changed = 0;
-        QVERIFY(Sql::execute(test.database(), u"update sys_jldw set jldw = ? where jldw = ?"_s, { u"a b"_s, withNul },
-            &error, &changed));
+        QVERIFY(Sql::execute(test.database(), u"update sys_jldw set jldw = ? where jldw = ?"_s,
+            { u"a b"_s, withNul }, &error, &changed));
         QCOMPARE(changed, 1);
         QCOMPARE(Sql::column(test.database(), u"select jldw from sys_jldw order by jldw"_s),
             (QStringList { u"a b"_s, u"ab"_s }));

@@ -115,7 +115,8 @@ private Q_SLOTS:
         QCOMPARE(collision.index, u"t_doc_lines_htbh_ci"_s);
         QCOMPARE(collision.table, u"t_doc_lines"_s);
         QCOMPARE(collision.column, u"htbh"_s);
-        QCOMPARE(collision.groups, QList<QStringList> { (QStringList { u"X240300001"_s, u"x240300001 "_s }) });
+        QCOMPARE(
+            collision.groups, QList<QStringList> { (QStringList { u"X240300001"_s, u"x240300001 "_s }) });
         QCOMPARE(installer.reports(), QStringList { u"t_doc_lines_htbh_ci: 'X240300001' = 'x240300001 '"_s });
         QCOMPARE(installer.installedVersion(u"numbering"_s), 2);
         QVERIFY(m_db->database().sql().record(u"t_docs"_s).indexOf(u"note"_s) >= 0);
