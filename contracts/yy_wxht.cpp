@@ -164,6 +164,12 @@ HeaderLinesForm::Document document()
 {
     HeaderLinesForm::Document doc;
     doc.keyColumn = u"htbh"_s;
+    // Sheets, booking notes, dispatch orders, bills, verification forms and registers name the
+    // contract by its number (its letters of credit follow in checkBeforeWrite).
+    doc.references = { { u"yy_mxb_h"_s, u"htbh"_s }, { u"yy_mxb_b"_s, u"htbh"_s },
+        { u"cy_dcd_djb_h"_s, u"htbh"_s }, { u"cy_dcd_djb_b"_s, u"htbh"_s }, { u"cy_pcd_rpt"_s, u"htbh"_s },
+        { u"cy_hytd_djb_b"_s, u"htbh"_s }, { u"cy_hxd_gshs"_s, u"htbh"_s }, { u"cy_hxd_gsly"_s, u"htbh"_s },
+        { u"yy_ssdj_h"_s, u"htbh"_s }, { u"yy_ssdj_b"_s, u"htbh"_s } };
     doc.numberField = s_numberField;
     doc.numbering = DocumentNumbering { u"X"_s, u"yy_gw_wxht_h"_s, u"htbh"_s, {} };
     doc.addDates = { { 2, 0 }, { 11, 0 }, { 12, 90 } };

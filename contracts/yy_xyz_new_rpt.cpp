@@ -126,6 +126,8 @@ HeaderLinesForm::Document document()
     using C = LineGridColumn;
     HeaderLinesForm::Document doc;
     doc.keyColumn = u"xyzh"_s;
+    // Sheets name the letter they were filled from.
+    doc.references = { { u"yy_mxb_h"_s, u"xyzh"_s } };
     doc.numberField = s_numberField;
     doc.numbering = DocumentNumbering { u"XY"_s, u"yy_xyz_nh"_s, u"xyzh"_s, u"djrq"_s };
     doc.dateFields = { 1, 5 };

@@ -100,6 +100,10 @@ HeaderLinesForm::Document document()
 {
     HeaderLinesForm::Document doc;
     doc.keyColumn = u"fpbh"_s;
+    // What was made from the sheet's invoice names it by its number.
+    doc.references = { { u"yy_ssdj_h"_s, u"fpbh"_s }, { u"yy_ssdj_b"_s, u"fpbh"_s },
+        { u"cy_dcd_djb_h"_s, u"fpbh"_s }, { u"cy_dcd_djb_b"_s, u"fpbh"_s }, { u"cy_pcd_rpt"_s, u"fpbh"_s },
+        { u"cy_hytd_djb_b"_s, u"fpbh"_s }, { u"cy_hxd_gshs"_s, u"fpbh"_s }, { u"cy_hxd_gsly"_s, u"fpbh"_s } };
     doc.numberField = 0;
     // The serial follows the numbers of the month's pattern, whatever the sheets' dates: a number
     // typed outside the pattern never restarts it.

@@ -3,6 +3,7 @@
 #include "platform/db/backgroundread.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "platform/grid/linegrid.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/prompt.h"
@@ -27,22 +28,18 @@ namespace {
 // the box is left or at OK, never dropped unseen.
 constexpr char TypedPick[] = "headerLinesTypedPick";
 
-// False, after telling the operator, when another header holds number, compared without regard to
-// case and surrounding blanks as the unique keys compare numbers; false with *error when the check
-// cannot be made.
+// False, after telling the operator, when another header holds number, compared as the unique keys
+// compare numbers (Sql::keysLike: a number the document holds already is not checked); false with
+// *error when the check cannot be made.
 bool checkNumberFree(Recordset *header, const QString &numberColumn, const QString &number, QString *error)
 {
     if (number.isEmpty())
         return true;
     const QVariant own
         = header->editMode() == Recordset::EditMode::Adding ? QVariant() : header->keyAt(header->position());
-    const QString table = header->updateTable();
-    const QString keyColumn = u"row_id"_s;
     QString failure;
-    const QStringList taken = Sql::column(header->database(),
-        u"select "_s + numberColumn + u" from "_s + table + u" where lower(trim("_s + numberColumn
-            + u")) = lower(trim(?))"_s + (own.isNull() ? QString() : u" and "_s + keyColumn + u" <> ?"_s),
-        own.isNull() ? QVariantList { number } : QVariantList { number, own }, &failure);
+    const QStringList taken = Sql::keysLike(
+        header->database(), header->updateTable(), numberColumn, number, u"row_id"_s, own, &failure);
     if (!failure.isEmpty()) {
         *error = failure;
         return false;
@@ -505,6 +502,22 @@ bool HeaderLinesForm::lockStoredHeader(
     return stored;
 }
 
+bool HeaderLinesForm::carryReferences(
+    const QString &stored, const QString &number, const Database &database, QString *error)
+{
+    // The header was found under its stored number in this transaction (lockStoredHeader):
+    // what points at the document names that number.
+    if (stored.isEmpty() || stored == number)
+        return true;
+    for (const auto &[table, column] : std::as_const(m_doc.references)) {
+        if (!Sql::execute(database,
+                u"update "_s + table + u" set "_s + column + u" = ? where "_s + column + u" = ?"_s,
+                { number, stored }, error))
+            return false;
+    }
+    return true;
+}
+
 bool HeaderLinesForm::saveUnder(
     const QString &number, NumberUse use, QString *savedAs, NumberRefusal *refusal, QString *error)
 {
@@ -555,7 +568,8 @@ bool HeaderLinesForm::saveUnder(
                 return false;
             }
         }
-        return checkBeforeWrite(*savedAs, message);
+        return (!storedKey.isValid() || carryReferences(readNumber, *savedAs, database, message))
+            && checkBeforeWrite(*savedAs, message);
     };
     // Lines another operator added to the document while this window held it follow its new number.
     const auto after = [&](const Database &database, QString *message) {

@@ -105,6 +105,9 @@ public:
         // Header columns that follow the number when OK saves under another one than proposed,
         // as long as they still hold the number they were given (a shown copy of the key).
         QStringList numberCopies;
+        // Other tables' columns that name the document by its number (table, column): a document
+        // saved under another number than it was stored under takes them along in OK's transaction.
+        QList<QPair<QString, QString>> references;
         // Dates Add writes: field index -> days after today.
         QList<QPair<int, int>> addDates;
         // Date fields checked when the focus leaves them while Editing.
@@ -227,6 +230,8 @@ private:
     // one its lines were read by); false with conflictMessage when it was deleted or renumbered.
     bool lockStoredHeader(const Database &database, const QVariant &key, const QString &number, QString *error);
     bool saveUnder(const QString &number, NumberUse use, QString *savedAs, NumberRefusal *refusal, QString *error);
+    bool carryReferences(
+        const QString &stored, const QString &number, const Database &database, QString *error);
     void followCurrent();
 
     Document m_doc;

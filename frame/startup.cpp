@@ -6,6 +6,7 @@
 #include "frame/mainwindow.h"
 #include "frame/serversettingsdialog.h"
 #include "frame/splashwindow.h"
+#include "frame/upgradeprogresswindow.h"
 #include "platform/db/database.h"
 #include "platform/db/restoreswap.h"
 #include "platform/db/schemainstaller.h"
@@ -13,20 +14,23 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/windowregistry.h"
 #include "schema/schemafiles.h"
+#include "schema/upgradenotes.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 int s_splashPause = 800;
-// Unique keys the last install left out because stored rows already break them.
-QStringList s_schemaReports;
 // How the start settled a restore that was killed half-way, for the operator.
 QString s_restoreReport;
+// What the last upgrade could not place, not shown to the operator yet.
+QStringList s_upgradeNotes;
 }
 
 namespace Startup {
@@ -73,7 +77,19 @@ bool OpenDatabase(QString *error, bool *schemaError)
     }
     SchemaInstaller installer(database);
     addCorvaneUpgrades(installer);
-    if (!installer.install(corvaneSchemaFiles(), &message)) {
+    // Shown only when a part of the database is upgraded: an upgrade of years of data takes a while.
+    std::unique_ptr<UpgradeProgressWindow> progress;
+    if (QCoreApplication::instance() && QCoreApplication::instance()->inherits("QApplication")) {
+        installer.setProgress([&progress](int done, int total, const QString &module) {
+            if (!progress)
+                progress = std::make_unique<UpgradeProgressWindow>();
+            progress->step(done, total, module);
+        });
+    }
+    const bool installed = installer.install(corvaneSchemaFiles(), &message)
+        && UpgradeNotes::record(database, installer, &message);
+    progress.reset();
+    if (!installed) {
         database.close();
         if (error)
             *error = message;
@@ -81,9 +97,12 @@ bool OpenDatabase(QString *error, bool *schemaError)
             *schemaError = true;
         return false;
     }
-    s_schemaReports = installer.reports();
-    for (const QString &report : std::as_const(s_schemaReports))
+    for (const QString &report : installer.reports())
         qWarning("unique key left out, stored rows collide: %s", qUtf8Printable(report));
+    QString unread;
+    s_upgradeNotes = UpgradeNotes::takeUnshown(database, &unread);
+    if (!unread.isEmpty())
+        qWarning("the upgrade notes could not be read: %s", qUtf8Printable(unread));
     Database::setShared(database);
     return true;
 }
@@ -127,12 +146,16 @@ main_FRM *Main()
         splash->close();
     if (!s_restoreReport.isEmpty())
         Prompt::message(s_restoreReport, 48, Prompt::defaultTitle());
-    if (!s_schemaReports.isEmpty()) {
-        // Rows saved before codes were compared without regard to case and blanks are kept as they
-        // are; the operator learns which ones to tidy, and the program works on meanwhile.
-        Prompt::message(u"以下编号在忽略大小写和首尾空格后重复，相应的唯一检查暂未启用，请整理后重新启动：\n"_s
-                + s_schemaReports.join(u'\n'),
-            48, Prompt::defaultTitle());
+    if (!s_upgradeNotes.isEmpty()) {
+        // Told once, in the operator's words; the notes stay in their table for reading and printing.
+        const QStringList notes = std::exchange(s_upgradeNotes, {});
+        constexpr int Shown = 30;
+        QString text
+            = u"数据库升级后，以下情况需要您知道（都记在数据库表 corvane_upgrade_notes 中，可随时查看、打印）：\n\n"_s
+            + notes.mid(0, Shown).join(u'\n');
+        if (notes.size() > Shown)
+            text += u"\n……另有 %1 条，见表 corvane_upgrade_notes。"_s.arg(notes.size() - Shown);
+        Prompt::message(text, 48, Prompt::defaultTitle());
     }
 
     auto *mainWindow = new main_FRM;

@@ -2,6 +2,7 @@
 
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sqldate.h"
+#include "schema/upgradenotes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +23,8 @@ void addCorvaneUpgrades(SchemaInstaller &installer)
         const QString file = u":/schema/"_s + module + u".sql"_s;
         installer.addUpgrade(module, version, [file](const Database &database, QString *error) {
             for (const auto &[table, columns] : SchemaInstaller::columnsOfType(file, u"DATETIME"_s)) {
-                if (!SqlDate::rewriteTexts(database, table, columns, error))
+                if (!SqlDate::rewriteTexts(database, table, columns, error)
+                    || !UpgradeNotes::noteShiftedDates(database, table, columns, error))
                     return false;
             }
             return true;

@@ -163,3 +163,16 @@ create table qv_pass (
     t27 BOOL,
     t28 BOOL
 );
+
+-- What an upgrade could not place, in plain words, kept for the operator to read and print: lines
+-- whose document is gone, a bill's booking note given up, codes that differ only in case or blanks,
+-- dates that may have been written shifted. Each is shown once at the start after it is noted
+-- (shown), and stays here. noted is the wall-clock time it was noted.
+create table corvane_upgrade_notes (
+    row_id ID,
+    noted TEXT,
+    form_caption TEXT,
+    document TEXT,
+    detail TEXT,
+    shown INT
+);

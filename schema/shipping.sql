@@ -97,6 +97,14 @@ create index cy_hytd_djb_h_dcdh on cy_hytd_djb_h (dcdh);
 -- stored before that rule, naming a note that an earlier bill names, gives the note up (its lines
 -- stay, with the note's internal key).
 -- upgrade: 3
+insert into corvane_upgrade_notes (form_caption, document, detail)
+select '海运提单_登记表', tdhm,
+       '订舱单 ' || coalesce((select n.cw_dcdh from cy_dcd_djb_h n where n.dcdh = cy_hytd_djb_h.dcdh), dcdh)
+       || '（内部号 ' || dcdh || '）已在较早的提单 '
+       || (select e.tdhm from cy_hytd_djb_h e where e.dcdh = cy_hytd_djb_h.dcdh and e.row_id < cy_hytd_djb_h.row_id order by e.row_id limit 1)
+       || ' 上，本提单不再指向这张订舱单；它的明细照旧保留'
+from cy_hytd_djb_h
+where dcdh <> '' and exists (select 1 from cy_hytd_djb_h e where e.dcdh = cy_hytd_djb_h.dcdh and e.row_id < cy_hytd_djb_h.row_id);
 update cy_hytd_djb_h set dcdh = ''
 where dcdh <> '' and exists (select 1 from cy_hytd_djb_h e where e.dcdh = cy_hytd_djb_h.dcdh and e.row_id < cy_hytd_djb_h.row_id);
 -- end upgrade

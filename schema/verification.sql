@@ -193,6 +193,42 @@ update yy_ssdj_b set djid = (select h.djid from yy_ssdj_h h where h.fpbh = yy_ss
 where djid is null and fpbh is not null and (select count(*) from yy_ssdj_h h where h.fpbh = yy_ssdj_b.fpbh) = 1;
 -- end upgrade
 
+-- An older program writes registers and lines without the key: the database gives a new register
+-- its key, and a new line the key of the one register its invoice number names, so that what an
+-- older workstation saves shows whole here. (A line whose number names no register or several
+-- keeps no key and is listed at the next start.)
+-- only: sqlite
+create trigger yy_ssdj_h_djid after insert on yy_ssdj_h for each row when new.djid is null
+begin
+update yy_ssdj_h set djid = 'R' || new.row_id where row_id = new.row_id;
+end;
+create trigger yy_ssdj_b_djid after insert on yy_ssdj_b for each row when new.djid is null
+begin
+update yy_ssdj_b set djid = (select h.djid from yy_ssdj_h h where h.fpbh = new.fpbh)
+where row_id = new.row_id and (select count(*) from yy_ssdj_h h where h.fpbh = new.fpbh) = 1;
+end;
+-- end only
+-- only: postgres
+create or replace function yy_ssdj_h_djid() returns trigger as $$
+begin
+    new.djid := 'R' || new.row_id;
+    return new;
+end;
+$$ language plpgsql;
+create trigger yy_ssdj_h_djid before insert on yy_ssdj_h for each row when (new.djid is null)
+execute function yy_ssdj_h_djid();
+create or replace function yy_ssdj_b_djid() returns trigger as $$
+begin
+    if (select count(*) from yy_ssdj_h h where h.fpbh = new.fpbh) = 1 then
+        new.djid := (select h.djid from yy_ssdj_h h where h.fpbh = new.fpbh);
+    end if;
+    return new;
+end;
+$$ language plpgsql;
+create trigger yy_ssdj_b_djid before insert on yy_ssdj_b for each row when (new.djid is null)
+execute function yy_ssdj_b_djid();
+-- end only
+
 -- One row per register line that has a header, for the tax statistics and the verification query.
 -- The line's key comes along, so that a long list is read page by page in its order and the key's.
 create view yy_sstjb_rpt as

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "verification/formnumber.h"
 
 using namespace Qt::StringLiterals;
@@ -140,10 +141,15 @@ int FormLedger::overlappingBatches(const Database &database, const FormNumber &s
 int FormLedger::returnsHolding(
     const Database &database, const QString &number, const QVariant &exceptKey, QString *error)
 {
-    QVariantList values { number };
-    // Compared as the unique key compares them; "trim(hxdh) <> ''" lets its partial index answer.
-    return count(database,
-        u"select count(*) from cy_hxd_gsly where lower(trim(hxdh)) = lower(trim(?)) and trim(hxdh) <> ''"_s
-            + exceptCondition(exceptKey, &values),
-        values, error);
+    // Compared as the unique key compares them; a return that keeps its form number is not counted.
+    QString failure;
+    const qsizetype found
+        = Sql::keysLike(database, u"cy_hxd_gsly"_s, u"hxdh"_s, number, u"row_id"_s, exceptKey, &failure)
+              .size();
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return -1;
+    }
+    return int(found);
 }

@@ -37,7 +37,8 @@ public:
     static int overlappingBatches(const Database &database, const FormNumber &start, const FormNumber &end,
         const QVariant &exceptKey, QString *error);
 
-    // Returns other than exceptKey that hold the number.
+    // Returns other than exceptKey that hold the number (Sql::keysLike: none when the return
+    // exceptKey holds it already); -1 with *error when it cannot be read.
     static int returnsHolding(
         const Database &database, const QString &number, const QVariant &exceptKey, QString *error);
 };

@@ -6,6 +6,7 @@
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "platform/grid/linegrid.h"
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/prompt.h"
@@ -603,16 +604,12 @@ bool YY_SsPj_DJB::checkBeforeWrite(const QString &registerKey, QString *error)
     const QVariant key = recordset()->editMode() == Recordset::EditMode::Adding
         ? QVariant()
         : recordset()->keyAt(recordset()->position());
-    const int others = key.isNull()
-        ? Sql::scalar(db, u"select count(*) from yy_ssdj_h where lower(trim(fpbh)) = lower(trim(?))"_s, { number },
-              error)
-              .toInt()
-        : Sql::scalar(db, u"select count(*) from yy_ssdj_h where lower(trim(fpbh)) = lower(trim(?)) and row_id <> ?"_s,
-              { number, key }, error)
-              .toInt();
+    // A register that keeps its invoice number is not checked again (look-alikes stored before
+    // numbers were compared this way stay usable).
+    const QStringList others = Sql::keysLike(db, u"yy_ssdj_h"_s, u"fpbh"_s, number, u"row_id"_s, key, error);
     if (!error->isEmpty())
         return false;
-    if (others > 0) {
+    if (!others.isEmpty()) {
         *error = u"销货发票 %1 已经登记，不能重复登记！"_s.arg(number);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "platform/db/documentnumber.h"
 
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 
 #include <QSqlQuery>
 
@@ -114,11 +115,20 @@ bool documentNumberTaken(const DocumentNumbering &numbering, const QString &numb
 {
     // A header's number is unique without regard to case and surrounding blanks, as its key is;
     // lines carry the numbers the program wrote, compared as they are (and by their index).
-    QList<QPair<QString, QString>> places { { numbering.table,
-        u"lower(trim("_s + numbering.keyColumn + u")) = lower(trim(?))"_s } };
+    QString failure;
+    *taken = !Sql::keysLike(
+        database, numbering.table, numbering.keyColumn, number, QString(), QVariant(), &failure)
+                  .isEmpty();
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    if (*taken)
+        return true;
+    QList<QPair<QString, QString>> places;
     if (!numbering.linesTable.isEmpty())
         places.append({ numbering.linesTable, numbering.linesColumn + u" = ?"_s });
-    *taken = false;
     for (const auto &[table, condition] : std::as_const(places)) {
         bool read = false;
         const int count = Sql::scalar(database,

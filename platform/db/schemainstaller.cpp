@@ -17,6 +17,8 @@ struct SchemaFile
     QStringList statements;
     // Per statement: the version an upgrade step brings a database to (0: not an upgrade step).
     QList<int> upgrades;
+    // Per statement: the only database it is for ("sqlite", "postgres"), or empty for both.
+    QStringList only;
 };
 
 bool readSchemaFile(const QString &path, SchemaFile *schema, QString *error)
@@ -29,32 +31,48 @@ bool readSchemaFile(const QString &path, SchemaFile *schema, QString *error)
     const QString text = QString::fromUtf8(file.readAll());
     QString current;
     const QStringList lines = text.split(u'\n');
-    static const QRegularExpression header(u"^--\\s*(module|version|upgrade):\\s*(\\S+)\\s*$"_s);
+    static const QRegularExpression header(u"^--\\s*(module|version|upgrade|only):\\s*(\\S+)\\s*$"_s);
     int upgrade = 0;
+    QString only;
+    // A trigger's body ("begin" … "end;") and a function's ($$ … $$) hold statements of their own.
+    bool inBody = false;
     for (const QString &line : lines) {
         const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(u"--"_s)) {
+        const bool quoted = current.count(u"$$"_s) % 2 == 1;
+        if (!quoted && !inBody && trimmed.startsWith(u"--"_s)) {
             const QRegularExpressionMatch m = header.match(trimmed);
             if (m.hasMatch()) {
                 if (m.captured(1) == u"module")
                     schema->module = m.captured(2);
                 else if (m.captured(1) == u"version")
                     schema->version = m.captured(2).toInt();
+                else if (m.captured(1) == u"only")
+                    only = m.captured(2);
                 else
                     upgrade = m.captured(2).toInt();
             } else if (trimmed == u"-- end upgrade") {
                 upgrade = 0;
+            } else if (trimmed == u"-- end only") {
+                only.clear();
             }
             continue;
         }
         if (trimmed.isEmpty())
             continue;
         current += line + u'\n';
-        if (trimmed.endsWith(u';')) {
+        if (current.count(u"$$"_s) % 2 == 1)
+            continue;
+        if (trimmed.compare(u"begin"_s, Qt::CaseInsensitive) == 0)
+            inBody = true;
+        const bool ends
+            = inBody ? trimmed.compare(u"end;"_s, Qt::CaseInsensitive) == 0 : trimmed.endsWith(u';');
+        if (ends) {
+            inBody = false;
             current = current.trimmed();
             current.chop(1);
             schema->statements.append(current);
             schema->upgrades.append(upgrade);
+            schema->only.append(only);
             current.clear();
         }
     }
@@ -129,29 +147,43 @@ QList<QPair<QString, QString>> columnDefinitions(const QString &statement)
     return result;
 }
 
-// The keys that stop a unique index from being created: the values of its expression that more
-// than one row holds, with their counts ("'s001' (3)"). The statement is the schema file's own
-// "create unique index name on table (expression) [where condition]". Empty when none is found.
-QStringList collidingKeys(const Database &database, const QString &statement)
+// The rows that stop a unique index from being created: for each value of its expression that more
+// than one row holds, the values of the indexed column as they are stored. The statement is the
+// schema file's own "create unique index name on table (expression) [where condition]". Empty
+// when none is found.
+SchemaInstaller::Collision collisionOf(
+    const Database &database, const QString &index, const QString &statement)
 {
     static const QRegularExpression uniqueIndex(
         u"^create\\s+unique\\s+index\\s+\\w+\\s+on\\s+(\\w+)\\s*\\((.*)\\)\\s*(?:where\\s+(.*))?$"_s,
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression innermost(u"(\\w+)\\s*\\)*\\s*$"_s);
     const QRegularExpressionMatch m = uniqueIndex.match(statement.trimmed());
+    SchemaInstaller::Collision collision;
     if (!m.hasMatch())
-        return {};
+        return collision;
+    collision.index = index;
+    collision.table = m.captured(1);
     const QString key = m.captured(2);
-    QString query = u"select "_s + key + u", count(*) from "_s + m.captured(1);
-    if (!m.captured(3).isEmpty())
-        query += u" where "_s + m.captured(3);
-    query += u" group by "_s + key + u" having count(*) > 1 order by 1"_s;
+    collision.column = innermost.match(key).captured(1);
+    const QString where = m.captured(3).isEmpty() ? QString() : u" and ("_s + m.captured(3) + u')';
     QSqlQuery rows(database.sql());
-    QStringList keys;
-    if (!Sql::exec(rows, query))
-        return {};
+    if (!Sql::exec(rows,
+            u"select "_s + key + u" from "_s + collision.table + u" where 1 = 1"_s + where + u" group by "_s
+                + key + u" having count(*) > 1 order by 1"_s))
+        return collision;
+    QVariantList shared;
     while (rows.next())
-        keys.append(u"'"_s + Sql::text(rows.value(0)) + u"' ("_s + QString::number(rows.value(1).toInt()) + u')');
-    return keys;
+        shared.append(rows.value(0));
+    for (const QVariant &value : std::as_const(shared)) {
+        const QStringList stored = Sql::column(database,
+            u"select "_s + collision.column + u" from "_s + collision.table + u" where "_s + key + u" = ?"_s
+                + where + u" order by "_s + collision.column,
+            { value });
+        if (stored.size() > 1)
+            collision.groups.append(stored);
+    }
+    return collision;
 }
 
 } // namespace
@@ -211,12 +243,33 @@ int SchemaInstaller::installedVersion(const QString &module) const
 
 QStringList SchemaInstaller::reports() const
 {
-    return m_reports;
+    QStringList lines;
+    for (const Collision &collision : m_collisions) {
+        QStringList groups;
+        for (const QStringList &group : collision.groups) {
+            QStringList quoted;
+            for (const QString &value : group)
+                quoted.append(u'\'' + value + u'\'');
+            groups.append(quoted.join(u" = "_s));
+        }
+        lines.append(collision.index + u": "_s + groups.join(u", "_s));
+    }
+    return lines;
+}
+
+QList<SchemaInstaller::Collision> SchemaInstaller::collisions() const
+{
+    return m_collisions;
+}
+
+void SchemaInstaller::setProgress(Progress progress)
+{
+    m_progress = std::move(progress);
 }
 
 bool SchemaInstaller::install(const QStringList &files, QString *error)
 {
-    m_reports.clear();
+    m_collisions.clear();
     QString message;
     auto fail = [&](const QString &text) {
         if (error)
@@ -250,6 +303,22 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
     static const QRegularExpression createView(u"^create\\s+view\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createIndex(u"^create\\s+(unique\\s+)?index\\s+(\\w+)"_s,
                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createTrigger(
+        u"^create\\s+trigger\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createFunction(
+        u"^create\\s+or\\s+replace\\s+function\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
+    const QString dialectName = m_database.kind() == Database::Kind::Sqlite ? u"sqlite"_s : u"postgres"_s;
+    // A module whose recorded version is below its file's (an older program's start writes its own
+    // version back) is brought up again: its views, its upgrade steps, the lot.
+    int upgrading = 0;
+    for (const SchemaFile &schema : std::as_const(schemas)) {
+        const int installed = Sql::scalar(
+            m_database, u"select version from corvane_schema where module = ?"_s, { schema.module })
+                                  .toInt();
+        if (installed > 0 && installed < schema.version)
+            ++upgrading;
+    }
+    int upgradedSoFar = 0;
 
     for (const SchemaFile &schema : std::as_const(schemas)) {
         bool known = false;
@@ -259,10 +328,15 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
         if (!known)
             return fail(message);
         const bool versionChanged = installed != schema.version;
+        const bool upgrade = installed > 0 && installed < schema.version;
         const QStringList views = m_database.sql().tables(QSql::Views);
+        if (upgrade && m_progress)
+            m_progress(upgradedSoFar, upgrading, schema.module);
 
         for (qsizetype i = 0; i < schema.statements.size(); ++i) {
             const QString &statement = schema.statements.at(i);
+            if (const QString &only = schema.only.at(i); !only.isEmpty() && only != dialectName)
+                continue;
             const QString mapped = mapTypes(statement, dialect);
             // An upgrade step changes the data of a database installed before its version, once.
             if (const int upgrade = schema.upgrades.at(i); upgrade > 0) {
@@ -323,10 +397,39 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
                 if (!run(u"rollback to savepoint corvane_unique_index"_s)
                     || !run(u"release savepoint corvane_unique_index"_s))
                     return fail(m.captured(2) + u": "_s + message);
-                const QStringList keys = collidingKeys(m_database, mapped);
-                if (keys.isEmpty())
+                const Collision collision = collisionOf(m_database, m.captured(2), mapped);
+                if (collision.groups.isEmpty())
                     return fail(m.captured(2) + u": "_s + refusal);
-                m_reports.append(m.captured(2) + u": "_s + keys.join(u", "_s));
+                m_collisions.append(collision);
+                continue;
+            }
+            // Triggers repair what an older program still writes: each is made when it is missing, so
+            // that it is there whatever ran on the database meanwhile.
+            m = createTrigger.match(statement);
+            if (m.hasMatch()) {
+                if (m_database.kind() == Database::Kind::Sqlite) {
+                    QString withGuard = mapped;
+                    withGuard.replace(createTrigger, u"create trigger if not exists \\1"_s);
+                    if (!run(withGuard))
+                        return fail(m.captured(1) + u": "_s + message);
+                    continue;
+                }
+                bool read = false;
+                const int found = Sql::scalar(m_database,
+                    u"select count(*) from pg_trigger where tgname = ?"_s, { m.captured(1) }, &message, &read)
+                                      .toInt();
+                if (!read || (found == 0 && !run(mapped)))
+                    return fail(m.captured(1) + u": "_s + message);
+                continue;
+            }
+            m = createFunction.match(statement);
+            if (m.hasMatch()) {
+                bool read = false;
+                const int found = Sql::scalar(m_database, u"select count(*) from pg_proc where proname = ?"_s,
+                    { m.captured(1) }, &message, &read)
+                                      .toInt();
+                if (!read || ((found == 0 || versionChanged) && !run(mapped)))
+                    return fail(m.captured(1) + u": "_s + message);
                 continue;
             }
             // Anything else (seed rows) belongs to the module's first install only.
@@ -345,6 +448,8 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
                 return fail(schema.module + u": "_s + message);
         }
 
+        if (upgrade)
+            ++upgradedSoFar;
         if (installed == 0) {
             if (!Sql::execute(m_database, u"insert into corvane_schema (module, version) values (?, ?)"_s,
                               {schema.module, schema.version}, &message))

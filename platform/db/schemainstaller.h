@@ -34,7 +34,15 @@
 // "-- upgrade: N" and "-- end upgrade" run, in their place in the file, on a database whose module
 // was installed with a version below N (never on a new one), so that the data follows a changed
 // schema. A unique key added to a table whose rows already break it is left out and reported
-// (reports()): the install goes on, and the rows stay as they are until someone tidies them.
+// (collisions()): the install goes on, and the rows stay as they are until someone tidies them.
+//
+// Statements between "-- only: sqlite" (or "postgres") and "-- end only" are for that database
+// alone. A trigger ("create trigger name …", a body between a line "begin" and a line "end;" on
+// SQLite) is created when it is missing; a server function ("create or replace function name …
+// $$ … $$ language plpgsql;") when it is missing or the module's version changed. A module whose
+// recorded version is below its file's, also because an older program wrote its own version back,
+// is upgraded again: its views are recreated and its upgrade steps run, so steps must be safe to
+// run twice.
 // Everything of one install runs in one
 // transaction: a failure leaves the database as it was.
 //
@@ -58,9 +66,24 @@ public:
     // Installs the given schema files (resource or file paths). Returns false with *error on failure.
     bool install(const QStringList &files, QString *error = nullptr);
 
-    // After install(): one line per unique key left out because rows already break it, naming the
-    // index and the colliding values with their counts ("yy_gyszl_gfbh_ci: 's001' (2)").
+    // A unique key left out because stored rows already break it: its index, table and column, and
+    // per shared key the column's values as they are stored ({"S001", "s001 "}).
+    struct Collision
+    {
+        QString index;
+        QString table;
+        QString column;
+        QList<QStringList> groups;
+    };
+    // After install(): the unique keys left out.
+    QList<Collision> collisions() const;
+    // The same, one line per key for a log ("yy_gyszl_gfbh_ci: 'S001' = 's001 '").
     QStringList reports() const;
+
+    // Called before each module that is upgraded: done of total such modules, and the module's name.
+    // For a progress window; it runs inside the install's transaction.
+    using Progress = std::function<void(int done, int total, const QString &module)>;
+    void setProgress(Progress progress);
 
     // The installed version of a module, or 0.
     int installedVersion(const QString &module) const;
@@ -83,5 +106,6 @@ private:
 
     Database m_database;
     QList<Upgrade> m_upgrades;
-    QStringList m_reports;
+    QList<Collision> m_collisions;
+    Progress m_progress;
 };

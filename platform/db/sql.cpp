@@ -2,6 +2,7 @@
 
 #include "platform/db/sqldate.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -26,10 +27,15 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
         }
         return true;
     }
-    // The server's text cannot hold a NUL, and its driver would cut the statement at it; the
-    // embedded database refuses it too, so that both keep the same texts.
+    // The server's text cannot hold a NUL, and its driver would cut the statement at it. The embedded
+    // database binds it as it is: a text an earlier version stored with one is compared, corrected
+    // and deleted as stored (what is typed is refused a NUL where it is typed).
+    // A LIKE pattern is refused one on both: SQLite reads a pattern only up to a NUL, so it would
+    // look for less than was typed (patterns are made of typed filters only).
+    const bool server = query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    const bool pattern = statement.contains(u" like "_s, Qt::CaseInsensitive);
     for (const QVariant &value : values) {
-        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
+        if ((server || pattern) && value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
             if (error)
                 *error = nulRefusal();
             return false;

@@ -13,8 +13,11 @@
 namespace Sql {
 
 // Prepares and runs a statement on the database; the query is left positioned before its first row.
-// Returns false with *error on failure. A bound text holding a NUL character is refused on both
-// databases, with nulRefusal() as the error, before anything runs.
+// Returns false with *error on failure. On the server a bound text holding a NUL character is
+// refused, with nulRefusal() as the error, before anything runs (its texts cannot hold one); the
+// embedded database binds it as it is, so that a text stored with one by an earlier version can be
+// found, corrected and deleted. Typed text is refused a NUL where it is typed (field binding, line
+// grid).
 QString nulRefusal();
 bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {}, QString *error = nullptr);
 

@@ -151,10 +151,30 @@ bool rewriteTexts(const Database &database, const QString &table, const QStringL
     if (database.kind() != Database::Kind::Sqlite)
         return true;
     for (const QString &column : columns) {
+        // The texts of a day and a clock time with seconds ("2026-12-14T10:30:00.000"), which is what
+        // earlier versions wrote, are rewritten in one statement as normalized() would (the date, and
+        // " HH:mm:ss" unless midnight; anything after the seconds is dropped). One value at a time took
+        // minutes on a company's years of rows.
+        const QString c = column;
+        const QString wellFormed = u"coalesce(typeof("_s + c + u") = 'text' and "_s + c
+            + u" glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9][T ][0-9][0-9]:[0-9][0-9]:[0-9][0-9]*'"
+              " and substr("_s
+            + c + u", 1, 4) <> '0000' and date(julianday(substr("_s + c + u", 1, 10))) = substr("_s + c
+            + u", 1, 10) and substr("_s + c + u", 12, 2) < '24' and substr("_s + c
+            + u", 15, 2) < '60' and substr("_s + c + u", 18, 2) < '60', 0)"_s;
+        if (!Sql::execute(database,
+                u"update "_s + table + u" set "_s + c + u" = case when substr("_s + c
+                    + u", 12, 8) = '00:00:00' then substr("_s + c + u", 1, 10) else substr("_s + c
+                    + u", 1, 10) || ' ' || substr("_s + c + u", 12, 8) end where "_s + wellFormed
+                    + u" and (substr("_s + c + u", 11, 1) = 'T' or length("_s + c + u") > 19 or substr("_s + c
+                    + u", 12, 8) = '00:00:00')"_s,
+                {}, error))
+            return false;
+        // Any other text (no seconds, blanks around it) one distinct value at a time: there are few.
         QSqlQuery query(database.sql());
         if (!Sql::exec(query,
-                u"select distinct "_s + column + u" from "_s + table + u" where typeof("_s + column
-                    + u") = 'text' and length("_s + column + u") > 10"_s,
+                u"select distinct "_s + c + u" from "_s + table + u" where typeof("_s + c
+                    + u") = 'text' and length("_s + c + u") > 10 and not "_s + wellFormed,
                 {}, error))
             return false;
         QStringList texts;
@@ -166,8 +186,9 @@ bool rewriteTexts(const Database &database, const QString &table, const QStringL
         for (const QString &text : std::as_const(texts)) {
             const QString one = normalized(text);
             if (one != text
-                && !Sql::execute(database, u"update "_s + table + u" set "_s + column + u" = ? where "_s + column
-                        + u" = ?"_s, { one, text }, error))
+                && !Sql::execute(database,
+                    u"update "_s + table + u" set "_s + c + u" = ? where "_s + c + u" = ?"_s, { one, text },
+                    error))
                 return false;
         }
     }

@@ -8,19 +8,76 @@ using namespace Qt::StringLiterals;
 
 namespace Sql {
 
-bool keyTaken(const Database &database, const QString &table, const QString &column, const QString &key,
-    const QString &keyColumn, const QVariant &ownKey, QString *error)
+QStringList keysLike(const Database &database, const QString &table, const QString &column,
+    const QString &key, const QString &keyColumn, const QVariant &ownKey, QString *error)
 {
-    QString statement
-        = u"select count(*) from "_s + table + u" where lower(trim("_s + column + u")) = lower(trim(?))"_s;
-    QVariantList values { key };
-    if (ownKey.isValid() && !ownKey.isNull()) {
+    const QString wanted = key.trimmed();
+    const bool own = ownKey.isValid() && !ownKey.isNull();
+    if (own) {
+        // A record that keeps its code keeps it, whatever look-alikes were stored before codes were
+        // compared this way: only a new or changed code is checked.
+        bool ok = false;
+        const QVariant stored = scalar(database,
+            u"select "_s + column + u" from "_s + table + u" where "_s + keyColumn + u" = ?"_s, { ownKey },
+            error, &ok);
+        if (!ok)
+            return {};
+        if (!stored.isNull() && text(stored).trimmed() == wanted)
+            return {};
+    }
+    // The embedded database's lower() folds A-Z only: a code with other letters is looked for by a
+    // pattern that takes any character in their place, and the rows found are compared here.
+    bool ascii = true;
+    for (const QChar c : wanted)
+        ascii = ascii && c.unicode() < 0x80;
+    QString statement;
+    QVariantList values;
+    if (database.kind() == Database::Kind::Sqlite && !ascii) {
+        QString pattern;
+        for (const char32_t c : wanted.toUcs4()) {
+            if (c >= 0x80)
+                pattern += u'_';
+            else if (c == u'%' || c == u'_' || c == u'\\')
+                pattern += u'\\' + QChar(char16_t(c));
+            else
+                pattern += QChar(char16_t(c));
+        }
+        statement = u"select "_s + column + u" from "_s + table + u" where trim("_s + column
+            + u") like ? escape '\\'"_s;
+        values.append(pattern);
+    } else {
+        statement = u"select "_s + column + u" from "_s + table + u" where lower(trim("_s + column
+            + u")) = lower(trim(?))"_s;
+        values.append(key);
+    }
+    // Matching rows hold a code that is not blank: said so, a key that leaves blank codes out (a
+    // partial index) answers.
+    if (!wanted.isEmpty())
+        statement += u" and trim("_s + column + u") <> ''"_s;
+    if (own) {
         statement += u" and "_s + keyColumn + u" <> ?"_s;
         values.append(ownKey);
     }
-    bool ok = false;
-    const int count = scalar(database, statement, values, error, &ok).toInt();
-    return ok && count > 0;
+    QString failure;
+    const QStringList found = Sql::column(database, statement, values, &failure);
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return {};
+    }
+    QStringList same;
+    const QString folded = wanted.toCaseFolded();
+    for (const QString &code : found) {
+        if (code.trimmed().toCaseFolded() == folded)
+            same.append(code);
+    }
+    return same;
+}
+
+bool keyTaken(const Database &database, const QString &table, const QString &column, const QString &key,
+    const QString &keyColumn, const QVariant &ownKey, QString *error)
+{
+    return !keysLike(database, table, column, key, keyColumn, ownKey, error).isEmpty();
 }
 
 Refusal refusalOf(const QString &error)

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Unique codes and document numbers: how a window asks whether a key is taken before it writes, and
@@ -10,11 +11,16 @@
 // words and never the database's text.
 namespace Sql {
 
-// Whether a row of table other than the one whose keyColumn is ownKey (an invalid or NULL ownKey:
-// any row) holds key in column, compared as the unique keys of codes and document numbers compare
-// them: without regard to case and surrounding blanks ("s001 " is "S001"). table, column and
-// keyColumn are the caller's own names, never typed text. False with *error when the statement
-// fails.
+// The codes as stored in column of the rows of table, other than the one whose keyColumn is ownKey
+// (an invalid or NULL ownKey: any row), that are key without regard to case (of every letter, not
+// only A-Z) and surrounding blanks ("s001 " is "S001", "äb1" is "ÄB1"). Empty when the row ownKey
+// holds key already (less blanks): a record that keeps its code is not checked, so that look-alikes
+// stored before codes were compared this way stay usable. table, column and keyColumn are the
+// caller's own names, never typed text. Empty with *error when a statement fails.
+QStringList keysLike(const Database &database, const QString &table, const QString &column,
+    const QString &key, const QString &keyColumn, const QVariant &ownKey, QString *error = nullptr);
+
+// Whether keysLike() finds a row. False with *error when the statement fails.
 bool keyTaken(const Database &database, const QString &table, const QString &column, const QString &key,
     const QString &keyColumn, const QVariant &ownKey, QString *error = nullptr);
 

@@ -463,6 +463,10 @@ bool LineGrid::commitText(int row, int column, const QString &text)
     CommitScope scope(m_committing);
     if (text == m_model->editText(row, column))
         return true; // nothing typed: no events, and the new-line row stays empty
+    if (text.contains(QChar(0))) {
+        refuse(Sql::nulRefusal());
+        return false;
+    }
     QVariant value;
     QString message;
     if (!readTyped(column, text, &value, &message)) {

@@ -190,6 +190,12 @@ void FieldBinder::store(QWidget *widget)
         value = check->isChecked();
     else if (auto *picker = qobject_cast<DatePicker *>(widget))
         value = picker->date();
+    // A NUL typed or pasted is refused here, on both databases; a stored text that holds one is
+    // only written back when the operator changes it, and then without it.
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
+        m_invalid.insert(widget, Sql::nulRefusal());
+        return;
+    }
     const bool lineBox = qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget);
     if (lineBox && value.toString().size() > s_lineBoxHolds) {
         m_invalid.insert(widget,

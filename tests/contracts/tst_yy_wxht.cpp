@@ -388,8 +388,9 @@ private Q_SLOTS:
         QCOMPARE(window()->recordset()->recordCount(), 1);
     }
 
-    // A renumbered contract takes its letter-of-credit rows along in OK's transaction; a refused
-    // renumbering leaves them; a contract that a letter covers is not deleted.
+    // A renumbered contract takes its letter-of-credit rows, its sheet and its register along in
+    // OK's transaction; a refused renumbering leaves them; a contract that a letter covers is not
+    // deleted.
     void letterOfCreditFollowsTheContract()
     {
         open();
@@ -398,11 +399,27 @@ private Q_SLOTS:
         QVERIFY(m_db->exec(u"insert into yy_xyz_nh (xyzh) values (?)"_s, { u"XY240300001"_s }));
         QVERIFY(m_db->exec(u"insert into yy_xyz_nb (xyzh, htbh, dw) values (?, ?, ?), (?, ?, ?)"_s,
             { u"XY240300001"_s, u"X240300001"_s, u"PC"_s, u"XY240300001"_s, u"X240300001"_s, u"SET"_s }));
+        QVERIFY(m_db->exec(u"insert into yy_mxb_h (fpbh, htbh) values ('FP240300001', 'X240300001')"_s));
+        QVERIFY(
+            m_db->exec(u"insert into yy_mxb_b (fpbh, xh, htbh) values ('FP240300001', 1, 'X240300001')"_s));
+        QVERIFY(m_db->exec(
+            u"insert into yy_ssdj_h (djid, fpbh, htbh) values ('R1', 'FP240300001', 'X240300001')"_s));
+        QVERIFY(m_db->exec(
+            u"insert into yy_ssdj_b (djid, fpbh, htbh) values ('R1', 'FP240300001', 'X240300001')"_s));
         show();
         QVERIFY(window()->recordset()->find(u"htbh"_s, u"X240300001"_s));
         auto letterRows = [this](const QString &contract) {
             return Sql::scalar(m_db->database(), u"select count(*) from yy_xyz_nb where htbh = ?"_s, { contract })
                 .toInt();
+        };
+        // The sheet's header and line, the register's header and line.
+        auto sheetRows = [this](const QString &contract) {
+            int rows = 0;
+            for (const QString &table : { u"yy_mxb_h"_s, u"yy_mxb_b"_s, u"yy_ssdj_h"_s, u"yy_ssdj_b"_s })
+                rows += Sql::scalar(
+                    m_db->database(), u"select count(*) from "_s + table + u" where htbh = ?"_s, { contract })
+                            .toInt();
+            return rows;
         };
 
         QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
@@ -411,12 +428,15 @@ private Q_SLOTS:
         QVERIFY(editing()); // the number is another contract's
         QCOMPARE(letterRows(u"X240300001"_s), 2);
         QCOMPARE(letterRows(u"X240300002"_s), 0);
+        QCOMPARE(sheetRows(u"X240300001"_s), 4);
 
         QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u"X240399999"_s));
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
         QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
         QCOMPARE(letterRows(u"X240300001"_s), 0);
         QCOMPARE(letterRows(u"X240399999"_s), 2);
+        QCOMPARE(sheetRows(u"X240300001"_s), 0);
+        QCOMPARE(sheetRows(u"X240399999"_s), 4);
         QCOMPARE(count(u"yy_gw_wxht_b"_s, u"X240399999"_s), 1);
 
         m_prompter->answer(PromptAnswer::Yes);

@@ -498,6 +498,77 @@ private Q_SLOTS:
         QCOMPARE(count(u"yy_mxb_h"_s, u"FP250300003"_s), 1);
     }
 
+    // Look-alike numbers stored before numbers were compared without regard to case (the unique key
+    // was left out) stay usable: OK checks a new or changed number only. A sheet renumbered takes
+    // along what names it (registers, dispatch orders, returned forms); the look-alike's stay.
+    void storedLookAlikesSaveAndRenumberCarriesReferences()
+    {
+        open();
+        for (const QString &index :
+            { u"yy_mxb_h_fpbh_ci"_s, u"yy_ssdj_h_fpbh_ci"_s, u"cy_hxd_gsly_fpbh_ci"_s })
+            QVERIFY(m_db->exec(u"drop index "_s + index));
+        insertSheet(u"FP250300001"_s, 1);
+        insertSheet(u"fp250300001 "_s, 1);
+        int serial = 0;
+        for (const QString &number : { u"FP250300001"_s, u"fp250300001 "_s }) {
+            ++serial;
+            QVERIFY(m_db->exec(
+                u"insert into yy_ssdj_h (djid, fpbh) values (?, ?)"_s, { u"K"_s + number, number }));
+            QVERIFY(m_db->exec(u"insert into yy_ssdj_b (djid, fpbh, cpmc) values (?, ?, 'VASE')"_s,
+                { u"K"_s + number, number }));
+            QVERIFY(m_db->exec(
+                u"insert into cy_pcd_rpt (pcdh, fpbh) values (?, ?)"_s, { u"PC%1"_s.arg(serial), number }));
+            QVERIFY(m_db->exec(
+                u"insert into cy_hxd_gsly (hxdh, fpbh) values (?, ?)"_s, { u"HX%1"_s.arg(serial), number }));
+        }
+        show();
+        const QString current = WindowDriver::text(m_window, u"Text1(0)"_s);
+        QVERIFY2(current == u"FP250300001"_s || current == u"fp250300001 "_s, qPrintable(current));
+        const QString other = current == u"FP250300001"_s ? u"fp250300001 "_s : u"FP250300001"_s;
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u"FP250300007"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        for (const QString &table :
+            { u"yy_mxb_b"_s, u"yy_ssdj_h"_s, u"yy_ssdj_b"_s, u"cy_pcd_rpt"_s, u"cy_hxd_gsly"_s }) {
+            QCOMPARE(count(table, u"FP250300007"_s), 1);
+            QCOMPARE(count(table, current), 0);
+            QCOMPARE(count(table, other), 1);
+        }
+        // Renumbered onto the look-alike of the other: refused.
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u"Fp250300001"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing());
+        QCOMPARE(m_prompter->lastMessage(), u"编号 Fp250300001 已经存在（%1），请换一个编号。"_s.arg(other));
+    }
+
+    // Letters beyond A-Z are told apart without regard to case on both databases.
+    void lookAlikeBeyondAsciiRefused()
+    {
+        open();
+        insertSheet(u"ÄB-Ö1"_s, 1);
+        show();
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        // Typed as an input method puts it in (key clicks carry Latin letters only).
+        auto *number = WindowDriver::get<QLineEdit>(m_window, u"Text1(0)"_s);
+        QVERIFY(number);
+        number->setFocus();
+        number->selectAll();
+        number->insert(u" äb-ö1"_s);
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing());
+        QCOMPARE(m_prompter->lastMessage(), u"发票号码 äb-ö1 已经存在，请换一个号码。"_s);
+        number->selectAll();
+        number->insert(u"äb_ö1"_s); // "_" is no wildcard
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+    }
+
     void newLineIsPrefilledAndDeleteKeyIsHeld()
     {
         open();

@@ -431,6 +431,81 @@ private Q_SLOTS:
         }
     }
 
+    // Codes stored before they were compared without regard to case (their unique key left out at
+    // the upgrade) stay usable: a record that keeps its code saves, whatever else changes; a new code
+    // is compared with every letter's case, not only A-Z's.
+    void storedLookAlikesStayEditable_data() { addsWithDateAndCurrency_data(); }
+
+    void storedLookAlikesStayEditable()
+    {
+        QFETCH(QString, name);
+        open(name);
+        const Partner &p = partner(name);
+        QVERIFY(m_db->exec(u"drop index "_s + p.table + u"_"_s + p.key + u"_ci"_s));
+        insert(u"S001"_s, u"宁波北仑远东进出口贸易有限公司第一分公司"_s);
+        insert(u"s001 "_s, u"宁波北仑远东进出口贸易有限公司第二分公司"_s);
+        insert(u"ÄB1"_s, u"Hamburg Ostsee Handelsgesellschaft mbH"_s);
+        show();
+        for (int record = 0; record < 3; ++record) {
+            const QString code = WindowDriver::text(m_window, u"Text1(0)"_s);
+            QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+            QVERIFY(enter(u"Text1(1)"_s, u"改过的名称 "_s + code.trimmed()));
+            QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+            QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+            QCOMPARE(stored(p.name, code.trimmed()), u"改过的名称 "_s + code.trimmed());
+            m_window->moveNext();
+        }
+        QCOMPARE(m_prompter->messages().size(), 0);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(enter(u"Text1(0)"_s, u"äb1"_s));
+        QVERIFY(enter(u"Text1(1)"_s, u"丙"_s)); // leaving the key box tests it
+        QCOMPARE(m_prompter->lastMessage(),
+            name == u"yy_GYszl" ? u"客户编号，不能重复，请核对！"_s : u"客户编码，不能重复，请核对！"_s);
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), QString());
+        QCOMPARE(count(), 3);
+    }
+
+    // A text an earlier version stored with a NUL (only the embedded database could hold one) is
+    // corrected and deleted through the window; a NUL typed or pasted is refused on both databases.
+    void textsWithANul_data() { addsWithDateAndCurrency_data(); }
+
+    void textsWithANul()
+    {
+        QFETCH(QString, name);
+        open(name);
+        const Partner &p = partner(name);
+        const QString withNul = u"甲"_s + QChar(0) + u"乙"_s;
+        const bool stored = m_db->backend() == TestDatabase::Backend::Sqlite;
+        if (stored) {
+            insert(u"K1"_s, withNul);
+            QVERIFY(m_db->exec(u"update "_s + p.table + u" set phone = ? where "_s + p.key + u" = 'K1'"_s,
+                { u"021"_s + QChar(0) }));
+            insert(u"K2"_s, withNul);
+        } else {
+            insert(u"K1"_s, u"甲乙"_s);
+        }
+        show();
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"K1"_s);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(enter(u"Text1(1)"_s, u"甲"_s + QChar(0) + u"丙"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY(editing());
+        QCOMPARE(m_prompter->lastMessage(), Sql::nulRefusal());
+        QVERIFY(enter(u"Text1(1)"_s, u"甲乙"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(this->stored(p.name, u"K1"_s), u"甲乙"_s);
+        if (!stored)
+            return;
+        // The phone's NUL was not typed: it stays until someone corrects it.
+        QCOMPARE(this->stored(u"phone"_s, u"K1"_s), u"021"_s + QChar(0));
+        m_window->moveNext();
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"K2"_s);
+        m_prompter->answer(PromptAnswer::Yes);
+        QVERIFY(WindowDriver::click(m_window, u"Cmddelete"_s));
+        QCOMPARE(count(), 1);
+    }
+
     void databaseRefusesDuplicateKeys_data() { addsWithDateAndCurrency_data(); }
 
     void databaseRefusesDuplicateKeys()

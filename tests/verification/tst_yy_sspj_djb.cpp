@@ -417,6 +417,26 @@ private Q_SLOTS:
         QCOMPARE(count(u"select count(*) from yy_ssdj_h where fpbh = ''"_s), 0);
     }
 
+    // Registers stored under invoice numbers that differ only in case and blanks (their unique key
+    // left out at the upgrade) are saved as they are; a changed number is still checked.
+    void registersUnderLookAlikeInvoicesStayEditable()
+    {
+        open();
+        QVERIFY(m_db->exec(u"drop index yy_ssdj_h_fpbh_ci"_s));
+        insertRegister(u"FP7"_s, u"V7"_s, u"HX-FP7"_s);
+        insertRegister(u"fp7 "_s, u"V8"_s, u"HX-FP8"_s);
+        show();
+        for (const QString &invoice : { u"FP7"_s, u"fp7 "_s }) {
+            QVERIFY(window()->recordset()->find(u"fpbh"_s, invoice));
+            QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+            QVERIFY(WindowDriver::type(m_window, t(0), u"VAT-NEW"_s));
+            QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+            QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        }
+        QCOMPARE(count(u"select count(*) from yy_ssdj_h where zzsfph = 'VAT-NEW'"_s), 2);
+        QCOMPARE(m_prompter->messages().size(), 0);
+    }
+
     // A figure too large is refused with a message; the line keeps its figures.
     void gridRefusesOverflow()
     {

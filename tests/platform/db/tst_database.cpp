@@ -330,22 +330,37 @@ private Q_SLOTS:
         QCOMPARE(error, Sql::nulRefusal());
     }
 
-    // A bound text with a NUL is refused, with the same message on both databases, before it
-    // reaches the server's driver (which cut the statement at it).
-    void aNulInABoundTextIsRefused()
+    // A bound text with a NUL is refused on the server before it reaches its driver (which cut the
+    // statement at it; the server's texts cannot hold one). The embedded database binds it as it
+    // is, so that a text an earlier version stored with one is found, corrected and deleted.
+    void aNulInABoundText()
     {
         QFETCH_GLOBAL(TestDatabase::Backend, backend);
         TestDatabase test(backend);
         QVERIFY2(test.isValid(), qPrintable(test.error()));
+        const QString withNul = u"a"_s + QChar(0) + u"b"_s;
         QString error;
-        QVERIFY(!Sql::execute(test.database(), u"insert into sys_jldw (jldw) values (?)"_s,
-            { u"a"_s + QChar(0) + u"b"_s }, &error));
-        QCOMPARE(error, Sql::nulRefusal());
-        error.clear();
-        QVERIFY(Sql::column(test.database(), u"select jldw from sys_jldw where jldw = ?"_s,
-            { QString(QChar(0)) }, &error).isEmpty());
-        QCOMPARE(error, Sql::nulRefusal());
-        QCOMPARE(Sql::scalar(test.database(), u"select count(*) from sys_jldw"_s).toInt(), 0);
+        if (backend == TestDatabase::Backend::Postgres) {
+            QVERIFY(!Sql::execute(
+                test.database(), u"insert into sys_jldw (jldw) values (?)"_s, { withNul }, &error));
+            QCOMPARE(error, Sql::nulRefusal());
+            error.clear();
+            QVERIFY(Sql::column(
+                test.database(), u"select jldw from sys_jldw where jldw = ?"_s, { QString(QChar(0)) }, &error)
+                        .isEmpty());
+            QCOMPARE(error, Sql::nulRefusal());
+            QCOMPARE(Sql::scalar(test.database(), u"select count(*) from sys_jldw"_s).toInt(), 0);
+            return;
+        }
+        QVERIFY(test.exec(u"insert into sys_jldw (jldw) values (?), ('ab')"_s, { withNul }));
+        QCOMPARE(Sql::column(test.database(), u"select jldw from sys_jldw where jldw = ?"_s, { withNul }),
+            QStringList { withNul });
+        int changed = 0;
+        QVERIFY(Sql::execute(test.database(), u"update sys_jldw set jldw = ? where jldw = ?"_s,
+            { u"a b"_s, withNul }, &error, &changed));
+        QCOMPARE(changed, 1);
+        QCOMPARE(Sql::column(test.database(), u"select jldw from sys_jldw order by jldw"_s),
+            (QStringList { u"a b"_s, u"ab"_s }));
     }
 
     // Two workstations write at once: the second waits for the first to commit and then goes on

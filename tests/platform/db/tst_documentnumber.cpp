@@ -109,7 +109,15 @@ private Q_SLOTS:
         file.close();
         SchemaInstaller installer(m_db->database());
         QVERIFY2(installer.install({ path }, &error), qPrintable(error));
-        QCOMPARE(installer.reports(), QStringList { u"t_doc_lines_htbh_ci: 'x240300001' (2)"_s });
+        // The colliding values as they are stored, not as the key folds them.
+        QCOMPARE(installer.collisions().size(), 1);
+        const SchemaInstaller::Collision collision = installer.collisions().constFirst();
+        QCOMPARE(collision.index, u"t_doc_lines_htbh_ci"_s);
+        QCOMPARE(collision.table, u"t_doc_lines"_s);
+        QCOMPARE(collision.column, u"htbh"_s);
+        QCOMPARE(
+            collision.groups, QList<QStringList> { (QStringList { u"X240300001"_s, u"x240300001 "_s }) });
+        QCOMPARE(installer.reports(), QStringList { u"t_doc_lines_htbh_ci: 'X240300001' = 'x240300001 '"_s });
         QCOMPARE(installer.installedVersion(u"numbering"_s), 2);
         QVERIFY(m_db->database().sql().record(u"t_docs"_s).indexOf(u"note"_s) >= 0);
         QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from t_doc_lines"_s).toInt(), 3);

@@ -263,6 +263,33 @@ private Q_SLOTS:
         while (again.recordCount() > 0)
             QVERIFY2(again.deleteCurrent(), qPrintable(again.lastError()));
     }
+
+    // The rewrite of a whole column in one statement stores what normalized() gives each text, the
+    // odd ones (no seconds, blanks, impossible days and hours, a zone) included; a second run changes
+    // nothing.
+    void columnRewriteMatchesNormalized()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        if (backend != TestDatabase::Backend::Sqlite)
+            QSKIP("issue 40: the server's date columns hold typed values, never texts of another form");
+        const QStringList texts { u"2026-12-14T00:00:00.000"_s, u"2026-12-14T10:30:00.000"_s,
+            u"2026-12-14T10:30:05.123+08:00"_s, u"2026-12-14T10:30"_s, u" 2026-12-14T10:30:00.000"_s,
+            u"2026-02-30T10:00:00.000"_s, u"2026-12-14T24:00:00.000"_s, u"2026-12-14T10:61:00"_s,
+            u"2026-12-14Z"_s, u"2026-12-14 00:00:00"_s, u"2026-12-14 10:30:00"_s,
+            u"2026-12-14 10:30:00.500"_s, u"0000-01-01T10:00:00"_s, u"2024-02-29T23:59:59.999"_s,
+            u"not a date at all"_s, u"2026-12-14"_s };
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            QVERIFY(m_db->exec(
+                u"insert into cy_pcd_rpt (pcdh, djrq) values (?, ?)"_s, { u"PC%1"_s.arg(i), texts.at(i) }));
+        QString error;
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY2(SqlDate::rewriteTexts(m_db->database(), u"cy_pcd_rpt"_s, { u"djrq"_s }, &error),
+                qPrintable(error));
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                QCOMPARE(stored(u"djrq"_s, u"PC%1"_s.arg(i)), SqlDate::normalized(texts.at(i)));
+        }
+        QVERIFY(m_db->exec(u"delete from cy_pcd_rpt"_s));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_SqlDate)

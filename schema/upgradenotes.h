@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QStringList>
+
+class SchemaInstaller;
+
+// What an upgrade could not place, told in plain words and kept in the table corvane_upgrade_notes
+// (window, document, what is the matter), so that nothing is changed or hidden without a word. A
+// note is kept once: the same finding at a later start is not noted again.
+namespace UpgradeNotes {
+
+// Notes, after an install, what stands in the way of the operator: unique keys left out because
+// stored codes differ only in case or blanks (with the codes as stored), and lines whose document
+// is gone (in every table of lines: which window, which document number, how many lines). In a
+// transaction of its own; false with *error when it cannot be read or written.
+bool record(const Database &database, const SchemaInstaller &installer, QString *error = nullptr);
+
+// Notes one finding unless it is noted already; for upgrade steps, inside their transaction.
+bool note(const Database &database, const QString &window, const QString &document, const QString &detail,
+    QString *error = nullptr);
+
+// Notes, on the server, the values of date columns that hold a whole hour other than midnight:
+// what the previous release wrote from a workstation in another zone than the server's, shifted by
+// the difference (nothing tells them apart from a date-time typed on the hour, so they are left as
+// they are and named). Nothing to do on the embedded database. For the date upgrade step.
+bool noteShiftedDates(
+    const Database &database, const QString &table, const QStringList &columns, QString *error = nullptr);
+
+// The notes not shown yet, one line each ("window, document: detail"), marked shown. Empty when
+// there are none.
+QStringList takeUnshown(const Database &database, QString *error = nullptr);
+
+} // namespace UpgradeNotes
