@@ -980,16 +980,19 @@ bool Recordset::open()
     const bool keyed = pageable && keyAt >= 0;
     const QString ordered = keyed ? split.body + u" order by "_s + totalOrderOf(split.order, keyAt).join(u", "_s)
                                   : QString();
+    // A statement without an order of its own keeps the database's order when it is read whole,
+    // and pages in the key's order: read so first, and again in the key's order when it is long.
     QString read = d->statement;
     QVariantList readValues = d->values;
     if (keyed) {
-        read = ordered + u" limit ?"_s;
+        read = (split.order.isEmpty() ? split.body : ordered) + u" limit ?"_s;
         readValues << d->pageSize + 1;
     }
     if (!Sql::exec(query, read, readValues, &message)) {
         d->error = message;
         return false;
     }
+
     const QSqlRecord record = query.record();
     QStringList columns;
     QStringList fields;
@@ -1007,10 +1010,17 @@ bool Recordset::open()
     }
     // Read everything first: the recordset changes only when the whole query was read.
     QList<Row> rows;
-    while (query.next())
-        rows.append(Private::readRow(query, visible, keyIndex));
-    // A read error ends the loop as the last row does: part of a table is not the table.
-    if (!Sql::readToEnd(query, &message)) {
+    const auto readRows = [&] {
+        rows.clear();
+        while (query.next())
+            rows.append(Private::readRow(query, visible, keyIndex));
+        // A read error ends the loop as the last row does: part of a table is not the table.
+        return Sql::readToEnd(query, &message);
+    };
+    bool ok = readRows();
+    if (ok && keyed && split.order.isEmpty() && rows.size() > d->pageSize)
+        ok = Sql::exec(query, ordered + u" limit ?"_s, readValues, &message) && readRows();
+    if (!ok) {
         d->error = message;
         return false;
     }
