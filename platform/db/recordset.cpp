@@ -265,7 +265,7 @@ private:
 };
 
 // A set of keys to test rows against (the keys a statement found).
-class KeySet
+class FoundKeys
 {
 public:
     void insert(const QVariant &key)
@@ -1283,7 +1283,7 @@ bool Recordset::find(const QString &column, const QVariant &value, int startRow)
             condition = u"q."_s + name + u" = ?"_s;
             bound << value;
         }
-        KeySet found;
+        FoundKeys found;
         bool asked = nameable(d->fields, name);
         if (asked) {
             QSqlQuery query(d->db().sql());
