@@ -745,6 +745,7 @@ void Recordset::Private::adoptKeys(Keyset all)
     // Colleagues wrote between the first read and the keys': the keys are the list from now on,
     // and the current record stays current where they put it (where it was shown, when it has
     // left the statement meanwhile, as a list read whole keeps it).
+    qCDebug(lcRecordset) << "keys read apart differ from the first page's: the list takes the keys";
     const bool onRow = position >= 0 && position < keys.size();
     const QVariant current = onRow ? keys.at(position) : QVariant();
     const int appendedAt = position - keys.size();
