@@ -1,8 +1,9 @@
-// The list windows on a large database: how long each takes from the start of its load to the first
-// rows in its list, and to its footers, and the peak memory of a process that opens it; beside it
-// the statement it reads its list with, run by the database's own client (sqlite3, psql): its
-// first 60 rows in the window's order and its count, and the other statements its load runs (the
-// filter and choice lists). Each window opens in a process of its own (this program run again with
+// The list windows on a large database: how long each takes from the start of its load (and from
+// the click that makes it) to the first rows in its list, and to its footers, until its list is
+// counted, to reach its first, middle and last page, and the peak memory of a process that opens
+// it; beside it the statement it reads its list with, run by the database's own client (sqlite3,
+// psql): its first 60 rows in the window's order and its count, and the other statements its load
+// runs (the filter and choice lists). Each window opens in a process of its own (this program run again with
 // --one), so that the peaks do not mix. SQLite always, PostgreSQL when CORVANE_TEST_PG is set.
 //
 //   bench_listwindows [--scale 100k|1M] [--data DIR] [--runs N] [--windows a,b,...] [--settle MS]
@@ -301,6 +302,9 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
     Prompt::setResponder(&prompter);
     const double base = peakMegabytes();
 
+    // From the click: the window is made as the main window makes it, then shown.
+    QElapsedTimer click;
+    click.start();
     Opened o = makeWindow(key);
     if (!o.window || !o.list || !o.grid) {
         std::fprintf(stderr, "no window %s\n", qPrintable(key));
@@ -313,9 +317,15 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
         if (firstRecordset < 0 && o.list->shownCount() > 0)
             firstRecordset = ms(timer);
     };
+    double fromClick = -1;
+    double counted = -1;
     const auto checkModel = [&] {
-        if (firstModel < 0 && o.grid->model() && o.grid->model()->rowCount() > 0)
+        if (firstModel < 0 && o.grid->model() && o.grid->model()->rowCount() > 0) {
             firstModel = ms(timer);
+            fromClick = ms(click);
+        }
+        if (counted < 0 && o.list->isOpen() && o.list->isCounted())
+            counted = ms(timer);
     };
     QObject::connect(o.list, &Recordset::reset, o.window.get(), checkRecordset);
     QObject::connect(o.list, &Recordset::rowInserted, o.window.get(), checkRecordset);
@@ -352,6 +362,7 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
         const double before = ms(timer);
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         const double after = ms(timer);
+        checkModel();
         stall = std::max(stall, after - before);
         if (after - before > 50) {
             idle = after;
@@ -364,9 +375,43 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
         QThread::msleep(1);
     }
 
+    checkModel();
+    const double peakOpened = peakMegabytes();
+
+    // Pages as the operator reaches them once the list shows: Ctrl+End, the scroll bar dragged to
+    // the middle, Ctrl+Home; each the move and the rows a grid shows around it (30), with the
+    // events that follow (the grid painting them).
+    const int rows = o.list->recordCount();
+    const auto page = [&](int target) {
+        QElapsedTimer t;
+        t.start();
+        o.list->moveTo(std::clamp(target, 0, std::max(rows - 1, 0)));
+        const int from = std::clamp(target - 15, 0, std::max(rows - 30, 0));
+        for (int r = from; r < std::min(rows, from + 30); ++r) {
+            for (int c = 0; c < o.list->columnCount(); ++c)
+                o.list->valueAt(r, c);
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return ms(t);
+    };
+    const double pageLast = page(rows - 1);
+    const double pageMiddle = page(rows / 2);
+    const double pageFirst = page(0);
+    // Walking with Next, 500 records from 600 before the end (each a move and its record).
+    QElapsedTimer walk;
+    o.list->moveTo(std::max(0, rows - 600));
+    walk.start();
+    for (int i = 0; i < 500 && !o.list->isEof(); ++i) {
+        o.list->moveNext();
+        o.list->value(0);
+    }
+    const double walked = ms(walk);
+
     std::printf("figures\tfirst=%.1f\tfirstRecordset=%.1f\tloaded=%.1f\tfooters=%.1f\tidle=%.1f\tlists=%.1f\t"
-                "stall=%.1f\trows=%d\tshown=%d\tpeak=%.1f\tbase=%.1f\tfooter=%s\tmessage=%s\n",
-        firstModel, firstRecordset, loaded, footersAt, idle, lists, stall, o.list->recordCount(), model->rowCount(), peakMegabytes(), base,
+                "stall=%.1f\trows=%d\tshown=%d\tpeak=%.1f\tbase=%.1f\tclick=%.1f\tcounted=%.1f\tpageFirst=%.1f\t"
+                "pageMiddle=%.1f\tpageLast=%.1f\twalk=%.1f\tpeakPages=%.1f\tfooter=%s\tmessage=%s\n",
+        firstModel, firstRecordset, loaded, footersAt, idle, lists, stall, rows, model->rowCount(), peakOpened, base,
+        fromClick, counted, pageFirst, pageMiddle, pageLast, walked, peakMegabytes(),
         qPrintable(footerTexts(o)), qPrintable(prompter.last.simplified()));
     std::fflush(stdout);
     Prompt::setResponder(nullptr);
@@ -378,6 +423,7 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
 struct Row
 {
     QList<double> first, loaded, footers, idle, lists, stall, peak, base, clientFirst, clientCount, clientOthers;
+    QList<double> click, counted, pageFirst, pageMiddle, pageLast, walk, peakPages;
     int rows = -1;
     int shown = -1;
     QString footer;
@@ -453,6 +499,13 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
             row.stall << figures.value(u"stall"_s).toDouble();
             row.peak << figures.value(u"peak"_s).toDouble();
             row.base << figures.value(u"base"_s).toDouble();
+            row.click << figures.value(u"click"_s).toDouble();
+            row.counted << figures.value(u"counted"_s).toDouble();
+            row.pageFirst << figures.value(u"pageFirst"_s).toDouble();
+            row.pageMiddle << figures.value(u"pageMiddle"_s).toDouble();
+            row.pageLast << figures.value(u"pageLast"_s).toDouble();
+            row.walk << figures.value(u"walk"_s).toDouble();
+            row.peakPages << figures.value(u"peakPages"_s).toDouble();
             row.rows = figures.value(u"rows"_s).toInt();
             row.shown = figures.value(u"shown"_s).toInt();
             row.footer = figures.value(u"footer"_s);
@@ -478,6 +531,10 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
             median(row.loaded), median(row.footers), median(row.idle), median(row.lists), median(row.stall),
             median(row.peak), median(row.base), "",
             median(row.clientFirst), median(row.clientCount), median(row.clientOthers));
+        std::printf("    first rows from the click %.1f; counted %.1f; pages first %.1f, middle %.1f, last %.1f; "
+                    "500 x Next near the end %.1f; peak after the pages %.0f MB\n",
+            median(row.click), median(row.counted), median(row.pageFirst), median(row.pageMiddle), median(row.pageLast),
+            median(row.walk), median(row.peakPages));
         std::printf("    rows in the grid %d; footers: %s%s%s\n", row.shown, qPrintable(row.footer),
             row.message.isEmpty() ? "" : "; message: ", qPrintable(row.message));
     }

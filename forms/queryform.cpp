@@ -8,6 +8,7 @@
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/report/listreportdatasource.h"
+#include "platform/report/recordsetreportdatasource.h"
 #include "platform/report/ui/showreport.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/fieldformat.h"
@@ -776,13 +777,10 @@ void QueryForm::showListStatistics(bool yes, const QVariantHash &labels)
     const Statistics &chosen = yes ? d->def.yesLayout : d->def.noLayout;
     const Recordset *rs = list();
     if (rs->isPaged()) {
-        // More rows than are held: the report reads them from the list's statement, sorted there.
-        ShowReport({ .layout = chosen.layout,
-            .labels = labels,
-            .statement = rs->orderedStatement(chosen.sortColumns),
-            .parameters = rs->sourceValues(),
-            .database = rs->database(),
-            .parent = this });
+        // More rows than are held: the list's rows, sorted by the database, read by their keys as
+        // the report asks for them (the rows the list and its count show, whatever was written since).
+        RecordsetReportDataSource source(rs, chosen.sortColumns);
+        ShowReport({ .layout = chosen.layout, .labels = labels, .rows = &source, .parent = this });
         return;
     }
     // The rows the list shows, sorted for the layout's groups.

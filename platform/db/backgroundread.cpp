@@ -111,6 +111,38 @@ void columns(const Database &database, QList<Read> reads)
     thread->start(QThread::LowPriority);
 }
 
+void run(const Database &database, QObject *context, std::function<void(const Database &own)> work,
+    std::function<void()> done)
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        work(Database());
+        done();
+        return;
+    }
+    ++s_pending;
+    QPointer<QObject> guard(context);
+    QThread *thread = QThread::create([database, guard, work = std::move(work), done = std::move(done)]() mutable {
+        QString failure;
+        Database own = database.openAnother(&failure);
+        work(own);
+        if (own.isValid()) {
+            const QString name = own.connectionName();
+            own = Database();
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+            [guard, done = std::move(done)] {
+                --s_pending;
+                if (guard)
+                    done();
+            },
+            Qt::QueuedConnection);
+    });
+    track(thread);
+    thread->start();
+}
+
 void column(const Database &database, const QString &statement, const QVariantList &values, QObject *context,
     Done done)
 {

@@ -32,6 +32,12 @@ struct Read
 };
 void columns(const Database &database, QList<Read> reads);
 
+// Any work on a connection of its own, in a thread of its own: work gets that connection (an
+// invalid one when the database cannot have a second connection: then the caller reads on its own),
+// and done runs on the thread that asked once work has returned, unless context was destroyed.
+void run(const Database &database, QObject *context, std::function<void(const Database &own)> work,
+    std::function<void()> done);
+
 // Whether no read is under way or waiting to deliver its values.
 bool idle();
 // Waits until every read has finished, delivering what they read (events are processed meanwhile).

@@ -4,6 +4,7 @@
 #include "platform/db/sql.h"
 #include "platform/db/sqldate.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -11,6 +12,9 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +62,8 @@ Q_LOGGING_CATEGORY(lcRecordset, "corvane.recordset")
 
 int s_defaultPageSize = 500;
 constexpr int s_pagesKept = 8;
+// Keys bound in one statement that reads rows by their keys.
+constexpr int s_keysPerRead = 500;
 
 // A statement split at its own ORDER BY (the last one outside brackets and quotes), and whether it
 // limits its rows itself.
@@ -110,21 +116,14 @@ SplitStatement splitStatement(const QString &statement)
     return split;
 }
 
-// A statement's order made total, so that pages neither repeat nor skip rows of equal order:
-// followed by the key column where the result has one, else by every column (rows equal in all of
-// them look the same whichever comes first). Columns are named by their place in fields.
-QStringList totalOrderOf(const QString &order, const QStringList &fields, const QString &keyColumn)
+// A statement's order made total by the key column (named by its place in the result), so that
+// rows of equal order always come in one order.
+QStringList totalOrderOf(const QString &order, int keyAt)
 {
     QStringList terms;
     if (!order.isEmpty())
         terms << order;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (fields.at(i).compare(keyColumn, Qt::CaseInsensitive) == 0)
-            return terms << QString::number(i + 1);
-    }
-    for (int i = 0; i < fields.size(); ++i)
-        terms << QString::number(i + 1);
-    return terms;
+    return terms << QString::number(keyAt + 1);
 }
 
 // A result column that a statement can name from outside: a plain identifier, once in the result.
@@ -135,6 +134,187 @@ bool nameable(const QStringList &names, const QString &name)
         && std::count_if(names.cbegin(), names.cend(), [&name](const QString &n) {
                return n.compare(name, Qt::CaseInsensitive) == 0;
            }) == 1;
+}
+
+// A key as a whole number, when it is one (the keys of most tables).
+bool integralKey(const QVariant &key, qint64 *id)
+{
+    switch (key.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        *id = key.toLongLong();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key as text, the same for the same key whatever type it was read or returned as.
+QString keyText(const QVariant &key)
+{
+    qint64 id = 0;
+    return integralKey(key, &id) ? QString::number(id) : key.toString();
+}
+
+// The keys of a paged result in the result's order: whole numbers as such (a million of them in
+// 8 MB), other keys as text.
+class Keyset
+{
+public:
+    int size() const { return m_numeric ? int(m_ids.size()) : int(m_texts.size()); }
+    QVariant at(int i) const { return m_numeric ? QVariant(qlonglong(m_ids[size_t(i)])) : QVariant(m_texts.at(i)); }
+    QString textAt(int i) const { return m_numeric ? QString::number(m_ids[size_t(i)]) : m_texts.at(i); }
+    void append(const QVariant &key) { insert(size(), key); }
+    void insert(int i, const QVariant &key)
+    {
+        qint64 id = 0;
+        if (m_numeric && integralKey(key, &id)) {
+            m_ids.insert(m_ids.begin() + i, id);
+            return;
+        }
+        if (m_numeric) {
+            for (const qint64 n : m_ids)
+                m_texts.append(QString::number(n));
+            m_ids = {};
+            m_numeric = false;
+        }
+        m_texts.insert(i, keyText(key));
+    }
+    void removeAt(int i)
+    {
+        if (m_numeric)
+            m_ids.erase(m_ids.begin() + i);
+        else
+            m_texts.removeAt(i);
+    }
+    int indexOf(const QString &text) const
+    {
+        if (!m_numeric)
+            return int(m_texts.indexOf(text));
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok);
+        const auto at = ok ? std::find(m_ids.cbegin(), m_ids.cend(), id) : m_ids.cend();
+        return at == m_ids.cend() ? -1 : int(at - m_ids.cbegin());
+    }
+    // Whether the first n keys are those of other.
+    bool startsLike(const Keyset &other, int n) const
+    {
+        if (size() < n || other.size() < n)
+            return false;
+        for (int i = 0; i < n; ++i) {
+            if (textAt(i) != other.textAt(i))
+                return false;
+        }
+        return true;
+    }
+    // Where each key stands, for looking many up: (key, index) sorted, or a hash of texts.
+    class Index
+    {
+    public:
+        explicit Index(const Keyset &keys)
+            : m_numeric(keys.m_numeric)
+        {
+            if (m_numeric) {
+                m_ids.reserve(keys.m_ids.size());
+                for (size_t i = 0; i < keys.m_ids.size(); ++i)
+                    m_ids.emplace_back(keys.m_ids[i], int(i));
+                std::sort(m_ids.begin(), m_ids.end());
+            } else {
+                for (int i = 0; i < keys.m_texts.size(); ++i)
+                    m_texts.insert(keys.m_texts.at(i), i);
+            }
+        }
+        int indexOf(const QVariant &key) const
+        {
+            if (!m_numeric)
+                return m_texts.value(keyText(key), -1);
+            qint64 id = 0;
+            if (!integralKey(key, &id)) {
+                bool ok = false;
+                id = key.toString().toLongLong(&ok);
+                if (!ok)
+                    return -1;
+            }
+            const auto at = std::lower_bound(m_ids.cbegin(), m_ids.cend(), std::pair<qint64, int>(id, -1));
+            return at != m_ids.cend() && at->first == id ? at->second : -1;
+        }
+
+    private:
+        bool m_numeric;
+        std::vector<std::pair<qint64, int>> m_ids;
+        QHash<QString, int> m_texts;
+    };
+
+    void reserve(int n)
+    {
+        if (m_numeric)
+            m_ids.reserve(size_t(n));
+    }
+    void shrink() { m_ids.shrink_to_fit(); }
+
+private:
+    bool m_numeric = true;
+    std::vector<qint64> m_ids;
+    QStringList m_texts;
+};
+
+// A set of keys to test rows against (the keys a statement found).
+class FoundKeys
+{
+public:
+    void insert(const QVariant &key)
+    {
+        qint64 id = 0;
+        if (integralKey(key, &id))
+            m_ids.push_back(id);
+        else
+            m_texts.insert(key.toString());
+    }
+    void seal() { std::sort(m_ids.begin(), m_ids.end()); }
+    bool contains(const QString &text) const
+    {
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok);
+        if (ok && std::binary_search(m_ids.cbegin(), m_ids.cend(), id))
+            return true;
+        return m_texts.contains(text);
+    }
+
+private:
+    std::vector<qint64> m_ids;
+    QSet<QString> m_texts;
+};
+
+// The keys of a result read apart, on a connection of their own: handed over once read, or taken
+// by a wait when they are needed sooner.
+struct KeysetRead
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool separate = true; // false: no second connection; the recordset reads them itself
+    Keyset keys;
+    QString error;
+};
+
+bool readKeys(const Database &database, const QString &statement, const QVariantList &values, Keyset *keys,
+    QString *error)
+{
+    QSqlQuery query(database.sql());
+    if (!Sql::exec(query, statement, values, error))
+        return false;
+    while (query.next())
+        keys->append(query.value(0));
+    if (!Sql::readToEnd(query, error))
+        return false;
+    keys->shrink();
+    return true;
 }
 
 } // namespace
@@ -157,16 +337,17 @@ struct Recordset::Private
     int position = -1;
     EditMode mode = EditMode::None;
     bool held = false;
-    bool heldForCommit = false; // held only while a record's change joins its lines' commit
     QString error;
     WriteCheck check;
     int pageSize = s_defaultPageSize;
+    Recordset *q = nullptr;
 
-    // The rows. Read whole: every row in rows. Read page by page (paged): the statement's rows
-    // (baseCount of them when counted) a page at a time into pages, the least recently used
-    // dropped; the rows holding a change of this recordset in kept (by their index among the
-    // statement's rows), those it deleted without writing yet in hidden, and its new rows in
-    // appended, after all others.
+    // The rows. Read whole: every row in rows. Read page by page (paged): the list is the keys of
+    // the statement's rows in its order, read once when the list is opened (its snapshot: what
+    // colleagues write meanwhile neither adds rows to it nor moves them), followed by the rows this
+    // recordset added (appended). The rows of a page are read by their keys when they are asked
+    // for, a few pages kept; the rows this recordset changed stay in memory (own, by key), also
+    // once they no longer meet the statement's conditions. A row a colleague deleted shows empty.
     struct Page
     {
         QList<Row> rows;
@@ -174,35 +355,32 @@ struct Recordset::Private
     };
     bool paged = false;
     QList<Row> rows;
-    int baseCount = 0;
-    // Paged: whether baseCount is the statement's count, or only the rows known to exist so far
-    // (the first page was read before the rows were counted, which is done apart).
+    Keyset keys;
+    // Paged: whether keys holds every row of the statement, or only those of the first read (a page
+    // and a row, shown while the keys are read apart).
     bool counted = true;
-    QString countStatement;
-    quint64 countTicket = 0; // a count delivered late belongs to the latest read only
-    Recordset *q = nullptr;
-    QString ordered; // paged: the statement in a total order
+    QString keysStatement;
+    QString keyName; // the key column, as the statement names it
+    QString body; // the statement without its order
+    std::shared_ptr<KeysetRead> keysetRead;
     QHash<int, Page> pages;
     quint64 clock = 0;
-    QMap<int, Row> kept;
-    QList<int> hidden; // ascending
+    QHash<QString, Row> own;
     QList<Row> appended;
-    Row missing; // stands for a row that left the statement since it was counted
-    quint64 reads = 0; // how often the statement was read, for a move that wrote first
+    Row missing; // stands for a row no longer in the database
     // Paged: the current record as it was read when it became current, so that what the operator
     // saw is what a change is checked against, however pages come and go meanwhile.
-    int pinnedBase = -1;
+    int pinnedIndex = -1;
     Row pinned;
     void pinCurrent()
     {
-        pinnedBase = -1;
-        if (!paged || position < 0 || position >= baseShown())
+        pinnedIndex = -1;
+        if (!paged || position < 0 || position >= keys.size())
             return;
-        const int base = baseIndex(position);
-        if (kept.contains(base))
+        if (!own.isEmpty() && own.contains(keys.textAt(position)))
             return;
-        pinned = pageRow(base);
-        pinnedBase = base;
+        pinned = pageRow(position);
+        pinnedIndex = position;
     }
 
     Database db() const { return databaseSet ? database : Database::shared(); }
@@ -215,52 +393,43 @@ struct Recordset::Private
         return true;
     }
 
-    // The rows as known so far: the count once counted; before, the rows known to exist.
-    int known() const { return paged ? baseCount - int(hidden.size()) + int(appended.size()) : int(rows.size()); }
-    // The rows: counted first when they are not yet.
+    // The rows as known so far: every row once the keys are read; before, those of the first read.
+    int known() const { return paged ? keys.size() + int(appended.size()) : int(rows.size()); }
+    // The rows: the keys read first when they are not yet.
     int count()
     {
         if (!counted)
-            countNow();
+            takeKeys();
         return known();
     }
-    // Whether index is a row (counting the rows only when the rows known do not tell).
+    // Whether index is a row (reading the keys only when the rows known do not tell).
     bool isRow(int index) { return index >= 0 && (index < known() || index < count()); }
-    void countNow();
-    void takeCount(int total);
-    int baseShown() const { return baseCount - int(hidden.size()); }
-    // The index among the statement's rows of the row shown at index (below baseShown()).
-    int baseIndex(int index) const
-    {
-        int base = index;
-        for (const int h : hidden) {
-            if (h > base)
-                break;
-            ++base;
-        }
-        return base;
-    }
+    // Waits for the keys read apart (or reads them now) and takes them.
+    void takeKeys();
+    void adoptKeys(Keyset all);
     const Row &rowAt(int index);
-    Row &rowRef(int index); // the row to change: read rows are kept in memory from now on
+    Row &rowRef(int index); // the row to change: kept in memory from now on
     void appendRow(const Row &row);
     void removeRowAt(int index);
     // The rows holding changes, in their order (all of them when read whole).
     QList<Row *> heldRows();
     // The indexes of rows that hold changes not yet written.
     QList<int> changedIndexes();
-    Row readRow(const QSqlQuery &query) const { return readRow(query, visible, keyIndex); }
     static Row readRow(const QSqlQuery &query, const QList<int> &visible, int keyIndex);
-    const Row &pageRow(int base);
+    const Row &pageRow(int index);
+    // The row at index as held in memory (own, added, current or in a page read), or null.
+    const Row *heldRow(int index) const;
+    // Reads the rows of keys (by key text into *found); keys not found are rows gone since.
+    bool readByKeys(const QList<QVariant> &keys, QHash<QString, Row> *found, QString *message);
     bool loadPage(int page, QString *message);
     void clearRows();
-    // Paged: the index of the first row from base on whose column matches value, as the database
-    // orders them; -1 when none, -2 when the statement could not tell.
-    int findInDatabase(int column, const QVariant &value, int base);
-    int indexOfKey(const QVariant &key);
-    QStringList totalOrder(const QString &order) const { return totalOrderOf(order, fields, keyColumn); }
-    // The index of the row of key, looked for beside near first (a write moves a record by a few
-    // places at most in most orders); -1 when it is not among the rows.
-    int locate(const QVariant &key, int near);
+    void startKeysetRead();
+    Row goneRow(int index) const
+    {
+        Row row = missing;
+        row.key = keys.at(index);
+        return row;
+    }
 
     bool insertRow(Row &row, QString *message);
     bool updateRow(Row &row, QString *message);
@@ -282,32 +451,53 @@ const Row &Recordset::Private::rowAt(int index)
 {
     if (!paged)
         return rows.at(index);
-    if (index >= baseShown())
-        return appended.at(index - baseShown());
-    const int base = baseIndex(index);
-    if (const auto it = kept.constFind(base); it != kept.cend())
-        return *it;
-    if (base == pinnedBase)
+    if (index >= keys.size())
+        return appended.at(index - keys.size());
+    if (!own.isEmpty()) {
+        if (const auto it = own.constFind(keys.textAt(index)); it != own.cend())
+            return *it;
+    }
+    if (index == pinnedIndex)
         return pinned;
-    return pageRow(base);
+    return pageRow(index);
 }
 
 Row &Recordset::Private::rowRef(int index)
 {
     if (!paged)
         return rows[index];
-    if (index >= baseShown())
-        return appended[index - baseShown()];
-    const int base = baseIndex(index);
-    if (auto it = kept.find(base); it != kept.end())
+    if (index >= keys.size())
+        return appended[index - keys.size()];
+    const QString key = keys.textAt(index);
+    if (auto it = own.find(key); it != own.end())
         return *it;
-    const Row row = base == pinnedBase ? pinned : pageRow(base);
-    return kept[base] = row;
+    const Row row = index == pinnedIndex ? pinned : pageRow(index);
+    return own[key] = row;
+}
+
+const Row *Recordset::Private::heldRow(int index) const
+{
+    if (!paged)
+        return &rows.at(index);
+    if (index >= keys.size())
+        return &appended.at(index - keys.size());
+    if (!own.isEmpty()) {
+        if (const auto it = own.constFind(keys.textAt(index)); it != own.cend())
+            return &*it;
+    }
+    if (index == pinnedIndex)
+        return &pinned;
+    if (const auto page = pages.constFind(index / pageSize); page != pages.cend()) {
+        const int at = index % pageSize;
+        if (at < page->rows.size())
+            return &page->rows.at(at);
+    }
+    return nullptr;
 }
 
 void Recordset::Private::appendRow(const Row &row)
 {
-    count(); // a new row goes after every row of the statement
+    count(); // a new row goes after every row of the list
     if (paged)
         appended.append(row);
     else
@@ -321,15 +511,15 @@ void Recordset::Private::removeRowAt(int index)
         rows.removeAt(index);
         return;
     }
-    if (index >= baseShown()) {
-        appended.removeAt(index - baseShown());
+    if (index >= keys.size()) {
+        appended.removeAt(index - keys.size());
         return;
     }
-    const int base = baseIndex(index);
-    kept.remove(base);
-    if (base == pinnedBase)
-        pinnedBase = -1;
-    hidden.insert(std::lower_bound(hidden.begin(), hidden.end(), base), base);
+    own.remove(keys.textAt(index));
+    keys.removeAt(index);
+    // The rows after it move up by one: the pages are read again as they are asked for.
+    pages.clear();
+    pinnedIndex = -1;
 }
 
 QList<Row *> Recordset::Private::heldRows()
@@ -340,8 +530,15 @@ QList<Row *> Recordset::Private::heldRows()
             held.append(&row);
         return held;
     }
-    for (Row &row : kept)
-        held.append(&row);
+    // In the list's order, so that writes go in the order they would read whole.
+    QList<QPair<int, Row *>> ordered;
+    for (auto it = own.begin(); it != own.end(); ++it) {
+        if (it->state != RowState::Unchanged)
+            ordered.append({ keys.indexOf(it.key()), &*it });
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[index, row] : std::as_const(ordered))
+        held.append(row);
     for (Row &row : appended)
         held.append(&row);
     return held;
@@ -357,13 +554,16 @@ QList<int> Recordset::Private::changedIndexes()
         }
         return changed;
     }
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
-        if (it->state != RowState::Unchanged)
-            changed.append(it.key() - int(std::lower_bound(hidden.cbegin(), hidden.cend(), it.key()) - hidden.cbegin()));
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        if (it->state != RowState::Unchanged) {
+            if (const int index = keys.indexOf(it.key()); index >= 0)
+                changed.append(index);
+        }
     }
+    std::sort(changed.begin(), changed.end());
     for (int i = 0; i < appended.size(); ++i) {
         if (appended.at(i).state != RowState::Unchanged)
-            changed.append(baseShown() + i);
+            changed.append(keys.size() + i);
     }
     return changed;
 }
@@ -380,21 +580,9 @@ Row Recordset::Private::readRow(const QSqlQuery &query, const QList<int> &visibl
     return row;
 }
 
-int Recordset::Private::locate(const QVariant &key, int near)
+const Row &Recordset::Private::pageRow(int index)
 {
-    for (const int index : { near, near - 1, near + 1 }) {
-        if (index >= 0 && index < count() && sameValue(rowAt(index).key, key))
-            return index;
-    }
-    const int base = indexOfKey(key);
-    if (base < 0 || std::binary_search(hidden.cbegin(), hidden.cend(), base))
-        return -1;
-    return base - int(std::lower_bound(hidden.cbegin(), hidden.cend(), base) - hidden.cbegin());
-}
-
-const Row &Recordset::Private::pageRow(int base)
-{
-    const int page = base / pageSize;
+    const int page = index / pageSize;
     auto it = pages.find(page);
     if (it == pages.end()) {
         QString message;
@@ -406,22 +594,47 @@ const Row &Recordset::Private::pageRow(int base)
         it = pages.find(page);
     }
     it->used = ++clock;
-    const int at = base % pageSize;
+    const int at = index % pageSize;
     return at < it->rows.size() ? it->rows.at(at) : missing;
+}
+
+bool Recordset::Private::readByKeys(const QList<QVariant> &wanted, QHash<QString, Row> *found, QString *message)
+{
+    for (qsizetype from = 0; from < wanted.size(); from += s_keysPerRead) {
+        const QList<QVariant> part = wanted.mid(from, s_keysPerRead);
+        QStringList marks(part.size(), u"?"_s);
+        QSqlQuery query(db().sql());
+        if (!Sql::exec(query,
+                u"select * from ("_s + body + u") q where q."_s + keyName + u" in ("_s + marks.join(u", "_s) + u')',
+                values + part, message))
+            return false;
+        while (query.next()) {
+            Row row = readRow(query, visible, keyIndex);
+            found->insert(keyText(query.value(keyIndex)), std::move(row));
+        }
+        if (!Sql::readToEnd(query, message))
+            return false;
+    }
+    return true;
 }
 
 bool Recordset::Private::loadPage(int page, QString *message)
 {
-    QSqlQuery query(db().sql());
-    if (!Sql::exec(query, ordered + u" limit ? offset ?"_s,
-            values + QVariantList { pageSize, qint64(page) * pageSize }, message))
+    const int from = page * pageSize;
+    const int to = std::min(keys.size(), from + pageSize);
+    QList<QVariant> wanted;
+    wanted.reserve(to - from);
+    for (int i = from; i < to; ++i)
+        wanted.append(keys.at(i));
+    QHash<QString, Row> found;
+    if (!readByKeys(wanted, &found, message))
         return false;
     Page read;
-    read.rows.reserve(pageSize);
-    while (query.next())
-        read.rows.append(readRow(query));
-    if (!Sql::readToEnd(query, message))
-        return false;
+    read.rows.reserve(to - from);
+    for (int i = from; i < to; ++i) {
+        auto it = found.find(keys.textAt(i));
+        read.rows.append(it == found.end() ? goneRow(i) : std::move(*it));
+    }
     if (pages.size() >= s_pagesKept) {
         const auto oldest = std::min_element(pages.cbegin(), pages.cend(),
             [](const Page &a, const Page &b) { return a.used < b.used; });
@@ -435,78 +648,123 @@ void Recordset::Private::clearRows()
 {
     rows.clear();
     pages.clear();
-    kept.clear();
-    hidden.clear();
+    own.clear();
     appended.clear();
     deleted.clear();
-    baseCount = 0;
+    keys = Keyset();
     paged = false;
     counted = true;
-    ++countTicket;
-    pinnedBase = -1;
+    keysetRead.reset(); // a read still on its way is no longer this list's
+    pinnedIndex = -1;
 }
 
-void Recordset::Private::countNow()
+void Recordset::Private::startKeysetRead()
 {
-    ++countTicket; // a count still on its way is not waited for
+    // Inside a transaction only this connection sees what the statement returns.
+    if (Transaction::isOpenOn(db())) {
+        takeKeys();
+        return;
+    }
+    auto read = std::make_shared<KeysetRead>();
+    keysetRead = read;
+    BackgroundRead::run(db(), q,
+        [read, statement = keysStatement, values = values](const Database &own) {
+            Keyset keys;
+            QString error;
+            const bool separate = own.isValid();
+            if (separate)
+                readKeys(own, statement, values, &keys, &error);
+            const std::lock_guard lock(read->mutex);
+            read->separate = separate;
+            read->keys = std::move(keys);
+            read->error = error;
+            read->done = true;
+            read->finished.notify_all();
+        },
+        [this, read] {
+            if (keysetRead == read)
+                takeKeys();
+        });
+}
+
+void Recordset::Private::takeKeys()
+{
+    if (counted)
+        return;
+    Keyset all;
     QString message;
     bool ok = false;
-    const QVariant n = Sql::scalar(db(), countStatement, values, &message, &ok);
-    if (!ok || n.isNull()) {
+    if (const std::shared_ptr<KeysetRead> read = keysetRead) {
+        // The read under way is waited for rather than started again.
+        std::unique_lock lock(read->mutex);
+        read->finished.wait(lock, [&read] { return read->done; });
+        if (read->separate && read->error.isEmpty()) {
+            all = std::move(read->keys);
+            ok = true;
+        } else {
+            message = read->error;
+        }
+    }
+    keysetRead.reset();
+    if (!ok) {
+        if (!message.isEmpty())
+            qCWarning(lcRecordset) << "keys not read apart:" << message;
+        message.clear();
+        ok = readKeys(db(), keysStatement, values, &all, &message);
+    }
+    if (!ok) {
         // The rows known stay the rows: the list is short of its end rather than wrong.
-        qCWarning(lcRecordset) << "rows not counted:" << message;
+        qCWarning(lcRecordset) << "keys not read:" << message;
         error = message;
         counted = true;
         return;
     }
-    takeCount(n.toInt());
+    adoptKeys(std::move(all));
 }
 
-void Recordset::Private::takeCount(int total)
+void Recordset::Private::adoptKeys(Keyset all)
 {
-    ++countTicket;
-    const int before = known();
     counted = true;
-    baseCount = std::max(total, 0);
-    const int after = known();
-    if (position > after)
-        position = after;
-    if (before != after)
-        Q_EMIT q->counted(before, after);
-}
-
-int Recordset::Private::findInDatabase(int column, const QVariant &value, int base)
-{
-    const QString name = fields.value(visible.value(column));
-    if (!nameable(fields, name) || value.isNull())
-        return -2;
-    // The rows numbered in the statement's order, which the numbering keeps as it reads them.
-    QSqlQuery query(db().sql());
-    QString message;
-    const QString statement = u"select n from (select row_number() over () as n, q."_s + name + u" as v from ("_s
-        + ordered + u") q) r where n > ? and v = ? order by n limit 1"_s;
-    if (!Sql::exec(query, statement, values + QVariantList { base, value }, &message)) {
-        qCWarning(lcRecordset) << "find by statement failed:" << message;
-        return -2;
+    const int before = known();
+    if (all.startsLike(keys, keys.size())) {
+        // As it was at the first read (the usual case): the rows shown stay, the others follow.
+        const Page *first = pages.contains(0) ? &pages[0] : nullptr;
+        const bool firstWhole = first && first->rows.size() == std::min(pageSize, all.size());
+        keys = std::move(all);
+        for (auto it = pages.begin(); it != pages.end();) {
+            if (it.key() == 0 && firstWhole)
+                ++it;
+            else
+                it = pages.erase(it);
+        }
+        const int after = known();
+        if (before != after)
+            Q_EMIT q->counted(before, after);
+        return;
     }
-    if (!query.next())
-        return Sql::readToEnd(query) ? -1 : -2;
-    return query.value(0).toInt() - 1;
-}
-
-int Recordset::Private::indexOfKey(const QVariant &key)
-{
-    if (key.isNull() || keyIndex < 0 || !nameable(fields, fields.at(keyIndex)))
-        return -1;
-    QSqlQuery query(db().sql());
-    const QString statement = u"select n from (select row_number() over () as n, q."_s + fields.at(keyIndex)
-        + u" as k from ("_s + ordered + u") q) r where k = ?"_s;
-    if (!Sql::exec(query, statement, values + QVariantList { key }) || !query.next())
-        return -1;
-    const int base = query.value(0).toInt() - 1;
-    // The numbering follows the statement's order as both databases read it; a row that is not
-    // where it says is not taken.
-    return base >= 0 && base < baseCount && sameValue(pageRow(base).key, key) ? base : -1;
+    // Colleagues wrote between the first read and the keys': the keys are the list from now on,
+    // and the current record stays current where they put it (where it was shown, when it has
+    // left the statement meanwhile, as a list read whole keeps it).
+    qCDebug(lcRecordset) << "keys read apart differ from the first page's: the list takes the keys";
+    const bool onRow = position >= 0 && position < keys.size();
+    const QVariant current = onRow ? keys.at(position) : QVariant();
+    const int appendedAt = position - keys.size();
+    keys = std::move(all);
+    pages.clear();
+    pinnedIndex = -1;
+    if (onRow) {
+        int index = keys.indexOf(keyText(current));
+        if (index < 0) {
+            index = std::min(position, keys.size());
+            keys.insert(index, current);
+        }
+        position = index;
+    } else if (position >= 0) {
+        position = keys.size() + std::min(std::max(appendedAt, 0), int(appended.size()));
+    }
+    pinCurrent();
+    Q_EMIT q->reset();
+    Q_EMIT q->currentChanged();
 }
 
 bool Recordset::Private::insertRow(Row &row, QString *message)
@@ -696,13 +954,11 @@ bool Recordset::open()
     const Database database = d->db();
     QString message;
     // How many rows the statement returns decides how they are read: a page's worth and less
-    // whole, more page by page. A statement that limits itself, and a held recordset, are read
-    // whole; so is one that cannot be read in a total order (the read below tells what is wrong).
+    // whole, more page by page. A statement that limits itself, a held recordset and a result
+    // without a key to read its rows by are read whole.
     const SplitStatement split = splitStatement(d->statement);
-    const bool pageable = d->pageSize > 0 && (!d->held || d->heldForCommit) && !split.limited;
-    // The result's columns, read without rows first, tell whether the result has a key to make
-    // its order total.
-    QStringList fields;
+    const bool pageable = d->pageSize > 0 && !d->held && !split.limited;
+    // The result's columns, read without rows first, tell whether the result has a key.
     int keyAt = -1;
     QSqlQuery query(database.sql());
     if (pageable) {
@@ -710,80 +966,67 @@ bool Recordset::open()
                 split.body + (split.order.isEmpty() ? QString() : u" order by "_s + split.order) + u" limit 0"_s,
                 d->values, &message)) {
             const QSqlRecord record = query.record();
+            QStringList names;
+            for (int i = 0; i < record.count(); ++i)
+                names.append(record.fieldName(i));
             for (int i = 0; i < record.count(); ++i) {
-                fields.append(record.fieldName(i));
-                if (record.fieldName(i).compare(d->keyColumn, Qt::CaseInsensitive) == 0)
+                if (names.at(i).compare(d->keyColumn, Qt::CaseInsensitive) == 0 && nameable(names, names.at(i)))
                     keyAt = i;
             }
         }
         message.clear();
     }
-    // With a key, the rows are read in the statement's order and the key's from the start: a
-    // page and a row first; more than a page is paged, and counted apart, after the first page
-    // shows. Without one, they are counted first (a result of more than a page is ordered by
-    // every column, which only a long result pays for).
-    int count = 0;
-    bool paged = false;
-    bool counted = true;
-    const QString countStatement = u"select count(*) from ("_s + split.body + u") q"_s;
-    const auto totalOrder = [&] { return totalOrderOf(split.order, fields, d->keyColumn); };
+    // With a key, the rows are read in the statement's order made total by the key: a page and a
+    // row first; a longer result is paged, its keys read apart while the first page shows.
+    const bool keyed = pageable && keyAt >= 0;
+    const QString ordered = keyed ? split.body + u" order by "_s + totalOrderOf(split.order, keyAt).join(u", "_s)
+                                  : QString();
+    // A statement without an order of its own keeps the database's order when it is read whole,
+    // and pages in the key's order: read so first, and again in the key's order when it is long.
     QString read = d->statement;
     QVariantList readValues = d->values;
-    // A statement without an order of its own keeps the database's order when it is read whole,
-    // and pages in the key's order: its first rows read are not a page of that order.
-    const bool firstPageRead = pageable && keyAt >= 0 && !split.order.isEmpty();
-    if (pageable && keyAt >= 0) {
-        read = (firstPageRead ? split.body + u" order by "_s + totalOrder().join(u", "_s) : split.body)
-            + u" limit ?"_s;
+    if (keyed) {
+        read = (split.order.isEmpty() ? split.body : ordered) + u" limit ?"_s;
         readValues << d->pageSize + 1;
-    } else if (pageable && !fields.isEmpty()) {
-        bool ok = false;
-        const QVariant n = Sql::scalar(database, countStatement, d->values, &message, &ok);
-        ok = ok && !n.isNull();
-        count = ok ? n.toInt() : 0;
-        paged = ok && count > d->pageSize;
-        message.clear();
-        if (paged)
-            read.clear(); // the columns read above are all a paged open reads now
     }
-    if (!read.isEmpty() && !Sql::exec(query, read, readValues, &message)) {
+    if (!Sql::exec(query, read, readValues, &message)) {
         d->error = message;
         return false;
     }
+
     const QSqlRecord record = query.record();
     QStringList columns;
-    fields.clear();
+    QStringList fields;
     int keyIndex = -1;
     QList<int> visible;
     for (int i = 0; i < record.count(); ++i) {
         fields.append(record.fieldName(i));
-        if (!d->table.isEmpty() && record.fieldName(i).compare(d->keyColumn, Qt::CaseInsensitive) == 0) {
+        const bool isKey = record.fieldName(i).compare(d->keyColumn, Qt::CaseInsensitive) == 0;
+        if (isKey && (!d->table.isEmpty() || keyed))
             keyIndex = i;
-            continue;
-        }
+        if (isKey && !d->table.isEmpty())
+            continue; // the key of the update table is read, not listed
         columns.append(record.fieldName(i));
         visible.append(i);
     }
     // Read everything first: the recordset changes only when the whole query was read.
     QList<Row> rows;
-    if (!paged) {
+    const auto readRows = [&] {
+        rows.clear();
         while (query.next())
             rows.append(Private::readRow(query, visible, keyIndex));
         // A read error ends the loop as the last row does: part of a table is not the table.
-        if (!Sql::readToEnd(query, &message)) {
-            d->error = message;
-            return false;
-        }
-        if (pageable && keyAt >= 0 && rows.size() > d->pageSize) {
-            paged = true;
-            counted = false;
-            count = int(rows.size()); // the rows known so far
-            rows.removeLast();
-            if (!firstPageRead)
-                rows.clear();
-        }
+        return Sql::readToEnd(query, &message);
+    };
+    bool ok = readRows();
+    if (ok && keyed && split.order.isEmpty() && rows.size() > d->pageSize)
+        ok = Sql::exec(query, ordered + u" limit ?"_s, readValues, &message) && readRows();
+    if (!ok) {
+        d->error = message;
+        return false;
     }
     query.finish();
+    const bool paged = keyed && rows.size() > d->pageSize;
     d->clearRows();
     d->visible = visible;
     d->keyIndex = keyIndex;
@@ -793,59 +1036,38 @@ bool Recordset::open()
     d->missing = Row {};
     d->missing.values = QVariantList(d->columns.size());
     d->missing.stored = d->missing.values;
-    d->countStatement = countStatement;
     if (paged) {
-        d->ordered = split.body + u" order by "_s + totalOrder().join(u", "_s);
         d->paged = true;
-        d->baseCount = count;
-        d->counted = counted;
-        if (!rows.isEmpty()) {
-            Private::Page first;
-            first.rows = std::move(rows);
-            first.used = ++d->clock;
-            d->pages.insert(0, std::move(first));
-        }
+        d->counted = false;
+        d->body = split.body;
+        d->keyName = fields.at(keyIndex);
+        d->keysStatement = u"select q."_s + d->keyName + u" from ("_s + ordered + u") q"_s;
+        // The rows known until the keys come: the first page, and the row after it.
+        for (const Row &row : std::as_const(rows))
+            d->keys.append(row.key);
+        Private::Page first;
+        first.rows = rows.mid(0, d->pageSize);
+        first.used = ++d->clock;
+        d->pages.insert(0, std::move(first));
+        Private::Page second;
+        second.rows = rows.mid(d->pageSize);
+        second.used = ++d->clock;
+        d->pages.insert(1, std::move(second));
     } else {
-        d->ordered.clear();
         d->rows = std::move(rows);
     }
     if (!d->table.isEmpty() && d->keyIndex < 0)
         d->table.clear(); // nothing to write by: the recordset is read-only
     d->open = true;
-    ++d->reads;
     d->mode = EditMode::None;
     d->position = 0; // the first record; with no rows, BOF and EOF at once (0 == count)
     d->pinCurrent();
     Q_EMIT reset();
     Q_EMIT editModeChanged();
     Q_EMIT currentChanged();
-    countApart();
+    if (d->paged)
+        d->startKeysetRead();
     return true;
-}
-
-void Recordset::countApart()
-{
-    if (d->counted)
-        return;
-    // Counted on a connection of its own while the first page shows (the count of years of rows
-    // takes longer than their first page); asked for sooner, the rows are counted at once.
-    // Inside a transaction only this connection sees what the statement returns.
-    if (Transaction::isOpenOn(d->db())) {
-        d->countNow();
-        return;
-    }
-    const quint64 ticket = d->countTicket;
-    BackgroundRead::column(d->db(), d->countStatement, d->values, this,
-        [this, ticket](const QStringList &values, const QString &error) {
-            if (d->counted || ticket != d->countTicket)
-                return;
-            bool ok = false;
-            const int total = values.value(0).toInt(&ok);
-            if (!error.isEmpty() || !ok)
-                d->countNow();
-            else
-                d->takeCount(total);
-        });
 }
 
 bool Recordset::isCounted() const
@@ -866,16 +1088,6 @@ bool Recordset::requery()
     if (d->isRow(keep))
         setPosition(keep);
     return true;
-}
-
-void Recordset::reloadAfterWrite(QVariant key, int keep)
-{
-    if (!open())
-        return; // lastError() says why; the recordset is as it was
-    int index = key.isNull() ? -1 : d->locate(key, keep);
-    if (index < 0)
-        index = std::min(std::max(keep, 0), d->count());
-    setPosition(index);
 }
 
 void Recordset::close()
@@ -1025,17 +1237,80 @@ bool Recordset::writePending()
             return false;
         }
     }
+    // The record written stays where it is in the list, read or paged, as the operator saw it
+    // placed; a requery puts it where the statement's order puts it now.
     d->mode = EditMode::None;
     Q_EMIT editModeChanged();
-    if (d->paged && !d->held) {
-        // What the statement returns has changed: read again, the record written still current.
-        reloadAfterWrite(row.key, d->position);
-        return true;
-    }
     Q_EMIT rowChanged(d->position);
     if (!d->held)
         Q_EMIT currentChanged(); // the record now shows its stored values
     return true;
+}
+
+bool Recordset::moveWritingFirst(int target)
+{
+    if (!writePending())
+        return false;
+    setPosition(target);
+    return true;
+}
+
+bool Recordset::find(const QString &column, const QVariant &value, int startRow)
+{
+    d->error.clear();
+    const int c = columnIndex(column);
+    if (c < 0)
+        return false;
+    const auto matching = [&](const Row &row) {
+        const QVariant held = row.values.value(c);
+        return sameValue(held, value) || (!value.isNull() && Sql::text(held) == Sql::text(value));
+    };
+    const auto matches = [&](int r) { return matching(d->rowAt(r)); };
+    int r = std::max(0, startRow);
+    const int rows = d->count(); // the search runs to the last row
+    if (d->paged && r < d->keys.size()) {
+        // The rows the list holds in memory are searched there; the others are asked of the
+        // database by their column, and what it finds is taken by key, in the list's order, and
+        // checked against the row as the list shows it.
+        const QString name = d->fields.value(d->visible.value(c));
+        QString condition;
+        QVariantList bound = d->values;
+        if (value.isNull()) {
+            condition = u"q."_s + name + u" is null"_s;
+        } else if (Sql::text(value).isEmpty()) {
+            condition = u"(q."_s + name + u" is null or q."_s + name + u" = ?)"_s;
+            bound << value;
+        } else {
+            condition = u"q."_s + name + u" = ?"_s;
+            bound << value;
+        }
+        FoundKeys found;
+        bool asked = nameable(d->fields, name);
+        if (asked) {
+            QSqlQuery query(d->db().sql());
+            QString message;
+            asked = Sql::exec(query,
+                u"select q."_s + d->keyName + u" from ("_s + d->body + u") q where "_s + condition, bound, &message);
+            while (asked && query.next())
+                found.insert(query.value(0));
+            if (asked)
+                asked = Sql::readToEnd(query, &message);
+            if (!asked)
+                qCWarning(lcRecordset) << "find by statement failed:" << message;
+            found.seal();
+        }
+        for (; r < d->keys.size(); ++r) {
+            // Without the database's answer every row is read and looked at.
+            const Row *held = d->heldRow(r);
+            if (held ? matching(*held) : (!asked || found.contains(d->keys.textAt(r))) && matches(r))
+                return moveTo(r);
+        }
+    }
+    for (; r < rows; ++r) {
+        if (matches(r))
+            return moveTo(r);
+    }
+    return false;
 }
 
 bool Recordset::moveFirst()
@@ -1088,66 +1363,6 @@ bool Recordset::moveTo(int row)
     return moveWritingFirst(row);
 }
 
-bool Recordset::moveWritingFirst(int target)
-{
-    // A write may read a paged statement again, and the rows' indexes with it: the move goes to
-    // the record that was at target when the move began.
-    const bool tracked = d->paged && d->mode != EditMode::None && d->isRow(target);
-    const QVariant key = tracked ? d->rowAt(target).key : QVariant();
-    const quint64 reads = d->reads;
-    if (!writePending())
-        return false;
-    if (tracked && reads != d->reads && !key.isNull()) {
-        const int index = d->locate(key, target);
-        if (index >= 0)
-            target = index;
-    } else if (reads != d->reads && target > d->count()) {
-        target = d->count();
-    }
-    setPosition(target);
-    return true;
-}
-
-bool Recordset::find(const QString &column, const QVariant &value, int startRow)
-{
-    d->error.clear();
-    const int c = columnIndex(column);
-    if (c < 0)
-        return false;
-    const auto matches = [&](int r) {
-        const QVariant held = d->rowAt(r).values.value(c);
-        return sameValue(held, value) || (!value.isNull() && Sql::text(held) == Sql::text(value));
-    };
-    int r = std::max(0, startRow);
-    d->count(); // the search runs to the last row
-    if (d->paged) {
-        // The rows not read yet are asked of the database; what it finds is checked against the
-        // row as this recordset holds it (a change of its own may differ from what is stored).
-        while (r < d->baseShown()) {
-            const int base = d->findInDatabase(c, value, d->baseIndex(r));
-            if (base == -2)
-                break; // the statement could not tell: the rows are read one by one below
-            if (base < 0) {
-                r = d->baseShown();
-                break;
-            }
-            if (!std::binary_search(d->hidden.cbegin(), d->hidden.cend(), base)) {
-                const int index = base - int(std::lower_bound(d->hidden.cbegin(), d->hidden.cend(), base) - d->hidden.cbegin());
-                if (matches(index))
-                    return moveTo(index);
-                r = index + 1;
-            } else {
-                r = base - int(std::lower_bound(d->hidden.cbegin(), d->hidden.cend(), base) - d->hidden.cbegin());
-            }
-        }
-    }
-    for (; r < d->count(); ++r) {
-        if (matches(r))
-            return moveTo(r);
-    }
-    return false;
-}
-
 QVariantList Recordset::aggregate(const QStringList &expressions, QString *error) const
 {
     QSqlQuery query(d->db().sql());
@@ -1174,7 +1389,7 @@ QString Recordset::orderedStatement(const QStringList &leading) const
     for (const QString &column : leading)
         order << column + u" nulls first"_s;
     if (d->paged)
-        order << d->totalOrder(split.order); // the same order as the pages
+        order << totalOrderOf(split.order, d->keyIndex); // the same order as the list's
     else if (!split.order.isEmpty())
         order << split.order;
     return split.body + (order.isEmpty() ? QString() : u" order by "_s + order.join(u", "_s));
@@ -1183,6 +1398,78 @@ QString Recordset::orderedStatement(const QStringList &leading) const
 QVariantList Recordset::sourceValues() const
 {
     return d->values;
+}
+
+QList<int> Recordset::orderedRows(const QStringList &leading, QString *error) const
+{
+    const int rows = d->count();
+    QList<int> order;
+    order.reserve(rows);
+    if (!d->paged || leading.isEmpty()) {
+        for (int r = 0; r < rows; ++r)
+            order.append(r);
+        return order;
+    }
+    // The database sorts the keys; each is taken at its place in the list. Rows of the list it no
+    // longer returns (gone since, or changed by this recordset so that they left its conditions)
+    // follow in the list's order, and so do the rows this recordset added.
+    const Keyset::Index at(d->keys);
+    QList<bool> taken(d->keys.size(), false);
+    QSqlQuery query(d->db().sql());
+    QString message;
+    if (!Sql::exec(query, u"select q."_s + d->keyName + u" from ("_s + orderedStatement(leading) + u") q"_s, d->values,
+            &message)) {
+        if (error)
+            *error = message;
+        return {};
+    }
+    while (query.next()) {
+        const int r = at.indexOf(query.value(0));
+        if (r < 0 || taken.at(r))
+            continue;
+        taken[r] = true;
+        order.append(r);
+    }
+    if (!Sql::readToEnd(query, &message)) {
+        if (error)
+            *error = message;
+        return {};
+    }
+    for (int r = 0; r < rows; ++r) {
+        if (r >= d->keys.size() || !taken.at(r))
+            order.append(r);
+    }
+    return order;
+}
+
+QList<QVariantList> Recordset::rowsAt(const QList<int> &indexes, QString *error) const
+{
+    QList<QVariantList> values(indexes.size());
+    QList<QVariant> wanted;
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const int r = indexes.at(i);
+        if (r < 0 || r >= d->known())
+            continue;
+        if (const Row *row = d->heldRow(r))
+            values[i] = row->values;
+        else
+            wanted.append(d->keys.at(r));
+    }
+    QHash<QString, Row> found;
+    QString message;
+    if (!wanted.isEmpty() && !d->readByKeys(wanted, &found, &message)) {
+        if (error)
+            *error = message;
+        return {};
+    }
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const int r = indexes.at(i);
+        if (r < 0 || r >= d->known() || d->heldRow(r))
+            continue;
+        const auto it = found.constFind(d->keys.textAt(r));
+        values[i] = it == found.cend() ? d->missing.values : it->values;
+    }
+    return values;
 }
 
 bool Recordset::addNew()
@@ -1248,6 +1535,7 @@ bool Recordset::deleteCurrent()
     }
     if (!d->canWrite(&d->error))
         return false;
+    d->count(); // the list is whole before a row leaves it
     const int index = d->position;
     const Row &row = d->rowAt(index);
     const bool neverStored = d->mode == EditMode::Adding || row.state == RowState::Added;
@@ -1259,12 +1547,6 @@ bool Recordset::deleteCurrent()
             if (!d->deleteRow(row.key, row.stored, &message)) {
                 d->error = message;
                 return false;
-            }
-            if (d->paged) {
-                // The statement returns a row less: read again, the position on the row after.
-                d->mode = EditMode::None;
-                reloadAfterWrite({}, index);
-                return true;
             }
         }
     }
@@ -1435,13 +1717,8 @@ bool Recordset::commitTogether(const Database &database, const QList<Recordset *
         return false;
     }
     for (Recordset *set : recordsets) {
+        // The rows written stay where they are, the current record current, read or paged.
         set->d->deleted.clear();
-        if (set->d->paged) {
-            // Rows were written and deleted: read again, the current record still current.
-            const int keep = set->d->position;
-            set->reloadAfterWrite(set->hasCurrent() ? set->d->rowAt(keep).key : QVariant(), keep);
-            continue;
-        }
         Q_EMIT set->reset();
         Q_EMIT set->currentChanged();
     }
@@ -1455,11 +1732,9 @@ bool Recordset::updateWith(const QList<Recordset *> &held, QString *error)
     // written on its own.
     const bool wasHeld = d->held;
     d->held = true;
-    d->heldForCommit = !wasHeld;
     QString message;
     const bool ok = commitTogether(database(), QList<Recordset *> { this } + held, {}, {}, &message);
     d->held = wasHeld;
-    d->heldForCommit = false;
     if (!ok) {
         d->error = message;
         if (error)
@@ -1482,6 +1757,7 @@ bool Recordset::deleteCurrentWith(const QList<Recordset *> &held, QString *error
             *error = message;
         return false;
     }
+    d->count(); // the list is whole before a row leaves it
     const int index = d->position;
     const Row row = d->rowAt(index);
     const bool neverStored = d->mode == EditMode::Adding || row.state == RowState::Added;
@@ -1496,11 +1772,6 @@ bool Recordset::deleteCurrentWith(const QList<Recordset *> &held, QString *error
         if (error)
             *error = message;
         return false;
-    }
-    if (d->paged && !neverStored) {
-        d->mode = EditMode::None;
-        reloadAfterWrite({}, index);
-        return true;
     }
     removeRow(index);
     return true;

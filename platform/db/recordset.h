@@ -22,16 +22,18 @@
 // of the table still holds them, and every write checks that exactly one row changed, so a record changed or removed by someone else gives an error, not silence.
 // The key column is read but not listed among the columns.
 //
-// Large results are read a page at a time: open() reads a page and a row of the statement in its
-// own order made total by the key (or, without a key, counts its rows first) and, when there are
-// more than a page, reads only the rows that are asked for (shown, visited, printed), a page of
-// them at a time, keeping a few pages. Such a result is counted apart, on a connection of its own,
-// while its first page shows (see isCounted()); what needs the count sooner counts at once.
-// Positions stay row indexes into that order; moving to the last record, a position or a requery
-// reads just the page it lands on. Rows being edited, added or deleted stay in memory until they
-// are written; once a write has changed what the statement returns, the rows are counted and read
-// again and the written record stays current wherever the order now puts it. Held recordsets (the
-// lines of a record being edited) and statements with a limit of their own are always read whole.
+// Large results are read a page at a time, as one snapshot of the rows: open() reads a page and a
+// row of the statement in its own order made total by the key; a longer result then has its keys
+// read in that order, apart, on a connection of their own, while its first page shows (see
+// isCounted()); what needs them sooner waits for that read. From then on the list is those keys:
+// positions are indexes into them, the rows of a page are read by their keys when they are asked
+// for (shown, visited, printed), a few pages kept, and what colleagues write meanwhile neither adds
+// rows to the list, nor moves them, nor shows one twice (a row deleted meanwhile shows empty, and a
+// change to it is refused as any conflicting change is). Rows being edited, added or written stay in
+// memory, also once they no longer meet the statement's conditions: a written record stays where
+// it is and stays current, as in a list read whole; a new one comes after the others. requery()
+// takes the statement's rows as they are now. Held recordsets (the lines of a record being edited),
+// statements with a limit of their own and results without the key column are read whole.
 //
 // Held mode: changes stay in memory (moving off a record keeps them) until commitHeld() writes them,
 // together with other held recordsets, in one transaction, or discardHeld() drops them.
@@ -73,8 +75,8 @@ public:
     int columnIndex(const QString &name) const; // case-insensitive; -1 when absent
 
     int recordCount() const; // counts the rows first when they are not counted yet
-    // Whether the rows are counted. A paged result is read a page and a row first and counted
-    // apart, on a connection of its own, while its first page shows; counted() tells when.
+    // Whether the rows are counted. A paged result is read a page and a row first and its keys
+    // read apart, on a connection of their own, while its first page shows; counted() tells when.
     bool isCounted() const;
     // The rows to show now: recordCount() once counted, the rows known to exist before.
     int shownCount() const;
@@ -96,8 +98,9 @@ public:
     bool moveNext();     // from the last record to EOF
     bool movePrevious(); // from the first record to BOF
     bool moveTo(int row);
-    // Moves to the first row (from startRow) whose column equals value; false (position kept)
-    // when there is none. Rows not read yet are searched by a statement.
+    // Moves to the first row (from startRow) whose column equals value, as the list shows it (an
+    // empty text also finds NULL); false (position kept) when there is none. Rows not read yet are
+    // searched by a statement, and what it finds is taken at its place in the list.
     bool find(const QString &column, const QVariant &value, int startRow = 0);
 
     // Figures over the rows as the database holds them (count(*), sum(x), min(d), ...), in one
@@ -107,6 +110,14 @@ public:
     // order, and the values it binds: for reading the rows again as a stream (prints, exports).
     QString orderedStatement(const QStringList &leading = {}) const;
     QVariantList sourceValues() const;
+    // The rows' indexes in the order of leading (each with NULL first), then in the list's own
+    // order: for printing the list's rows sorted for a layout. A list read page by page is sorted
+    // by the database; its rows that the database no longer returns follow in the list's order.
+    // A list read whole keeps its order (sort its values in memory). Empty with *error on failure.
+    QList<int> orderedRows(const QStringList &leading, QString *error) const;
+    // The rows at those indexes, each with every column, as the list shows them; those not in
+    // memory are read by their keys, a page's worth in one statement. Empty with *error on failure.
+    QList<QVariantList> rowsAt(const QList<int> &indexes, QString *error) const;
 
     bool addNew();
     bool update();
@@ -164,18 +175,16 @@ Q_SIGNALS:
     void rowChanged(int row);
     void editModeChanged();
     // The rows were counted and are before rows shown so far, after in all (rows past before are
-    // new to a view; rows past after are gone).
+    // new to a view; rows past after are gone). Keys that differ from the rows shown so far (a
+    // colleague wrote between the first page and the keys) come as reset() instead, the current
+    // record still current.
     void counted(int before, int after);
 
 private:
     bool writePending();
-    void countApart();
     void setPosition(int position);
-    // Writes the pending change, then moves to the record that was at target (the row index).
+    // Writes the pending change, then moves to the row index target.
     bool moveWritingFirst(int target);
-    // After a write changed what a paged statement returns: counted and read again, the record of
-    // key current (or, without it, the row index keep).
-    void reloadAfterWrite(QVariant key, int keep);
     // Takes the row out of the recordset (ending any edit of it); the position keeps its index.
     void removeRow(int index);
     bool writeRowsInTransaction(QString *error);

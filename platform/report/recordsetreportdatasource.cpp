@@ -1,14 +1,19 @@
 #include "platform/report/recordsetreportdatasource.h"
 
 #include "platform/db/recordset.h"
-#include "platform/report/sqlreportdatasource.h"
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-RecordsetReportDataSource::RecordsetReportDataSource(const Recordset *recordset)
+namespace {
+
+// Rows read by their keys in one go while printing a list read page by page.
+constexpr int s_chunk = 500;
+
+} // namespace
+
+RecordsetReportDataSource::RecordsetReportDataSource(const Recordset *recordset, const QStringList &leading)
     : m_recordset(recordset)
+    , m_leading(leading)
 {
 }
 
@@ -19,6 +24,9 @@ bool RecordsetReportDataSource::open()
     m_error.clear();
     m_columns.clear();
     m_next = 0;
+    m_order.clear();
+    m_chunk.clear();
+    m_chunkStart = 0;
     if (!m_recordset) {
         m_error = u"the report has no recordset to print"_s;
         return false;
@@ -29,22 +37,11 @@ bool RecordsetReportDataSource::open()
     }
     for (int column = 0; column < m_recordset->columnCount(); ++column)
         m_columns.append(m_recordset->columnName(column));
-    m_stream.reset();
-    m_streamColumns.clear();
-    if (m_recordset->isPaged() && !m_recordset->hasHeldChanges()) {
-        m_stream = std::make_unique<SqlReportDataSource>(
-            m_recordset->database().sql(), m_recordset->orderedStatement(), m_recordset->sourceValues());
-        if (!m_stream->open()) {
-            m_error = m_stream->errorString();
-            m_stream.reset();
+    m_paged = m_recordset->isPaged();
+    if (m_paged) {
+        m_order = m_recordset->orderedRows(m_leading, &m_error);
+        if (!m_error.isEmpty())
             return false;
-        }
-        const QStringList streamed = m_stream->columnNames();
-        for (const QString &name : std::as_const(m_columns)) {
-            const auto at = std::find_if(streamed.cbegin(), streamed.cend(),
-                [&name](const QString &s) { return s.compare(name, Qt::CaseInsensitive) == 0; });
-            m_streamColumns.append(at == streamed.cend() ? -1 : int(at - streamed.cbegin()));
-        }
     }
     return true;
 }
@@ -56,15 +53,18 @@ bool RecordsetReportDataSource::next(QVariantList *row)
             m_error = u"the recordset was closed while the report read it"_s;
         return false;
     }
-    if (m_stream) {
-        QVariantList streamed;
-        if (!m_stream->next(&streamed)) {
-            m_error = m_stream->errorString();
+    if (m_paged) {
+        if (m_next >= m_order.size())
             return false;
+        if (m_next >= m_chunkStart + m_chunk.size()) {
+            m_chunkStart = m_next;
+            m_chunk = m_recordset->rowsAt(m_order.mid(m_next, s_chunk), &m_error);
+            if (m_chunk.isEmpty())
+                return false;
         }
+        *row = m_chunk.at(m_next - m_chunkStart);
         row->resize(m_columns.size());
-        for (qsizetype column = 0; column < m_columns.size(); ++column)
-            (*row)[column] = streamed.value(m_streamColumns.at(column));
+        ++m_next;
         return true;
     }
     if (m_columns.isEmpty() || m_next >= m_recordset->recordCount())

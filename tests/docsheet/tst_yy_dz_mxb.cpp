@@ -412,6 +412,51 @@ private Q_SLOTS:
         QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"FP250300003"_s);
     }
 
+    // After OK the sheet saved stays current with its lines wherever its number now sorts, while a
+    // colleague adds and deletes sheets ahead of it; so does a new sheet whose number sorts inside
+    // the list. Run with the list read whole and, in the _paged run, in pages of 5.
+    void savedSheetStaysCurrentWithItsLines()
+    {
+        open();
+        for (int i = 1; i <= 12; ++i)
+            insertSheet(u"FP2503%1"_s.arg(i, 5, 10, QChar(u'0')), i % 4 + 1);
+        show();
+        QString error;
+        const Database colleague = m_db->openAnother(&error);
+        QVERIFY2(colleague.isValid(), qPrintable(error));
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(WindowDriver::click(m_window, u"cmdnext"_s));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"FP250300008"_s);
+        QVERIFY(Sql::execute(colleague, u"insert into yy_mxb_h (fpbh) values ('FP250300000'), ('FP250300007A')"_s));
+        QVERIFY(Sql::execute(colleague, u"delete from yy_mxb_h where fpbh = 'FP250300002'"_s));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u"FP250300099"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"FP250300099"_s);
+        QCOMPARE(window()->lineRecordset()->recordCount(), 1);
+        QCOMPARE(count(u"yy_mxb_b"_s, u"FP250300099"_s), 1);
+        // The next Edit acts on it.
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(16)"_s, u"EDITED AGAIN"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(stored(u"khmc"_s, u"FP250300099"_s).toString(), u"EDITED AGAIN"_s);
+        QCOMPARE(stored(u"khmc"_s, u"FP250300007"_s).toString(), u"OLD FP250300007"_s);
+        QCOMPARE(stored(u"khmc"_s, u"FP250300009"_s).toString(), u"OLD FP250300009"_s);
+        // A new sheet numbered to sort among the first.
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(WindowDriver::type(m_window, u"Text1(0)"_s, u"FP250300001A"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"FP250300001A"_s);
+        QCOMPARE(window()->lineRecordset()->recordCount(), 0);
+        // It came last, as the list shows it until read again; the others keep their places.
+        QVERIFY(WindowDriver::click(m_window, u"cmdxq"_s));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"FP250300012"_s);
+        QCOMPARE(window()->lineRecordset()->recordCount(), 1);
+    }
+
     void arithmetic_data()
     {
         QTest::addColumn<int>("column");

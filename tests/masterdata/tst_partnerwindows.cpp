@@ -607,6 +607,42 @@ private Q_SLOTS:
         }
     }
 
+    // A colleague inserts and deletes customers while the list is open (in the _paged run, read in
+    // pages of 5): Find still finds a customer the list shows, and a customer whose code the
+    // window changes so that it leaves the quick search stays current for the next Edit.
+    void colleaguesWriteWhileTheListIsOpen()
+    {
+        open(u"YY_GWKH_ZL"_s);
+        for (int i = 1; i <= 60; ++i)
+            insert(u"K%1"_s.arg(i, 4, 10, QChar(u'0')), u"客户 %1"_s.arg(i));
+        show();
+        QVERIFY(enter(u"Text2"_s, u"K001"_s));
+        QCOMPARE(m_window->recordset()->recordCount(), 10);
+        QString error;
+        const Database colleague = m_db->openAnother(&error);
+        QVERIFY2(colleague.isValid(), qPrintable(error));
+        QVERIFY(Sql::execute(colleague, u"insert into yy_gwkh_zl (khbh, khmc) values ('K0010A', 'NEW'), ('K0001A', 'NEW')"_s));
+        QVERIFY(Sql::execute(colleague, u"delete from yy_gwkh_zl where khbh in ('K0011', 'K0012')"_s));
+        for (const QString &wanted : { u"K0018"_s, u"K0013"_s, u"K0016"_s }) {
+            m_prompter->answerInput(wanted);
+            QVERIFY(WindowDriver::click(m_window, u"Cmd_find"_s));
+            QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), wanted);
+        }
+        QCOMPARE(m_prompter->messages().size(), 0);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(enter(u"Text1(0)"_s, u"X0016"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(WindowDriver::text(m_window, u"Text1(0)"_s), u"X0016"_s);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY(enter(u"Text1(0)"_s, u"X0016B"_s));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(stored(u"khmc"_s, u"X0016B"_s), u"客户 16"_s);
+        QCOMPARE(stored(u"khmc"_s, u"K0017"_s), u"客户 17"_s);
+        QCOMPARE(m_window->recordset()->recordCount(), 10);
+    }
+
     void prints_data()
     {
         QTest::addColumn<QString>("name");

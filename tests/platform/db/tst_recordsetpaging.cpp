@@ -34,6 +34,156 @@ private:
         QVERIFY(rs.isPaged());
     }
 
+    void fill()
+    {
+        // 7 and 120 share no factor: every code once, none in order.
+        for (int i = 0; i < s_rows; ++i) {
+            const int n = (i * 7) % s_rows;
+            QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw, beizhu) values (?, ?, ?)"_s,
+                { code(n), unit(n), n % 10 == 3 ? QVariant() : QVariant(n % 10 == 6 ? QString() : u"备注 %1"_s.arg(n)) }));
+        }
+    }
+
+    // What a row is in a transcript: the code its key had before the scenario ("added" for a row
+    // the scenario added), marked once a colleague deleted it.
+    QString shown(const Recordset &rs, int row, const Database &other, const QHash<QString, QString> &codes) const
+    {
+        const QVariant key = rs.keyAt(row);
+        const bool gone = !Sql::scalar(other, u"select count(*) from sys_jldw where row_id = ?"_s, { key }).toInt();
+        return codes.value(key.toString(), u"added"_s) + (gone ? u" gone"_s : QString());
+    }
+
+    // The scenario run on the list in pages of pageSize (0: read whole), as lines to compare.
+    QStringList transcript(const QString &scenario, int pageSize)
+    {
+        QStringList lines;
+        QString error;
+        const Database other = m_db->openAnother(&error);
+        if (!other.isValid()) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        QHash<QString, QString> codes;
+        {
+            QList<QVariantMap> rows;
+            Sql::rows(other, u"select row_id, jlbh from sys_jldw"_s, {}, &rows);
+            for (const QVariantMap &row : std::as_const(rows))
+                codes.insert(row.value(u"row_id"_s).toString(), row.value(u"jlbh"_s).toString());
+        }
+        const auto colleague = [&other](const QString &statement, const QVariantList &values = {}) {
+            QString failure;
+            if (!Sql::execute(other, statement, values, &failure))
+                qWarning("colleague: %s", qPrintable(failure));
+        };
+        Recordset rs;
+        rs.setDatabase(m_db->database());
+        rs.setPageSize(pageSize);
+        rs.setSource(scenario == u"filteredOut" ? u"select * from sys_jldw where jlbh < 'J0100' order by jlbh"_s
+                                                : u"select * from sys_jldw order by jlbh"_s);
+        rs.setUpdateTable(u"sys_jldw"_s);
+        if (!rs.open() || rs.isPaged() != (pageSize > 0))
+            return {};
+        const bool late = scenario.startsWith(u"lateKeys"_s);
+        if (!late)
+            BackgroundRead::waitForAll(); // the keys come while the operator looks at the first page
+        const auto current = [&] {
+            lines << u"current "_s
+                    + (rs.hasCurrent() ? shown(rs, rs.position(), other, codes) : u"none"_s);
+        };
+        if (scenario == u"walk" || scenario == u"walkBack") {
+            const bool back = scenario == u"walkBack";
+            if (back)
+                rs.moveLast();
+            QStringList seen;
+            for (int step = 0; rs.hasCurrent() && step < 3 * s_rows; ++step) {
+                seen << shown(rs, rs.position(), other, codes);
+                if (step % 3 == 0) // a row inserted at the top
+                    colleague(u"insert into sys_jldw (jlbh, jldw) values (?, 'BOX')"_s, { u"J0000-%1"_s.arg(step) });
+                if (step % 3 == 1) // a row ahead deleted
+                    colleague(u"delete from sys_jldw where jlbh = ?"_s, { code(back ? (s_rows - step) / 2 : step * 2 + 20) });
+                if (step % 3 == 2) // a row sorted elsewhere
+                    colleague(u"update sys_jldw set jlbh = ? where jlbh = ?"_s,
+                        { u"J9%1"_s.arg(step, 3, 10, QChar(u'0')), code(back ? step : s_rows - step) });
+                back ? rs.movePrevious() : rs.moveNext();
+            }
+            lines << seen;
+            QStringList unique = seen;
+            unique.removeDuplicates();
+            lines << u"steps %1, rows %2, distinct %3"_s.arg(seen.size()).arg(rs.recordCount()).arg(unique.size());
+        } else if (scenario == u"find") {
+            colleague(u"insert into sys_jldw (jlbh, jldw) values ('J0000A', 'BOX'), ('J0000B', 'BOX'), ('J0050A', 'BOX')"_s);
+            colleague(u"delete from sys_jldw where jlbh in (?, ?)"_s, { code(3), code(60) });
+            for (const int target : { 77, 1, 119 }) {
+                lines << u"find %1: %2"_s.arg(target).arg(rs.find(u"jlbh"_s, code(target)));
+                current();
+            }
+            lines << u"find after: %1"_s.arg(rs.find(u"jlbh"_s, code(77), rs.position() + 1));
+            lines << u"find new: %1"_s.arg(rs.find(u"jlbh"_s, u"J0050A"_s));
+            current();
+        } else if (scenario == u"findEmpty") {
+            colleague(u"delete from sys_jldw where jlbh = ?"_s, { code(3) });
+            int from = 0;
+            for (int i = 0; i < 6 && rs.find(u"beizhu"_s, QString(), from); ++i) {
+                current();
+                from = rs.position() + 1;
+            }
+            lines << u"null only: %1"_s.arg(rs.find(u"beizhu"_s, QVariant()));
+            current();
+        } else if (scenario == u"saveMoved" || scenario == u"filteredOut") {
+            const bool out = scenario == u"filteredOut";
+            rs.moveTo(out ? 16 : 30);
+            colleague(u"insert into sys_jldw (jlbh, jldw) values ('J0000A', 'BOX')"_s);
+            rs.setValue(u"jlbh"_s, out ? u"X0016"_s : u"J0095A"_s);
+            lines << u"update %1 %2"_s.arg(rs.update()).arg(rs.lastError());
+            current();
+            lines << u"shows "_s + Sql::text(rs.value(u"jlbh"_s));
+            lines << u"position %1 of %2"_s.arg(rs.position()).arg(rs.recordCount());
+            rs.moveNext();
+            current();
+            rs.movePrevious();
+            current();
+        } else if (scenario == u"saveNew") {
+            rs.moveTo(50);
+            rs.addNew();
+            colleague(u"delete from sys_jldw where jlbh = ?"_s, { code(10) });
+            rs.setValue(u"jlbh"_s, u"J0010A"_s);
+            rs.setValue(u"jldw"_s, u"BOX"_s);
+            lines << u"update %1 %2"_s.arg(rs.update()).arg(rs.lastError());
+            lines << u"current "_s + Sql::text(rs.value(u"jlbh"_s)) + u" at the end: "_s
+                    + QString::number(rs.position() == rs.recordCount() - 1);
+            rs.moveFirst();
+            current();
+        } else if (scenario == u"print") {
+            colleague(u"insert into sys_jldw (jlbh, jldw) values ('J0000A', 'BOX'), ('J0200', 'KG')"_s);
+            colleague(u"update sys_jldw set jldw = 'SET' where jlbh = ?"_s, { code(40) });
+            RecordsetReportDataSource source(&rs, { u"jldw"_s });
+            if (!source.open())
+                return {};
+            QVariantList row;
+            QStringList printed;
+            while (source.next(&row))
+                printed << row.value(0).toString();
+            printed.sort();
+            lines << u"printed %1 of %2"_s.arg(printed.size()).arg(rs.recordCount());
+            lines << printed;
+        } else if (late) {
+            const bool itself = scenario == u"lateKeysCurrentGone";
+            // The row after the first page, shown before the keys come.
+            rs.moveTo(pageSize > 0 ? pageSize : 5);
+            const QVariant key = rs.keyAt(rs.position());
+            const QString code = Sql::text(rs.value(u"jlbh"_s));
+            colleague(u"delete from sys_jldw where jlbh in (?, ?, ?)"_s,
+                { tst_RecordsetPaging::code(0), tst_RecordsetPaging::code(1), itself ? code : tst_RecordsetPaging::code(2) });
+            BackgroundRead::waitForAll();
+            lines << u"same record %1"_s.arg(rs.keyAt(rs.position()) == key && rs.hasCurrent());
+            rs.setValue(u"jldw"_s, u"CASE"_s);
+            const bool written = rs.update();
+            lines << u"written %1, refused %2, stored %3"_s.arg(written).arg(!rs.lastError().isEmpty())
+                    .arg(stored(code));
+        }
+        return lines;
+    }
+
     QString stored(const QString &code) const
     {
         return Sql::text(Sql::scalar(m_db->database(), u"select jldw from sys_jldw where jlbh = ?"_s, { code }));
@@ -47,11 +197,7 @@ private Q_SLOTS:
         QFETCH_GLOBAL(TestDatabase::Backend, backend);
         m_db = std::make_unique<TestDatabase>(backend);
         QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-        // 7 and 120 share no factor: every code once, none in order.
-        for (int i = 0; i < s_rows; ++i) {
-            const int n = (i * 7) % s_rows;
-            QVERIFY(m_db->exec(u"insert into sys_jldw (jlbh, jldw) values (?, ?)"_s, { code(n), unit(n) }));
-        }
+        fill();
     }
     void cleanup() { m_db.reset(); }
 
@@ -63,7 +209,6 @@ private Q_SLOTS:
         QTest::newRow("column with ties") << u" order by jldw"_s << u"*"_s;
         QTest::newRow("descending, ties") << u" order by jldw desc"_s << u"*"_s;
         QTest::newRow("no order") << QString() << u"*"_s;
-        QTest::newRow("ties, no key among the columns") << u" order by jldw"_s << u"jldw, jlbh"_s;
     }
 
     void everyRowOnceInTheStatementsOrder()
@@ -138,7 +283,7 @@ private Q_SLOTS:
         // A new record, written by moving off it, is found in its place.
         QVERIFY(rs.addNew());
         QVERIFY(rs.setValue(u"jlbh"_s, u"J0500"_s));
-        QVERIFY(rs.moveFirst()); // written, read again in its place
+        QVERIFY(rs.moveFirst()); // written, and last as it was added
         QVERIFY(rs.find(u"jlbh"_s, u"J0500"_s));
         QCOMPARE(rs.position(), s_rows);
     }
@@ -160,37 +305,49 @@ private Q_SLOTS:
         QCOMPARE(rs.valueAt(s_rows - 1, rs.columnIndex(u"jlbh"_s)).toString(), code(118));
     }
 
+    // As in a list read whole, a written record stays where it was shown and stays current, a new
+    // one comes last, a deleted one gives its place to the next; nothing is read again for it.
     void writesKeepTheirRecordCurrent()
     {
         Recordset rs;
         openSet(rs);
-        // An edit that moves the record in the order: it stays current where it now stands.
+        BackgroundRead::waitForAll();
+        QSignalSpy resets(&rs, &Recordset::reset);
         QVERIFY(rs.moveTo(30));
         QVERIFY(rs.setValue(u"jlbh"_s, u"J0095A"_s));
         QVERIFY2(rs.update(), qPrintable(rs.lastError()));
-        QCOMPARE(rs.position(), 95);
+        QCOMPARE(rs.position(), 30);
         QCOMPARE(rs.value(u"jlbh"_s).toString(), u"J0095A"_s);
         QCOMPARE(rs.editMode(), Recordset::EditMode::None);
-        // A new record joins the order.
+        QCOMPARE(stored(u"J0095A"_s), unit(30));
+        // A new record comes after the others.
         QVERIFY(rs.addNew());
         QCOMPARE(rs.position(), s_rows);
         QVERIFY(rs.setValue(u"jlbh"_s, u"J0010A"_s));
         QVERIFY(rs.setValue(u"jldw"_s, u"BOX"_s));
         QVERIFY2(rs.update(), qPrintable(rs.lastError()));
         QCOMPARE(rs.recordCount(), s_rows + 1);
-        QCOMPARE(rs.position(), 11);
+        QCOMPARE(rs.position(), s_rows);
+        QCOMPARE(rs.value(u"jlbh"_s).toString(), u"J0010A"_s);
         QCOMPARE(stored(u"J0010A"_s), u"BOX"_s);
         // A delete shows the record after it.
+        QVERIFY(rs.moveTo(11));
         QVERIFY2(rs.deleteCurrent(), qPrintable(rs.lastError()));
         QCOMPARE(rs.recordCount(), s_rows);
         QCOMPARE(rs.position(), 11);
-        QCOMPARE(rs.value(u"jlbh"_s).toString(), code(11));
+        QCOMPARE(rs.value(u"jlbh"_s).toString(), code(12));
+        QCOMPARE(rs.valueAt(29, rs.columnIndex(u"jlbh"_s)).toString(), u"J0095A"_s);
         // Moving off an edit writes it and goes on to the record that was next.
         QVERIFY(rs.moveTo(40));
         QVERIFY(rs.setValue(u"jlbh"_s, u"J0001A"_s));
         QVERIFY(rs.moveNext());
         QCOMPARE(rs.value(u"jlbh"_s).toString(), code(42));
-        QCOMPARE(rs.valueAt(2, rs.columnIndex(u"jlbh"_s)).toString(), u"J0001A"_s);
+        QCOMPARE(rs.valueAt(40, rs.columnIndex(u"jlbh"_s)).toString(), u"J0001A"_s);
+        QCOMPARE(resets.size(), 0);
+        // A requery puts them where the order puts them now.
+        QVERIFY(rs.requery());
+        QVERIFY(rs.find(u"jlbh"_s, u"J0001A"_s));
+        QCOMPARE(rs.position(), 2);
     }
 
     void anotherOperatorsChangeIsNotOverwritten()
@@ -335,6 +492,38 @@ private Q_SLOTS:
         transaction.rollback();
     }
 
+    // The same window's moves on the list read whole and read in pages of 5, a colleague writing on
+    // a connection of their own in between: inserting rows ahead, deleting others, sorting rows
+    // elsewhere by changing their codes. What the window shows and does must be the same either
+    // way; rows are told by their keys (a row a colleague deleted shows its old values when read
+    // whole and empty when paged, so only its key is compared; "gone" marks it).
+    void asWholeWhileColleaguesWrite_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::newRow("walk with Next, no row twice or skipped") << u"walk"_s;
+        QTest::newRow("walk back from the end") << u"walkBack"_s;
+        QTest::newRow("find after rows inserted and deleted ahead") << u"find"_s;
+        QTest::newRow("find of an empty text finds NULL and empty") << u"findEmpty"_s;
+        QTest::newRow("saved record moved in the order stays current") << u"saveMoved"_s;
+        QTest::newRow("new record sorting inside the list stays current") << u"saveNew"_s;
+        QTest::newRow("record edited out of a filtered list stays current") << u"filteredOut"_s;
+        QTest::newRow("print and count of the list shown") << u"print"_s;
+        QTest::newRow("keys late, rows deleted ahead of the current record") << u"lateKeys"_s;
+        QTest::newRow("keys late, the current record deleted") << u"lateKeysCurrentGone"_s;
+    }
+
+    void asWholeWhileColleaguesWrite()
+    {
+        QFETCH(QString, scenario);
+        const QStringList paged = transcript(scenario, 5);
+        QVERIFY(!paged.isEmpty());
+        // The same data again for the list read whole.
+        QVERIFY(m_db->exec(u"delete from sys_jldw"_s));
+        fill();
+        const QStringList whole = transcript(scenario, 0);
+        QCOMPARE(paged, whole);
+    }
+
     void smallAndLimitedResultsAreReadWhole()
     {
         Recordset rs;
@@ -350,6 +539,12 @@ private Q_SLOTS:
         QCOMPARE(rs.recordCount(), 50);
         rs.setHeld(true);
         rs.setSource(u"select * from sys_jldw"_s);
+        QVERIFY(rs.open());
+        QVERIFY(!rs.isPaged());
+        QCOMPARE(rs.recordCount(), s_rows);
+        // Without the key there is nothing to read a page's rows by.
+        rs.setHeld(false);
+        rs.setSource(u"select jldw, jlbh from sys_jldw order by jldw"_s);
         QVERIFY(rs.open());
         QVERIFY(!rs.isPaged());
         QCOMPARE(rs.recordCount(), s_rows);
