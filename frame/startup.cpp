@@ -11,6 +11,7 @@
 #include "platform/db/restoreswap.h"
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/windowregistry.h"
 #include "schema/schemafiles.h"
@@ -91,8 +92,12 @@ bool OpenDatabase(QString *error, bool *schemaError)
     progress.reset();
     if (!installed) {
         database.close();
-        if (error)
-            *error = message;
+        if (error) {
+            // Another workstation's upgrade outlasted even the long wait the install allows it.
+            *error = Sql::refusalOf(message).kind == Sql::Refusal::Kind::Busy
+                ? u"另一台工作站正在升级或使用数据库，暂时无法启动。请稍后再启动本程序。"_s
+                : message;
+        }
         if (schemaError)
             *schemaError = true;
         return false;

@@ -1,4 +1,5 @@
 #include "platform/db/connectionsettings.h"
+#include "platform/db/database.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,7 @@ namespace {
 // the database's own connections do, rather than fail.
 QString busyTimeout()
 {
-    return u"QSQLITE_BUSY_TIMEOUT=5000"_s;
+    return u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(Database::BusyWaitMs);
 }
 
 // A private SQLite connection to the settings file, removed when it goes out of scope.

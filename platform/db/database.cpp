@@ -142,7 +142,7 @@ Database Database::openSqlite(const QString &path, QString *error)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
         db.setDatabaseName(path);
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(BusyWaitMs));
     }
     return finishOpen(name, Kind::Sqlite, error);
 }

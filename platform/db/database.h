@@ -39,6 +39,9 @@ public:
     // The embedded database's file for the given settings.
     static QString embeddedPath(const ConnectionSettings &settings, const QString &programDir);
 
+    // How long an embedded connection waits for another session's write before it gives up.
+    static constexpr int BusyWaitMs = 5000;
+
     bool isValid() const { return !m_name.isEmpty(); }
     bool isOpen() const;
     Kind kind() const { return m_kind; }

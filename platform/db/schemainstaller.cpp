@@ -3,12 +3,16 @@
 #include "platform/db/sql.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// How long a starting workstation waits for another one's upgrade of the embedded database.
+constexpr int UpgradeWaitMs = 10 * 60 * 1000;
 
 struct SchemaFile
 {
@@ -286,6 +290,16 @@ bool SchemaInstaller::install(const QStringList &files, QString *error)
     }
 
     const SqlDialect &dialect = m_database.dialect();
+    // On the embedded database a workstation that starts while another upgrades waits for that
+    // upgrade, which can take minutes on years of data, not only the few seconds an ordinary write
+    // is waited for; the usual wait comes back once the install is over.
+    const bool embedded = m_database.kind() == Database::Kind::Sqlite;
+    if (embedded)
+        Sql::execute(m_database, u"pragma busy_timeout = %1"_s.arg(UpgradeWaitMs), {}, nullptr);
+    const auto usualWait = qScopeGuard([&] {
+        if (embedded)
+            Sql::execute(m_database, u"pragma busy_timeout = %1"_s.arg(Database::BusyWaitMs), {}, nullptr);
+    });
     Transaction transaction(m_database);
     if (!transaction.isActive())
         return fail(transaction.error());

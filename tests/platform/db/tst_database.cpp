@@ -17,6 +17,8 @@
 
 #include <memory>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -438,6 +440,44 @@ private Q_SLOTS:
             start.join();
         for (int i = 0; i < Workstations; ++i)
             QVERIFY2(installed.at(std::size_t(i)), qPrintable(errors.at(std::size_t(i))));
+        QCOMPARE(SchemaInstaller(db).installedVersion(u"settings"_s), 1);
+    }
+
+    // A workstation starting while another one upgrades the embedded database waits for the upgrade,
+    // however much longer it takes than an ordinary write is waited for.
+    void aStartWaitsForAnotherWorkstationsUpgrade()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        if (backend != TestDatabase::Backend::Sqlite)
+            return; // the embedded database's write lock
+        TestDatabase test(backend, false);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        const Database db = test.database();
+        std::atomic<bool> locked = false;
+        QString holderError;
+        std::thread upgrading([&] {
+            Database own = db.openAnother(&holderError);
+            if (!own.isValid()) {
+                locked = true;
+                return;
+            }
+            {
+                Transaction transaction(own);
+                locked = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                transaction.commit();
+            }
+            own.close();
+        });
+        while (!locked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QVERIFY2(holderError.isEmpty(), qPrintable(holderError));
+        // An ordinary write here would give up long before the other workstation is done.
+        QVERIFY(Sql::execute(db, u"pragma busy_timeout = 200"_s, {}, nullptr));
+        QString error;
+        const bool installed = SchemaInstaller(db).install(corvaneSchemaFiles(), &error);
+        upgrading.join();
+        QVERIFY2(installed, qPrintable(error));
         QCOMPARE(SchemaInstaller(db).installedVersion(u"settings"_s), 1);
     }
 
