@@ -26,11 +26,13 @@ bool show(QWidget *parent, const Database &given)
     }
     // An empty preview would look like a print that lost its rows.
     if (notes == 0) {
-        Prompt::message(u"没有数据库升级记录：历次升级都没有留下需要您知道的情况。"_s, 64, Prompt::defaultTitle());
+        Prompt::message(
+            u"没有数据库升级记录：历次升级都没有留下需要您知道的情况。"_s, 64, Prompt::defaultTitle());
         return false;
     }
     return ShowReport({ .layout = layout(),
-        .statement = u"select noted, form_caption, document, detail from corvane_upgrade_notes order by row_id"_s,
+        .statement
+        = u"select noted, form_caption, document, detail from corvane_upgrade_notes order by row_id"_s,
         .database = database,
         .parent = parent });
 }

@@ -44,7 +44,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("band");
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("opens"); // window name, "exit", "print" (tst_upgrade prints it), or "" for nothing
+        QTest::addColumn<QString>("opens"); // window name, "exit", "print" (see tst_upgrade) or ""
 
         struct Row { const char16_t *band, *tool, *caption, *opens; };
         const Row rows[] = {

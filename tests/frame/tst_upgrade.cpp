@@ -248,15 +248,18 @@ private Q_SLOTS:
         // More than the start shows, with a document number of 40 characters and a long detail.
         const QString longDocument = u"HANSEATIC-HOME-FURNISHING-2612-0000000"_s;
         for (int i = 1; i <= 35; ++i) {
-            QVERIFY2(UpgradeNotes::note(db, u"国内采购合同（订单）"_s, longDocument + u"%1"_s.arg(i, 2, 10, QChar(u'0')),
+            QVERIFY2(UpgradeNotes::note(db, u"国内采购合同（订单）"_s,
+                         longDocument + u"%1"_s.arg(i, 2, 10, QChar(u'0')),
                          u"有 %1 行明细找不到它们所属的单据（没有这个编号的表头），在窗口和统计中都看不到；"
                          "明细仍保存在数据库表 yy_gn_cght_b 中，没有删除。"_s.arg(i),
                          &error),
                 qPrintable(error));
         }
         QList<QVariantMap> notes;
-        QVERIFY2(Sql::rows(db, u"select noted, form_caption, document, detail from corvane_upgrade_notes order by row_id"_s,
-                     {}, &notes, &error),
+        QVERIFY2(
+            Sql::rows(db,
+                u"select noted, form_caption, document, detail from corvane_upgrade_notes order by row_id"_s,
+                {}, &notes, &error),
             qPrintable(error));
         QCOMPARE(notes.size(), (backend == TestDatabase::Backend::Postgres ? 6 : 5) + 35);
         test.makeShared();
@@ -340,7 +343,9 @@ private Q_SLOTS:
             if (start == 0) {
                 QCOMPARE(messages.size(), 1);
                 const QString text = messages.constFirst().text;
-                QVERIFY2(text.startsWith(u"数据库升级后，以下情况需要您知道（都记在【系统帮助信息】菜单的“数据库升级记录”中"_s),
+                QVERIFY2(
+                    text.startsWith(
+                        u"数据库升级后，以下情况需要您知道（都记在【系统帮助信息】菜单的“数据库升级记录”中"_s),
                     qPrintable(text));
                 QVERIFY2(
                     text.contains(u"【国内厂商资料登记_表】S001：编号 “S001”、“s001 ”"_s), qPrintable(text));
