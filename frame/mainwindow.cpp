@@ -1,6 +1,7 @@
 #include "frame/mainwindow.h"
 
 #include "frame/keyboardlocks.h"
+#include "frame/upgradenotesreport.h"
 #include "frame/workarea.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
@@ -206,6 +207,10 @@ void main_FRM::dispatch(const QString &toolName)
         switch (entry.action) {
         case ToolEntry::Action::OpenWindow:
             WindowRegistry::instance().show(entry.window);
+            return;
+        case ToolEntry::Action::Print:
+            if (entry.window == UpgradeNotesReport::layout())
+                UpgradeNotesReport::show(this);
             return;
         case ToolEntry::Action::Exit:
             if (askExit())

@@ -152,14 +152,14 @@ main_FRM *Main()
     if (!s_restoreReport.isEmpty())
         Prompt::message(s_restoreReport, 48, Prompt::defaultTitle());
     if (!s_upgradeNotes.isEmpty()) {
-        // Told once, in the operator's words; the notes stay in their table for reading and printing.
+        // Told once, in the operator's words; every note stays in the help menu's upgrade record, to print.
         const QStringList notes = std::exchange(s_upgradeNotes, {});
         constexpr int Shown = 30;
         QString text
-            = u"数据库升级后，以下情况需要您知道（都记在数据库表 corvane_upgrade_notes 中，可随时查看、打印）：\n\n"_s
+            = u"数据库升级后，以下情况需要您知道（都记在【系统帮助信息】菜单的“数据库升级记录”中，可随时查看、打印）：\n\n"_s
             + notes.mid(0, Shown).join(u'\n');
         if (notes.size() > Shown)
-            text += u"\n……另有 %1 条，见表 corvane_upgrade_notes。"_s.arg(notes.size() - Shown);
+            text += u"\n……另有 %1 条，见“数据库升级记录”。"_s.arg(notes.size() - Shown);
         Prompt::message(text, 48, Prompt::defaultTitle());
     }
 

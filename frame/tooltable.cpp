@@ -1,5 +1,7 @@
 #include "frame/tooltable.h"
 
+#include "frame/upgradenotesreport.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -44,6 +46,7 @@ QList<ToolEntry> buildTools()
         none(u"Band6"_s, u"Tool64"_s, u"系统使用说明"_s),
         open(u"Band6"_s, u"Tool61"_s, u"服务器连接设置"_s, 0, u"frmODBCLogon"_s),
         none(u"Band6"_s, u"Tool60"_s, u"数据备份与恢复"_s),
+        {u"Band6"_s, u"Tool143"_s, u"数据库升级记录"_s, 0, A::Print, UpgradeNotesReport::layout(), false},
         {u"Band6"_s, u"Tool129"_s, u"退出系统"_s, 0, A::Exit, {}, false},
 
         tip(none(u"Band7"_s, u"Tool6"_s, u"系统优化"_s)),

@@ -13,6 +13,7 @@ struct ToolEntry
         Nothing,    // caption or tooltip only
         Menu,       // opens its drop-down band
         Field,      // a text field (clock, status)
+        Print,      // the preview of the report whose layout window names (frame's own reports)
     };
 
     QString band;
@@ -20,7 +21,7 @@ struct ToolEntry
     QString caption;
     int permission = 0; // t1..t23 as 1..23; 0 for none
     Action action = Action::Nothing;
-    QString window;     // OpenWindow: the window's name; Menu: the band it opens
+    QString window;     // OpenWindow: the window's name; Menu: the band it opens; Print: the layout
     bool tooltipOnly = false; // toolbar buttons show their caption as a tooltip
 };
 

@@ -44,7 +44,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("band");
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("opens"); // window name, "exit", or "" for nothing
+        QTest::addColumn<QString>("opens"); // window name, "exit", "print" (see tst_upgrade) or ""
 
         struct Row { const char16_t *band, *tool, *caption, *opens; };
         const Row rows[] = {
@@ -69,6 +69,7 @@ private Q_SLOTS:
             {u"Band11", u"Tool141", u"外销缴税统计", u"YY_ZsQk_TJB"}, {u"Band11", u"Tool142", u"外销合同综合统计", u""},
             {u"Band6", u"Tool59", u"关于本系统...", u"frmAbout"}, {u"Band6", u"Tool64", u"系统使用说明", u""},
             {u"Band6", u"Tool61", u"服务器连接设置", u"frmODBCLogon"}, {u"Band6", u"Tool60", u"数据备份与恢复", u""},
+            {u"Band6", u"Tool143", u"数据库升级记录", u"print"},
             {u"Band6", u"Tool129", u"退出系统", u"exit"}, {u"Band7", u"Tool6", u"系统优化", u""},
             {u"Band7", u"Tool19", u"版本信息", u"frmAbout"}, {u"Band7", u"Tool5", u"帮助信息", u"frmSplash"},
             {u"Band7", u"Tool7", u"退出系统", u"exit"},
@@ -100,6 +101,8 @@ private Q_SLOTS:
         QVERIFY2(bandWidget, qPrintable(band));
         QVERIFY(bandWidget->actions().contains(action) || !bandWidget->findChildren<QToolButton *>(tool + u"Button"_s).isEmpty());
 
+        if (opens == u"print")
+            return;
         if (!opens.isEmpty() && opens != u"exit")
             registerStandIn(opens);
         action->trigger();

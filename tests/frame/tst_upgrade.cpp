@@ -1,15 +1,22 @@
 #include "frame/appglobals.h"
+#include "frame/mainwindow.h"
 #include "frame/startup.h"
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
+#include "platform/report/ui/reportsettings.h"
+#include "platform/report/ui/reportwindow.h"
 #include "schema/schemafiles.h"
 #include "schema/upgradenotes.h"
+#include "tests/support/freexlreader.h"
+#include "tests/support/reportcapture.h"
 #include "tests/support/scriptedprompter.h"
 #include "tests/support/testdatabase.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +107,41 @@ private:
     }
 
     static QString notesText(const QStringList &notes) { return notes.join(u'\n'); }
+
+    // The previous release's fixture, upgraded by this release.
+    static bool upgradedFixture(const Database &db, TestDatabase::Backend backend, QString *error)
+    {
+        return startPrevious(db, error) && runFile(db, u"data.sql"_s, error)
+            && (backend != TestDatabase::Backend::Postgres || runFile(db, u"data-postgres.sql"_s, error))
+            && startThis(db, error);
+    }
+
+    // The command of the main window's help menu, found by its caption as the operator finds it.
+    static QAction *helpCommand(const main_FRM &window, const QString &caption)
+    {
+        for (const QAction *menuAction : window.menuBar()->actions()) {
+            if (menuAction->text() != u"【系统帮助信息】"_s || !menuAction->menu())
+                continue;
+            for (QAction *action : menuAction->menu()->actions()) {
+                if (action->text() == caption)
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+
+    // The texts a field of the detail band printed, by the field's name, page after page.
+    static QStringList printed(const ReportDocument &document, const QString &field)
+    {
+        QStringList texts;
+        for (const ReportPage &page : document.pages) {
+            for (const ReportItem &item : page.items) {
+                if (item.section == u"detail"_s && item.name.compare(field, Qt::CaseInsensitive) == 0)
+                    texts.append(item.text);
+            }
+        }
+        return texts;
+    }
 
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
@@ -193,6 +235,85 @@ private Q_SLOTS:
         QCOMPARE(Sql::scalar(db, u"select count(*) from yy_ssdj_b"_s).toInt(), rows);
     }
 
+    // The help menu's 数据库升级记录 prints every note (not only those the start showed), each with
+    // when, window, document and detail whole; with no notes it says so instead of an empty print.
+    void theHelpMenuPrintsEveryNote()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend, false);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        const Database db = test.database();
+        QString error;
+        QVERIFY2(upgradedFixture(db, backend, &error), qPrintable(error));
+        // More than the start shows, with a document number of 40 characters and a long detail.
+        const QString longDocument = u"HANSEATIC-HOME-FURNISHING-2612-0000000"_s;
+        for (int i = 1; i <= 35; ++i) {
+            QVERIFY2(UpgradeNotes::note(db, u"国内采购合同（订单）"_s,
+                         longDocument + u"%1"_s.arg(i, 2, 10, QChar(u'0')),
+                         u"有 %1 行明细找不到它们所属的单据（没有这个编号的表头），在窗口和统计中都看不到；"
+                         "明细仍保存在数据库表 yy_gn_cght_b 中，没有删除。"_s.arg(i),
+                         &error),
+                qPrintable(error));
+        }
+        QList<QVariantMap> notes;
+        QVERIFY2(
+            Sql::rows(db,
+                u"select noted, form_caption, document, detail from corvane_upgrade_notes order by row_id"_s,
+                {}, &notes, &error),
+            qPrintable(error));
+        QCOMPARE(notes.size(), (backend == TestDatabase::Backend::Postgres ? 6 : 5) + 35);
+        test.makeShared();
+        ReportSettings::setLayoutFolders({ qEnvironmentVariable("CORVANE_SOURCE_DIR") + u"/layouts"_s });
+
+        ScriptedPrompter prompter;
+        main_FRM window;
+        window.setExitHandler([] {});
+        QAction *command = helpCommand(window, u"数据库升级记录"_s);
+        QVERIFY(command);
+        const ReportDocument document = ReportCapture::captured([command] { command->trigger(); });
+        QCOMPARE(document.caption, u"数据库升级记录"_s);
+        QVERIFY(document.pages.size() > 1);
+        QCOMPARE(document.unfitted, QStringList());
+        QStringList noted, windows, documents, details;
+        for (const QVariantMap &note : std::as_const(notes)) {
+            noted.append(Sql::text(note.value(u"noted"_s)));
+            windows.append(Sql::text(note.value(u"form_caption"_s)));
+            documents.append(Sql::text(note.value(u"document"_s)));
+            details.append(Sql::text(note.value(u"detail"_s)));
+        }
+        QVERIFY(!noted.contains(QString()));
+        QCOMPARE(printed(document, u"noted"_s), noted);
+        QCOMPARE(printed(document, u"form_caption"_s), windows);
+        QCOMPARE(printed(document, u"document"_s), documents);
+        QCOMPARE(printed(document, u"detail"_s), details);
+        for (const ReportPage &page : document.pages) {
+            for (const ReportItem &item : page.items)
+                QVERIFY2(!item.cut, qPrintable(item.name + u": "_s + item.text));
+        }
+        QVERIFY2(prompter.requests().isEmpty(), qPrintable(prompter.lastMessage()));
+
+        // The preview turns it into an Excel file with every detail whole.
+        QTemporaryDir folder;
+        ReportXlsResult exported = ReportXlsResult::Failed;
+        ReportCapture::captured([command] { command->trigger(); },
+            [&](ReportWindow *preview) {
+                exported = ReportCapture::exportToExcel(preview, prompter, folder.path(), u"升级记录"_s);
+            });
+        QCOMPARE(exported, ReportXlsResult::Written);
+        bool readable = false;
+        const QStringList cells = workbookCells(folder.filePath(u"升级记录.xls"_s), &readable);
+        QVERIFY(readable);
+        for (const QString &detail : std::as_const(details))
+            QVERIFY2(cells.contains(detail), qPrintable(detail));
+
+        // No notes: said so, and no empty preview.
+        QVERIFY(Sql::execute(db, u"delete from corvane_upgrade_notes"_s));
+        ScriptedPrompter empty;
+        QVERIFY(!ReportCapture::shown([command] { command->trigger(); }));
+        QCOMPARE(empty.messages().size(), 1);
+        QCOMPARE(empty.lastMessage(), u"没有数据库升级记录：历次升级都没有留下需要您知道的情况。"_s);
+    }
+
     // The start path tells the notes once, in plain words, after the splash; the next start is
     // silent.
     void theStartTellsWhatTheUpgradeCouldNotPlaceOnce()
@@ -222,8 +343,9 @@ private Q_SLOTS:
             if (start == 0) {
                 QCOMPARE(messages.size(), 1);
                 const QString text = messages.constFirst().text;
-                QVERIFY2(text.startsWith(
-                             u"数据库升级后，以下情况需要您知道（都记在数据库表 corvane_upgrade_notes 中"_s),
+                QVERIFY2(
+                    text.startsWith(
+                        u"数据库升级后，以下情况需要您知道（都记在【系统帮助信息】菜单的“数据库升级记录”中"_s),
                     qPrintable(text));
                 QVERIFY2(
                     text.contains(u"【国内厂商资料登记_表】S001：编号 “S001”、“s001 ”"_s), qPrintable(text));

@@ -125,6 +125,12 @@ QVariant realisticValue(QString name, const QString &format, const QDate &date)
         { u"phone"_s, u"0086-574-87654321"_s }, { u"fax"_s, u"0086-574-87654322"_s },
         { u"gs_phone"_s, u"0086-574-87654321"_s }, { u"gs_fax"_s, u"0086-574-87654322"_s },
         { u"gs_email"_s, u"export@evergreen-decor.com"_s },
+        // the notes an upgrade left
+        { u"noted"_s, u"2026-12-14 20:03:11"_s }, { u"form_caption"_s, u"国内采购合同（订单）"_s },
+        { u"document"_s, u"HANSEATIC-HOME-FURNISHING-2612-000000001"_s },
+        { u"detail"_s, u"有 33 个日期带有整点时刻（16:00）。上一版本在与服务器时区不同的工作站上保存的日期会差几个小时"
+                        "（例如服务器在 UTC、工作站在 UTC+8 时，12 月 14 日存成了 12 月 13 日 16:00），请核对这些日期；"
+                        "升级没有改动它们。"_s },
     };
     if (const auto it = known.constFind(name); it != known.constEnd())
         return *it;
