@@ -21,7 +21,7 @@ public:
 
     explicit CY_Dcd_Rpt(QWidget *parent = nullptr);
 
-    // The company pick: fills the invoice chooser with the company's unbooked invoices and copies
+    // The company pick (as the box's own pick, typed text looked up first): fills the invoice chooser with the company's unbooked invoices and copies
     // the company's data; false (after telling the operator) when there is none, the company box
     // then back to its earlier text and the note as typed.
     bool pickCompany();
@@ -40,8 +40,10 @@ protected:
     void editCancelled() override;
     bool checkBeforeWrite(const QString &number, QString *error) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    PickResult ownPick(int combo, const QString &text) override;
 
 private:
+    bool takeCompany(const QString &company);
     bool fillChooser(const QString &company, QString *error);
     QStringList heldInvoices() const;
 

@@ -25,7 +25,8 @@ public:
     bool refreshNoteList();
     QStringList noteList() const;
 
-    // The pick of a note, by the trimmed text of Combo1(0): copies the note's header values into
+    // The pick of a note, by the trimmed text of Combo1(0) (looked up as the box's own pick, also
+    // when typed; an empty text is refused with a message): copies the note's header values into
     // the bill and its lines into the held lines, unless the bill holds them already; the lines of
     // any other note leave (also those stored with the bill: a bill holds one note's goods, and the
     // note it named before is free again once OK stores the change). Lines typed by hand stay.
@@ -46,8 +47,11 @@ protected:
     // the note refuses what two operators save at once, and the operator is told in plain words.
     bool checkBeforeWrite(const QString &number, QString *error) override;
     bool explainFailure(const QString &error, QString *message) const override;
+    PickResult ownPick(int combo, const QString &text) override;
 
 private:
+    // A refused pick leaves the bill naming the note it named before.
+    void keepNoteBefore();
     // Held lines of a note other than key leave (lines typed by hand name no note and stay).
     bool dropOtherNotesLines(const QString &key);
     bool holdsLinesOf(const QString &key) const;
