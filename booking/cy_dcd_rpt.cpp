@@ -330,8 +330,8 @@ HeaderLinesForm::PickResult CY_Dcd_Rpt::ownPick(int index, const QString &text)
     bool read = false;
     if (index == CompanyCombo) {
         const QVariant company = Sql::scalar(db,
-            u"select gsmc from sys_gsmc where "_s + Sql::keyMatches(u"gsmc"_s) + u" order by row_id"_s, { text },
-            &error, &read);
+            u"select gsmc from sys_gsmc where "_s + Sql::keyMatches(u"gsmc"_s) + u" order by row_id"_s,
+            { text }, &error, &read);
         if (!read) {
             Prompt::message(error, 0, Prompt::applicationTitle());
             return PickResult::Failed;
@@ -344,7 +344,8 @@ HeaderLinesForm::PickResult CY_Dcd_Rpt::ownPick(int index, const QString &text)
         return PickResult::NotFound;
     // As if picked from the chooser: an invoice of the company it lists (or, before it lists any,
     // of the company named).
-    const QString company = m_chooserCompany.isEmpty() ? combo(CompanyCombo)->currentText() : m_chooserCompany;
+    const QString company
+        = m_chooserCompany.isEmpty() ? combo(CompanyCombo)->currentText() : m_chooserCompany;
     const QVariant invoice = Sql::scalar(db,
         u"select fpbh from yy_mxb_h where "_s + Sql::keyMatches(u"fpbh"_s) + u" and "_s
             + Sql::keyMatches(u"gsmc"_s) + u" order by row_id"_s,

@@ -61,7 +61,8 @@ QString pickStatement(const HeaderLinesForm::Pick &pick)
     static const QRegularExpression where(u"\\swhere\\s"_s, QRegularExpression::CaseInsensitiveOption);
     QString statement = pick.statement;
     const qsizetype order = statement.lastIndexOf(orderBy);
-    const QString condition = (statement.contains(where) ? u" and "_s : u" where "_s) + Sql::keyMatches(pick.key);
+    const QString condition
+        = (statement.contains(where) ? u" and "_s : u" where "_s) + Sql::keyMatches(pick.key);
     statement.insert(order < 0 ? statement.size() : order, condition);
     const QRegularExpressionMatch head = select.match(statement);
     Q_ASSERT(head.hasMatch());

@@ -432,7 +432,8 @@ HeaderLinesForm::PickResult cy_HYtD_DjB::ownPick(int index, const QString &text)
 
     // Both reads come before any change: a failure copies nothing.
     QSqlQuery note(db.sql());
-    if (!Sql::exec(note, u"select dcdh, "_s + copiedColumns().join(u", "_s)
+    if (!Sql::exec(note,
+            u"select dcdh, "_s + copiedColumns().join(u", "_s)
                 + u" from cy_dcd_djb_h where cw_dcdh = ? order by row_id"_s,
             { stored }, &error)) {
         Prompt::message(error, 0, Prompt::applicationTitle());

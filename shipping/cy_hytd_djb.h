@@ -7,8 +7,9 @@
 // Text(0) and the shown number Text(11). Picking a booking note in Combo1(0) copies the note's
 // parties, vessel, ports and carrier into the header and its goods as lines in memory, stored with
 // the bill by OK (in one transaction) and dropped by Cancel. The note list offers the notes that no
-// stored bill names, read afresh whenever the list opens. Cmdprint prints the stored bill in the
-// layout of the choice in Combo2.
+// stored bill names, read afresh whenever the list opens; a note number typed into the box is
+// picked as if from the list when the box is left or at OK, and OK refuses one that names no note.
+// Cmdprint prints the stored bill in the layout of the choice in Combo2.
 class cy_HYtD_DjB : public HeaderLinesForm
 {
     Q_OBJECT

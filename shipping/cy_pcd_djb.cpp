@@ -414,9 +414,11 @@ CY_Pcd_Djb::Pick CY_Pcd_Djb::pick(int index)
     QString statement;
     QVariantList values { text };
     if (index == s_companyCombo) {
-        statement = u"select gsmc from sys_gsmc where "_s + Sql::keyMatches(u"gsmc"_s) + u" order by row_id"_s;
+        statement
+            = u"select gsmc from sys_gsmc where "_s + Sql::keyMatches(u"gsmc"_s) + u" order by row_id"_s;
     } else if (index == s_truckerCombo) {
-        statement = u"select gsmc from sys_tcgs where "_s + Sql::keyMatches(u"gsmc"_s) + u" order by row_id"_s;
+        statement
+            = u"select gsmc from sys_tcgs where "_s + Sql::keyMatches(u"gsmc"_s) + u" order by row_id"_s;
     } else {
         statement = u"select i.fpbh from yy_mxb_h i where "_s + Sql::keyMatches(u"i.fpbh"_s)
             + u" and not exists (select 1 from cy_pcd_rpt o where o.fpbh = i.fpbh"_s;

@@ -293,14 +293,16 @@ private Q_SLOTS:
         const QString company = u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s;
         const QString invoice = u"PR-2026-00001"_s;
         QTest::newRow("exact, Enter") << company << L::Enter << invoice << L::Enter << QString();
-        QTest::newRow("lower case, Tab") << company.toLower() << L::Tab << invoice.toLower() << L::Tab << QString();
-        QTest::newRow("blanks, at OK") << u"  "_s + company + u" "_s << L::Tab << u" "_s + invoice + u"  "_s
-                                       << L::Stay << QString();
-        QTest::newRow("company only, at OK") << company.toLower() << L::Stay << QString() << L::Stay << QString();
-        QTest::newRow("unknown company, at OK")
-            << u"PACIFIC RIM"_s << L::Stay << QString() << L::Stay << u"托运公司 PACIFIC RIM 不存在，请从列表中选择。"_s;
-        QTest::newRow("unknown company, Enter")
-            << u"PACIFIC RIM"_s << L::Enter << QString() << L::Stay << u"托运公司 PACIFIC RIM 不存在，请从列表中选择。"_s;
+        QTest::newRow("lower case, Tab")
+            << company.toLower() << L::Tab << invoice.toLower() << L::Tab << QString();
+        QTest::newRow("blanks, at OK")
+            << u"  "_s + company + u" "_s << L::Tab << u" "_s + invoice + u"  "_s << L::Stay << QString();
+        QTest::newRow("company only, at OK")
+            << company.toLower() << L::Stay << QString() << L::Stay << QString();
+        QTest::newRow("unknown company, at OK") << u"PACIFIC RIM"_s << L::Stay << QString() << L::Stay
+                                                << u"托运公司 PACIFIC RIM 不存在，请从列表中选择。"_s;
+        QTest::newRow("unknown company, Enter") << u"PACIFIC RIM"_s << L::Enter << QString() << L::Stay
+                                                << u"托运公司 PACIFIC RIM 不存在，请从列表中选择。"_s;
         QTest::newRow("unknown invoice, Enter") << company << L::Tab << u"PR-9"_s << L::Enter
                                                 << u"发票 PR-9 不是此公司要订舱的发票，请从列表中选择。"_s;
         QTest::newRow("another company's invoice") << company << L::Tab << u"fp1"_s << L::Stay
@@ -321,11 +323,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         // Written by a colleague once the window has read its lists.
         QVERIFY(m_db->exec(u"insert into sys_gsmc (gsmc, e_gsmc, gsdz) values (?, ?, ?)"_s,
-            { u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u" PACIFIC RIM "_s, u"No. 88 Harbour Avenue, Qingdao"_s }));
+            { u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u" PACIFIC RIM "_s,
+                u"No. 88 Harbour Avenue, Qingdao"_s }));
         QVERIFY(m_db->exec(u"insert into yy_mxb_h (fpbh, gsmc, htbh, khmc, b_zdw) values (?, ?, ?, ?, ?)"_s,
             { u"PR-2026-00001"_s, u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u"HP1"_s,
                 u"NORDIC HOME FURNISHINGS IMPORT AB"_s, u"CTNS"_s }));
-        QVERIFY(m_db->exec(u"insert into yy_mxb_b (fpbh, xh, htbh, zmz, hjtj, jianshu) values (?, ?, ?, ?, ?, ?)"_s,
+        QVERIFY(m_db->exec(
+            u"insert into yy_mxb_b (fpbh, xh, htbh, zmz, hjtj, jianshu) values (?, ?, ?, ?, ?, ?)"_s,
             { u"PR-2026-00001"_s, 1, u"HP1"_s, 1200, 3.5, 120 }));
         QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
         const QString number = window()->number();
@@ -344,8 +348,8 @@ private Q_SLOTS:
         }
         QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
         const auto stored = [this, number](const QString &column) {
-            return Sql::scalar(m_db->database(), u"select "_s + column + u" from cy_dcd_djb_h where dcdh = ?"_s,
-                { number })
+            return Sql::scalar(
+                m_db->database(), u"select "_s + column + u" from cy_dcd_djb_h where dcdh = ?"_s, { number })
                 .toString();
         };
         QCOMPARE(stored(u"tygs"_s), u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s);
@@ -354,8 +358,10 @@ private Q_SLOTS:
         const bool withInvoice = !invoice.isEmpty();
         QCOMPARE(stored(u"shr"_s), withInvoice ? u"NORDIC HOME FURNISHINGS IMPORT AB"_s : QString());
         QCOMPARE(stored(u"htbh"_s), withInvoice ? u"HP1"_s : QString());
-        QCOMPARE(count(u"select count(*) from cy_dcd_djb_b where dcdh = ? and fpbh = 'PR-2026-00001' and jianshu = 120"_s,
-                     { number }),
+        QCOMPARE(
+            count(
+                u"select count(*) from cy_dcd_djb_b where dcdh = ? and fpbh = 'PR-2026-00001' and jianshu = 120"_s,
+                { number }),
             withInvoice ? 1 : 0);
     }
 

@@ -460,7 +460,8 @@ private Q_SLOTS:
         QTest::newRow("blanks, at OK") << u"  "_s + note + u" "_s << L::Stay << QString() << true;
         QTest::newRow("unknown, Enter") << u"DCN-NONE"_s << L::Enter << unknown << false;
         QTest::newRow("unknown, at OK") << u"DCN-NONE"_s << L::Stay << unknown << false;
-        QTest::newRow("used by a bill, Tab") << u"used "_s << L::Tab << u"订舱单 USED 已出提单，不能重复使用！"_s << true;
+        QTest::newRow("used by a bill, Tab")
+            << u"used "_s << L::Tab << u"订舱单 USED 已出提单，不能重复使用！"_s << true;
     }
 
     void typedNoteFillsOrIsRefused()
@@ -489,8 +490,10 @@ private Q_SLOTS:
             QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where tdhm = ?"_s, { number }), 0);
             if (saved) {
                 QVERIFY(!editing());
-                QCOMPARE(count(u"select count(*) from cy_hytd_djb_h where tdhm = ? and dcdh = '' and shr is null"_s,
-                             { number }),
+                QCOMPARE(
+                    count(
+                        u"select count(*) from cy_hytd_djb_h where tdhm = ? and dcdh = '' and shr is null"_s,
+                        { number }),
                     1);
                 return;
             }
@@ -500,9 +503,11 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
-        QCOMPARE(count(u"select count(*) from cy_hytd_djb_h where tdhm = ? and dcdh = 'DCN-2026-LATE-0001' "
-                       "and shr = 'NORDIC HOME FURNISHINGS IMPORT AB SWEDEN' and ship_name = 'MSC BEATRICE V.026W'"_s,
-                     { number }),
+        QCOMPARE(
+            count(
+                u"select count(*) from cy_hytd_djb_h where tdhm = ? and dcdh = 'DCN-2026-LATE-0001' "
+                "and shr = 'NORDIC HOME FURNISHINGS IMPORT AB SWEDEN' and ship_name = 'MSC BEATRICE V.026W'"_s,
+                { number }),
             1);
         QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where tdhm = ? and dcdh = 'DC260100009' "
                        "and cpmc = 'WOODEN PICTURE FRAMES'"_s,

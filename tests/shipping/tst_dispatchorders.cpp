@@ -221,18 +221,18 @@ private Q_SLOTS:
         const QString invoice = u"PR-2026-00001"_s;
         const QString trucker = u"BLUE OCEAN HAULAGE AND LOGISTICS CO LTD"_s;
         QTest::newRow("exact, Enter") << company << invoice << trucker << L::Enter << QString();
-        QTest::newRow("lower case, Tab") << company.toLower() << invoice.toLower() << trucker.toLower() << L::Tab
-                                         << QString();
-        QTest::newRow("blanks, at OK") << u" "_s + company + u"  "_s << u"  "_s + invoice << trucker + u" "_s
-                                       << L::Stay << QString();
+        QTest::newRow("lower case, Tab")
+            << company.toLower() << invoice.toLower() << trucker.toLower() << L::Tab << QString();
+        QTest::newRow("blanks, at OK")
+            << u" "_s + company + u"  "_s << u"  "_s + invoice << trucker + u" "_s << L::Stay << QString();
         QTest::newRow("unknown company") << u"PACIFIC"_s << invoice << trucker << L::Stay
                                          << u"派车公司 PACIFIC 不存在，请从列表中选择。"_s;
-        QTest::newRow("unknown trucker, Enter") << company << invoice << u"BLUE"_s << L::Enter
-                                                << u"拖车公司 BLUE 不存在，请从列表中选择。"_s;
-        QTest::newRow("unknown invoice") << company << u"PR-9"_s << trucker << L::Stay
-                                         << u"发票 PR-9 不存在或已派车，请从列表中选择。"_s;
-        QTest::newRow("another company's invoice") << company << u"f003"_s << trucker << L::Tab
-                                                   << u"发票 f003 不存在或已派车，请从列表中选择。"_s;
+        QTest::newRow("unknown trucker, Enter")
+            << company << invoice << u"BLUE"_s << L::Enter << u"拖车公司 BLUE 不存在，请从列表中选择。"_s;
+        QTest::newRow("unknown invoice")
+            << company << u"PR-9"_s << trucker << L::Stay << u"发票 PR-9 不存在或已派车，请从列表中选择。"_s;
+        QTest::newRow("another company's invoice")
+            << company << u"f003"_s << trucker << L::Tab << u"发票 f003 不存在或已派车，请从列表中选择。"_s;
         QTest::newRow("dispatched invoice") << company << u"pr-2026-00002"_s << trucker << L::Tab
                                             << u"发票 pr-2026-00002 不存在或已派车，请从列表中选择。"_s;
     }
@@ -251,16 +251,21 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         // Written by a colleague once the window has read its lists.
         QVERIFY(m_db->exec(u"insert into sys_gsmc (gsmc, e_gsmc, gsdz) values (?, ?, ?)"_s,
-            { u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u"PACIFIC RIM"_s, u"No. 88 Harbour Avenue, Qingdao"_s }));
+            { u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u"PACIFIC RIM"_s,
+                u"No. 88 Harbour Avenue, Qingdao"_s }));
         QVERIFY(m_db->exec(u"insert into sys_tcgs (gsmc, ywmc, lxr) values (?, ?, ?)"_s,
             { u"BLUE OCEAN HAULAGE AND LOGISTICS CO LTD"_s, u"BLUE OCEAN"_s, u"Li Wei"_s }));
-        QVERIFY(m_db->exec(u"insert into yy_mxb_h (fpbh, gsmc, htbh, jzxh) values (?, ?, ?, ?), (?, ?, ?, ?)"_s,
-            { u"PR-2026-00001"_s, u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u"HP1"_s, u"MSCU1234567/SEAL889"_s,
-                u"PR-2026-00002"_s, u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u"HP2"_s, u"X"_s }));
+        QVERIFY(
+            m_db->exec(u"insert into yy_mxb_h (fpbh, gsmc, htbh, jzxh) values (?, ?, ?, ?), (?, ?, ?, ?)"_s,
+                { u"PR-2026-00001"_s, u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u"HP1"_s,
+                    u"MSCU1234567/SEAL889"_s, u"PR-2026-00002"_s,
+                    u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u"HP2"_s, u"X"_s }));
         insertOrder(u"PC0001"_s, u"PR-2026-00002"_s);
         QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
         const QString number = WindowDriver::text(m_window, u"Text(0)"_s);
-        const auto box = [this](int index) { return WindowDriver::get<QComboBox>(m_window, u"Combo1(%1)"_s.arg(index)); };
+        const auto box = [this](int index) {
+            return WindowDriver::get<QComboBox>(m_window, u"Combo1(%1)"_s.arg(index));
+        };
         QVERIFY(typeCombo(box(0), company, leave));
         QVERIFY(typeCombo(box(3), invoice, leave));
         QVERIFY(typeCombo(box(1), trucker, leave));

@@ -461,7 +461,8 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
-        QCOMPARE(scalar(u"select fpbh from yy_ssdj_h where zzsfph = 'VAT-PR1'"_s).toString(), u"PR-2026-00001"_s);
+        QCOMPARE(
+            scalar(u"select fpbh from yy_ssdj_h where zzsfph = 'VAT-PR1'"_s).toString(), u"PR-2026-00001"_s);
         QCOMPARE(count(u"select count(*) from yy_ssdj_b where fpbh = 'PR-2026-00001' "
                        "and cpmc = 'WOODEN PICTURE FRAMES WITH GLASS 30X40CM'"_s),
             1);
