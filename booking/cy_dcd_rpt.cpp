@@ -6,6 +6,7 @@
 #include "platform/db/decimalnumber.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "platform/grid/linegrid.h"
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/prompt.h"
@@ -202,7 +203,15 @@ HeaderLinesForm::Document document()
     carrier.notFoundMessage = u"船务公司 %1 不存在，请从列表中选择。"_s;
     carrier.copies = { { u"ywmc"_s, u"cygs_emc"_s }, { u"dizhi"_s, u"cygs_dz"_s }, { u"phone"_s, u"cygs_phone"_s },
         { u"fax"_s, u"cygs_fax"_s }, { u"logo"_s, u"cygs_logo"_s }, { u"lxr"_s, u"cygs_lxr"_s } };
-    doc.picks = { carrier };
+    // The company and the invoice are picked by the window itself: they fill the invoice chooser
+    // and the lines as well.
+    HeaderLinesForm::Pick company;
+    company.combo = CY_Dcd_Rpt::CompanyCombo;
+    company.notFoundMessage = u"托运公司 %1 不存在，请从列表中选择。"_s;
+    HeaderLinesForm::Pick invoice;
+    invoice.combo = CY_Dcd_Rpt::InvoiceCombo;
+    invoice.notFoundMessage = u"发票 %1 不是此公司要订舱的发票，请从列表中选择。"_s;
+    doc.picks = { carrier, company, invoice };
     return doc;
 }
 
@@ -216,9 +225,6 @@ CY_Dcd_Rpt::CY_Dcd_Rpt(QWidget *parent)
     lines()->setFooterText(Madol, u"总计"_s);
     for (const int index : { CompanyCombo, InvoiceCombo })
         combo(index)->installEventFilter(this);
-    connect(combo(CompanyCombo), &QComboBox::activated, this, [this] { pickCompany(); });
-    connect(combo(InvoiceCombo), &QComboBox::activated, this,
-        [this] { importInvoice(combo(InvoiceCombo)->currentText().trimmed()); });
     for (const int index : { s_deadlineField, s_chargesField }) {
         if (QWidget *box = field(index))
             box->installEventFilter(this);
@@ -314,10 +320,51 @@ bool CY_Dcd_Rpt::fillChooser(const QString &company, QString *error)
 
 bool CY_Dcd_Rpt::pickCompany()
 {
+    return pick(CompanyCombo);
+}
+
+HeaderLinesForm::PickResult CY_Dcd_Rpt::ownPick(int index, const QString &text)
+{
+    const Database db = recordset()->database();
+    QString error;
+    bool read = false;
+    if (index == CompanyCombo) {
+        const QVariant company = Sql::scalar(db,
+            u"select gsmc from sys_gsmc where "_s + Sql::keyMatches(u"gsmc"_s) + u" order by row_id"_s,
+            { text }, &error, &read);
+        if (!read) {
+            Prompt::message(error, 0, Prompt::applicationTitle());
+            return PickResult::Failed;
+        }
+        if (company.isNull())
+            return PickResult::NotFound;
+        return takeCompany(Sql::text(company)) ? PickResult::Found : PickResult::Refused;
+    }
+    if (index != InvoiceCombo)
+        return PickResult::NotFound;
+    // As if picked from the chooser: an invoice of the company it lists (or, before it lists any,
+    // of the company named).
+    const QString company
+        = m_chooserCompany.isEmpty() ? combo(CompanyCombo)->currentText() : m_chooserCompany;
+    const QVariant invoice = Sql::scalar(db,
+        u"select fpbh from yy_mxb_h where "_s + Sql::keyMatches(u"fpbh"_s) + u" and "_s
+            + Sql::keyMatches(u"gsmc"_s) + u" order by row_id"_s,
+        { text, company }, &error, &read);
+    if (!read) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return PickResult::Failed;
+    }
+    if (invoice.isNull())
+        return PickResult::NotFound;
+    // A refused import (booked already, or unreadable) has told the operator and changed nothing.
+    return importInvoice(Sql::text(invoice)) ? PickResult::Found : PickResult::Refused;
+}
+
+bool CY_Dcd_Rpt::takeCompany(const QString &company)
+{
     QComboBox *box = combo(CompanyCombo);
-    if (!isEditing())
-        return false;
-    const QString company = box->currentText();
+    if (box->currentText() != company)
+        box->setEditText(company); // the company as stored, as the list shows it
     const Database db = recordset()->database();
     QString error;
     // Read everything first, so that a failure changes nothing.

@@ -9,6 +9,8 @@
 // consignee, ports, vessel, deadline and contract into the header and adds its goods, grouped, as
 // lines in memory, stored with the note by OK (in one transaction, which refuses an invoice that
 // another note carries by then) and dropped by Cancel. The carrier's pick copies its contact data.
+// A company, invoice or carrier typed into its box is picked as if from the list when the box is
+// left or at OK (trimmed, without regard to case); OK refuses one that names nothing.
 // Cmdprint previews the stored note in the booking layout chosen in Combo2.
 class CY_Dcd_Rpt : public HeaderLinesForm
 {
@@ -21,9 +23,10 @@ public:
 
     explicit CY_Dcd_Rpt(QWidget *parent = nullptr);
 
-    // The company pick: fills the invoice chooser with the company's unbooked invoices and copies
-    // the company's data; false (after telling the operator) when there is none, the company box
-    // then back to its earlier text and the note as typed.
+    // The company pick, as a pick from the list (typed text is looked up first): fills the invoice
+    // chooser with the company's unbooked invoices and copies the company's data; false (after
+    // telling the operator) when there is none, the company box then back to its earlier text and
+    // the note as typed.
     bool pickCompany();
     // The invoice pick: copies the invoice's header values and adds its grouped goods as lines;
     // false (after telling the operator) when nothing was imported.
@@ -40,8 +43,10 @@ protected:
     void editCancelled() override;
     bool checkBeforeWrite(const QString &number, QString *error) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    PickResult ownPick(int combo, const QString &text) override;
 
 private:
+    bool takeCompany(const QString &company);
     bool fillChooser(const QString &company, QString *error);
     QStringList heldInvoices() const;
 

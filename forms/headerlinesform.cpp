@@ -61,8 +61,8 @@ QString pickStatement(const HeaderLinesForm::Pick &pick)
     static const QRegularExpression where(u"\\swhere\\s"_s, QRegularExpression::CaseInsensitiveOption);
     QString statement = pick.statement;
     const qsizetype order = statement.lastIndexOf(orderBy);
-    const QString condition = (statement.contains(where) ? u" and "_s : u" where "_s) + u"lower(trim("_s + pick.key
-        + u")) = lower(trim(?))"_s;
+    const QString condition
+        = (statement.contains(where) ? u" and "_s : u" where "_s) + Sql::keyMatches(pick.key);
     statement.insert(order < 0 ? statement.size() : order, condition);
     const QRegularExpressionMatch head = select.match(statement);
     Q_ASSERT(head.hasMatch());
@@ -325,6 +325,12 @@ HeaderLinesForm::PickResult HeaderLinesForm::runPick(const Pick &p)
     box->setProperty(TypedPick, !text.isEmpty());
     if (text.isEmpty())
         return PickResult::Empty;
+    if (p.statement.isEmpty()) {
+        const PickResult result = ownPick(p.combo, text);
+        if (result == PickResult::Found || result == PickResult::Refused)
+            box->setProperty(TypedPick, false);
+        return result;
+    }
     QSqlQuery query(recordset()->database().sql());
     QString error;
     if (!Sql::exec(query, pickStatement(p), { text }, &error)) {
@@ -613,6 +619,9 @@ bool HeaderLinesForm::writeRecord(QString *error)
             return false;
         case PickResult::Failed:
             error->clear(); // told
+            return false;
+        case PickResult::Refused: // told; the box holds what it held before
+            error->clear();
             return false;
         case PickResult::Empty:
         case PickResult::Found:

@@ -90,7 +90,9 @@ public:
     {
         int combo = -1;
         // "select <columns> from <table> [where <condition>] [order by ...]" without the key's
-        // comparison, which the window adds (the first row found counts).
+        // comparison, which the window adds (the first row found counts). Empty: the window's own
+        // pick (ownPick) looks the text up and does what picking it does, where that is more than
+        // copying columns; the box is looked up and refused at OK all the same.
         QString statement;
         QString key; // the column of the statement's table that the box's text names
         QList<QPair<QString, QString>> copies; // statement column -> header column
@@ -177,6 +179,17 @@ protected:
     }
     // After a double click has copied a look-up row into the current line.
     virtual void lookUpCopied() { }
+    // What a pick came to. Refused: the record named was not taken, the window has told the
+    // operator why and the box holds again what it held before; Failed: it could not be read (told).
+    enum class PickResult { Empty, Found, NotFound, Refused, Failed };
+    // The pick of a box whose Pick has no statement, for its trimmed text (never empty): looks the
+    // text up as Sql::keyMatches compares it and takes what it names as a pick in the list does.
+    virtual PickResult ownPick(int combo, const QString &text)
+    {
+        Q_UNUSED(combo);
+        Q_UNUSED(text);
+        return PickResult::NotFound;
+    }
     // After a completed pick; found: a row was read and copied.
     virtual void picked(int combo, bool found)
     {
@@ -213,7 +226,6 @@ protected:
 
 private:
     void fillChoiceLists();
-    enum class PickResult { Empty, Found, NotFound, Failed };
     PickResult runPick(const Pick &pick);
     void newLine();
     void copyLookUpRow(int row);

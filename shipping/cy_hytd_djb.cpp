@@ -2,6 +2,7 @@
 
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
+#include "platform/db/uniquekey.h"
 #include "platform/grid/linegrid.h"
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/prompt.h"
@@ -204,6 +205,11 @@ HeaderLinesForm::Document document()
     lines.columns = lineColumns();
     // A line typed in the grid is numbered after the lines before it, so that it prints in its place.
     lines.lineCountColumn = u"xh"_s;
+    // The note is picked by the window itself: it brings the note's lines as well.
+    HeaderLinesForm::Pick note;
+    note.combo = cy_HYtD_DjB::NoteCombo;
+    note.notFoundMessage = u"订舱单 %1 不存在，请从列表中选择。"_s;
+    doc.picks = { note };
     return doc;
 }
 
@@ -261,7 +267,6 @@ cy_HYtD_DjB::cy_HYtD_DjB(QWidget *parent)
         Prompt::message(u"此公司没有新订舱单，不能出提单！"_s, 16, Prompt::defaultTitle());
         return false;
     };
-    connect(note, &QComboBox::activated, this, [this] { pickNote(); });
     connect(qobject_cast<QAbstractButton *>(control(u"Cmdprint"_s)), &QAbstractButton::clicked, this,
         [this] { print(); });
 }
@@ -371,54 +376,74 @@ bool cy_HYtD_DjB::dropOtherNotesLines(const QString &key)
     return true;
 }
 
+void cy_HYtD_DjB::keepNoteBefore()
+{
+    QComboBox *box = combo(NoteCombo);
+    box->setCurrentIndex(-1);
+    box->setEditText(m_noteBefore);
+    // No note is the empty text, never NULL (the column takes none).
+    recordset()->setValue(u"dcdh"_s, m_noteBefore.isNull() ? u""_s : m_noteBefore);
+}
+
 bool cy_HYtD_DjB::pickNote()
 {
     if (!isEditing())
         return false;
-    QComboBox *box = combo(NoteCombo);
-    const QString shown = box->currentText().trimmed();
-    // A refused pick leaves the bill naming the note it named before.
-    auto keepAsTyped = [this, box] {
-        box->setCurrentIndex(-1);
-        box->setEditText(m_noteBefore);
-        recordset()->setValue(u"dcdh"_s, m_noteBefore);
-    };
-    if (shown.isEmpty()) {
+    if (combo(NoteCombo)->currentText().trimmed().isEmpty()) {
         Prompt::message(u"此公司没有新订舱单，不能出提单！"_s, 16, Prompt::defaultTitle());
-        keepAsTyped();
+        keepNoteBefore();
         return false;
     }
+    return pick(NoteCombo);
+}
+
+HeaderLinesForm::PickResult cy_HYtD_DjB::ownPick(int index, const QString &text)
+{
+    if (index != NoteCombo)
+        return PickResult::NotFound;
     const Database db = recordset()->database();
     QString error;
     bool read = false;
+    const QVariant found = Sql::scalar(db,
+        u"select cw_dcdh from cy_dcd_djb_h where "_s + Sql::keyMatches(u"cw_dcdh"_s) + u" order by row_id"_s,
+        { text }, &error, &read);
+    if (!read) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return PickResult::Failed;
+    }
+    if (found.isNull())
+        return PickResult::NotFound;
+    // The note's shown number as stored, as the list shows it.
+    const QString stored = Sql::text(found);
+    const QString shown = stored.trimmed();
     const int taken = Sql::scalar(db, u"select count(*) from cy_hytd_djb_h where dcdh = ? and tdhm <> ?"_s,
         { shown, number() }, &error, &read)
                           .toInt();
     if (!read) {
         Prompt::message(error, 0, Prompt::applicationTitle());
-        return false;
+        return PickResult::Failed;
     }
     if (taken > 0) {
         Prompt::message(u"订舱单 %1 已出提单，不能重复使用！"_s.arg(shown), 16, Prompt::defaultTitle());
-        keepAsTyped();
+        keepNoteBefore();
         refreshNoteList();
-        return false;
+        return PickResult::Refused;
     }
 
     // Both reads come before any change: a failure copies nothing.
     QSqlQuery note(db.sql());
-    if (!Sql::exec(note, u"select dcdh, "_s + copiedColumns().join(u", "_s)
+    if (!Sql::exec(note,
+            u"select dcdh, "_s + copiedColumns().join(u", "_s)
                 + u" from cy_dcd_djb_h where cw_dcdh = ? order by row_id"_s,
-            { shown }, &error)) {
+            { stored }, &error)) {
         Prompt::message(error, 0, Prompt::applicationTitle());
-        return false;
+        return PickResult::Failed;
     }
     if (!note.next()) {
-        if (!Sql::readToEnd(note, &error))
-            Prompt::message(error, 0, Prompt::applicationTitle());
-        else
-            m_noteBefore = shown; // a number that names no note is kept as typed
-        return false;
+        if (Sql::readToEnd(note, &error))
+            return PickResult::NotFound; // deleted meanwhile
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return PickResult::Failed;
     }
     const QString key = Sql::text(note.value(0));
     QVariantList header;
@@ -434,7 +459,7 @@ bool cy_HYtD_DjB::pickNote()
                       "order by case when xh is null then 1 else 0 end, xh, row_id"_s,
                 { key }, &error)) {
             Prompt::message(error, 0, Prompt::applicationTitle());
-            return false;
+            return PickResult::Failed;
         }
         while (query.next()) {
             QVariantList values;
@@ -450,10 +475,13 @@ bool cy_HYtD_DjB::pickNote()
         }
         if (!Sql::readToEnd(query, &error)) {
             Prompt::message(error, 0, Prompt::applicationTitle());
-            return false;
+            return PickResult::Failed;
         }
     }
 
+    QComboBox *box = combo(NoteCombo);
+    if (box->currentText() != shown)
+        box->setEditText(shown);
     Recordset *record = recordset();
     for (int i = 0; i < copiedColumns().size(); ++i)
         record->setValue(copiedColumns().at(i), header.at(i));
@@ -461,7 +489,7 @@ bool cy_HYtD_DjB::pickNote()
 
     lines()->commitEdit();
     if (!dropOtherNotesLines(key))
-        return false;
+        return PickResult::Failed;
     Recordset *set = lineRecordset();
     const QString bill = number();
     for (const QVariantList &values : std::as_const(noteLines)) {
@@ -472,13 +500,13 @@ bool cy_HYtD_DjB::pickNote()
             ok = set->setValue(lineNumbers().at(i), values.at(lineTexts().size() + i));
         if (!ok) {
             Prompt::message(set->lastError(), 0, Prompt::applicationTitle());
-            return false;
+            return PickResult::Failed;
         }
     }
     if (set->recordCount() > 0)
         set->moveFirst();
     m_noteBefore = shown;
-    return true;
+    return PickResult::Found;
 }
 
 bool cy_HYtD_DjB::checkBeforeWrite(const QString &number, QString *error)

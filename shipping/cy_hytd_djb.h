@@ -7,8 +7,9 @@
 // Text(0) and the shown number Text(11). Picking a booking note in Combo1(0) copies the note's
 // parties, vessel, ports and carrier into the header and its goods as lines in memory, stored with
 // the bill by OK (in one transaction) and dropped by Cancel. The note list offers the notes that no
-// stored bill names, read afresh whenever the list opens. Cmdprint prints the stored bill in the
-// layout of the choice in Combo2.
+// stored bill names, read afresh whenever the list opens; a note number typed into the box is
+// picked as if from the list when the box is left or at OK, and OK refuses one that names no note.
+// Cmdprint prints the stored bill in the layout of the choice in Combo2.
 class cy_HYtD_DjB : public HeaderLinesForm
 {
     Q_OBJECT
@@ -25,7 +26,8 @@ public:
     bool refreshNoteList();
     QStringList noteList() const;
 
-    // The pick of a note, by the trimmed text of Combo1(0): copies the note's header values into
+    // The pick of a note, by the trimmed text of Combo1(0) (looked up as the box's own pick, also
+    // when typed; an empty text is refused with a message): copies the note's header values into
     // the bill and its lines into the held lines, unless the bill holds them already; the lines of
     // any other note leave (also those stored with the bill: a bill holds one note's goods, and the
     // note it named before is free again once OK stores the change). Lines typed by hand stay.
@@ -46,8 +48,11 @@ protected:
     // the note refuses what two operators save at once, and the operator is told in plain words.
     bool checkBeforeWrite(const QString &number, QString *error) override;
     bool explainFailure(const QString &error, QString *message) const override;
+    PickResult ownPick(int combo, const QString &text) override;
 
 private:
+    // A refused pick leaves the bill naming the note it named before.
+    void keepNoteBefore();
     // Held lines of a note other than key leave (lines typed by hand name no note and stay).
     bool dropOtherNotesLines(const QString &key);
     bool holdsLinesOf(const QString &key) const;

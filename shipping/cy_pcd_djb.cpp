@@ -30,6 +30,9 @@ constexpr int s_companyCombo = 0;
 constexpr int s_truckerCombo = 1;
 constexpr int s_invoiceCombo = 3;
 
+// The pick boxes, in the order of the Tab key.
+constexpr int s_pickCombos[] = { s_companyCombo, s_invoiceCombo, s_truckerCombo };
+
 const QString s_freeInvoices = u"select distinct fpbh from yy_mxb_h where fpbh not in (select fpbh from cy_pcd_rpt)"_s;
 
 constexpr int s_rowTop = 225;
@@ -156,18 +159,22 @@ CY_Pcd_Djb::CY_Pcd_Djb(QWidget *parent)
         if (QWidget *box = field(index))
             box->installEventFilter(this);
     }
-    if (QComboBox *company = combo(s_companyCombo))
-        connect(company, &QComboBox::activated, this, &CY_Pcd_Djb::pickCompany);
-    if (QComboBox *trucker = combo(s_truckerCombo))
-        connect(trucker, &QComboBox::activated, this, &CY_Pcd_Djb::pickTrucker);
-    if (QComboBox *invoice = combo(s_invoiceCombo))
-        connect(invoice, &QComboBox::activated, this, &CY_Pcd_Djb::pickInvoice);
+    for (const int index : s_pickCombos) {
+        QComboBox *box = combo(index);
+        if (!box)
+            continue;
+        connect(box, &QComboBox::activated, this, [this, index] { pick(index); });
+        // A name typed and not picked is looked up as if picked when the box is left or at OK.
+        if (box->lineEdit())
+            connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, index] { m_typed.insert(index); });
+    }
     if (auto *print = qobject_cast<QAbstractButton *>(control(u"Cmdprint"_s)))
         connect(print, &QAbstractButton::clicked, this,
             [this] { printDispatchOrder(fieldText(0), recordset()->database(), this); });
     // OK (once saved) and Cancel end the edit: the invoice list is whole again.
     connect(this, &RecordForm::stateChanged, this, [this](State state) {
         if (state == State::Browsing) {
+            m_typed.clear();
             m_proposed.clear();
             loadInvoiceList();
         }
@@ -277,6 +284,22 @@ bool CY_Pcd_Djb::prepareRecordWrite(QString *refusal)
 
 bool CY_Pcd_Djb::writeRecord(QString *error)
 {
+    // A name typed and not looked up yet (or not found) is looked up now: the order is stored
+    // with what it names, or not at all.
+    for (const int index : s_pickCombos) {
+        if (!m_typed.contains(index))
+            continue;
+        const QString text = combo(index)->currentText().trimmed();
+        const Pick result = pick(index);
+        if (result == Pick::Found || result == Pick::Empty)
+            continue;
+        if (result == Pick::NotFound) {
+            Prompt::message(notFoundMessage(index).arg(text), 16, Prompt::defaultTitle());
+            combo(index)->setFocus(Qt::OtherFocusReason);
+        }
+        error->clear(); // told
+        return false;
+    }
     const QString number = fieldText(0).trimmed();
     if (m_proposed.isEmpty() || number != m_proposed)
         return RecordForm::writeRecord(error);
@@ -362,48 +385,105 @@ bool CY_Pcd_Djb::copyRow(
     return true;
 }
 
-void CY_Pcd_Djb::pickCompany()
+QString CY_Pcd_Djb::notFoundMessage(int index)
+{
+    switch (index) {
+    case s_companyCombo:
+        return u"派车公司 %1 不存在，请从列表中选择。"_s;
+    case s_truckerCombo:
+        return u"拖车公司 %1 不存在，请从列表中选择。"_s;
+    default:
+        return u"发票 %1 不存在或已派车，请从列表中选择。"_s;
+    }
+}
+
+CY_Pcd_Djb::Pick CY_Pcd_Djb::pick(int index)
+{
+    QComboBox *box = combo(index);
+    if (state() != State::Editing || !box)
+        return Pick::Empty;
+    const QString text = box->currentText().trimmed();
+    // Until a record is found the box stays marked: OK looks it up again and refuses what it cannot find.
+    m_typed.insert(index);
+    if (text.isEmpty()) {
+        m_typed.remove(index);
+        return Pick::Empty;
+    }
+    // What the text names, as picked from the box's list: a company or trucking company by name, an
+    // invoice without another order (of the company chosen, once there is one).
+    QString statement;
+    QVariantList values { text };
+    if (index == s_companyCombo) {
+        statement
+            = u"select gsmc from sys_gsmc where "_s + Sql::keyMatches(u"gsmc"_s) + u" order by row_id"_s;
+    } else if (index == s_truckerCombo) {
+        statement
+            = u"select gsmc from sys_tcgs where "_s + Sql::keyMatches(u"gsmc"_s) + u" order by row_id"_s;
+    } else {
+        statement = u"select i.fpbh from yy_mxb_h i where "_s + Sql::keyMatches(u"i.fpbh"_s)
+            + u" and not exists (select 1 from cy_pcd_rpt o where o.fpbh = i.fpbh"_s;
+        const Recordset *rs = recordset();
+        if (rs->editMode() != Recordset::EditMode::Adding) {
+            statement += u" and o.row_id <> ?"_s; // the order's own invoice stays its own
+            values << rs->keyAt(rs->position());
+        }
+        statement += u")"_s;
+        if (const QString company = combo(s_companyCombo)->currentText(); !company.trimmed().isEmpty()) {
+            statement += u" and "_s + Sql::keyMatches(u"i.gsmc"_s);
+            values << company;
+        }
+        statement += u" order by i.row_id"_s;
+    }
+    QString error;
+    bool read = false;
+    const QVariant found = Sql::scalar(recordset()->database(), statement, values, &error, &read);
+    if (!read) {
+        Prompt::message(error, 0, Prompt::applicationTitle());
+        return Pick::Failed;
+    }
+    if (found.isNull())
+        return Pick::NotFound;
+    // The record's own name, as the list shows it; the bound column takes it.
+    const QString stored = Sql::text(found);
+    if (box->currentText() != stored.trimmed())
+        box->setEditText(stored.trimmed());
+    bool taken = true;
+    if (index == s_companyCombo)
+        taken = pickCompany(stored);
+    else if (index == s_truckerCombo)
+        copyRow(u"select * from sys_tcgs where gsmc = ? order by row_id"_s, stored,
+            { { u"ywmc"_s, u"e_tcgs"_s }, { u"dizhi"_s, u"tcgs_dz"_s }, { u"phone"_s, u"tcgs_phone"_s },
+                { u"fax"_s, u"tcgs_fax"_s }, { u"lxr"_s, u"tcgs_lxr"_s } });
+    else
+        copyRow(u"select * from yy_mxb_h where fpbh = ? order by row_id"_s, stored,
+            { { u"htbh"_s, u"htbh"_s }, { u"jzxh"_s, u"ghfth"_s } });
+    m_typed.remove(index);
+    return taken ? Pick::Found : Pick::Refused;
+}
+
+bool CY_Pcd_Djb::pickCompany(const QString &name)
 {
     QComboBox *company = combo(s_companyCombo);
-    if (state() != State::Editing || !company)
-        return;
-    const QString name = company->currentText();
     QString error;
     const QStringList invoices = Sql::column(recordset()->database(),
         s_freeInvoices + u" and gsmc = ? order by fpbh"_s, { name }, &error);
     if (!error.isEmpty()) {
         Prompt::message(error, 0, Prompt::applicationTitle());
-        return;
+        return false;
     }
     if (invoices.isEmpty()) {
         Prompt::message(u"此公司没有要派车的新发票，不能派车！"_s, 16, Prompt::defaultTitle());
         // The order stays as typed; only the company box goes back.
         company->setCurrentIndex(-1);
         company->setEditText(m_companyBefore);
-        return;
+        return false;
     }
     PresetList::replace(combo(s_invoiceCombo), invoices);
     copyRow(u"select * from sys_gsmc where gsmc = ? order by row_id"_s, name,
         { { u"e_gsmc"_s, u"e_gsmc"_s }, { u"gsdz"_s, u"gs_dizh"_s }, { u"e_gsdz"_s, u"egs_dz"_s },
             { u"gs_phone"_s, u"gs_phone"_s }, { u"gs_fax"_s, u"gs_fax"_s } });
-    m_companyBefore = name;
-}
-
-void CY_Pcd_Djb::pickTrucker()
-{
-    if (state() != State::Editing)
-        return;
-    copyRow(u"select * from sys_tcgs where gsmc = ? order by row_id"_s, combo(s_truckerCombo)->currentText(),
-        { { u"ywmc"_s, u"e_tcgs"_s }, { u"dizhi"_s, u"tcgs_dz"_s }, { u"phone"_s, u"tcgs_phone"_s },
-            { u"fax"_s, u"tcgs_fax"_s }, { u"lxr"_s, u"tcgs_lxr"_s } });
-}
-
-void CY_Pcd_Djb::pickInvoice()
-{
-    if (state() != State::Editing)
-        return;
-    copyRow(u"select * from yy_mxb_h where fpbh = ?"_s, combo(s_invoiceCombo)->currentText(),
-        { { u"htbh"_s, u"htbh"_s }, { u"jzxh"_s, u"ghfth"_s } });
+    m_companyBefore = company->currentText();
+    return true;
 }
 
 bool CY_Pcd_Djb::checkLeaving(QWidget *box)
@@ -444,6 +524,10 @@ bool CY_Pcd_Djb::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::FocusOut) {
         if (auto *box = qobject_cast<QLineEdit *>(watched))
             checkLeaving(box);
+        for (const int index : s_pickCombos) {
+            if (watched == combo(index) && m_typed.contains(index))
+                pick(index);
+        }
     } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         auto *box = qobject_cast<QComboBox *>(watched);

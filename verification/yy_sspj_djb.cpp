@@ -692,8 +692,9 @@ bool YY_SsPj_DJB::importInvoice(const QString &invoice)
     QList<QVariantMap> goods;
     // A number typed rather than picked finds its sheet as the sheets' unique key compares numbers;
     // the register takes the number as the sheet stores it.
-    bool read = Sql::rows(db, u"select * from yy_mxb_h where lower(trim(fpbh)) = lower(trim(?)) order by row_id"_s,
-        { invoice }, &sheet, &error);
+    bool read = Sql::rows(db,
+        u"select * from yy_mxb_h where "_s + Sql::keyMatches(u"fpbh"_s) + u" order by row_id"_s, { invoice },
+        &sheet, &error);
     const QString stored = sheet.isEmpty() ? invoice : Sql::text(sheet.first().value(u"fpbh"_s));
     read = read
         && Sql::rows(db,

@@ -8,6 +8,11 @@ using namespace Qt::StringLiterals;
 
 namespace Sql {
 
+QString keyMatches(const QString &column)
+{
+    return u"lower(trim("_s + column + u")) = lower(trim(?))"_s;
+}
+
 QStringList keysLike(const Database &database, const QString &table, const QString &column,
     const QString &key, const QString &keyColumn, const QVariant &ownKey, QString *error)
 {
@@ -46,8 +51,7 @@ QStringList keysLike(const Database &database, const QString &table, const QStri
             + u") like ? escape '\\'"_s;
         values.append(pattern);
     } else {
-        statement = u"select "_s + column + u" from "_s + table + u" where lower(trim("_s + column
-            + u")) = lower(trim(?))"_s;
+        statement = u"select "_s + column + u" from "_s + table + u" where "_s + keyMatches(column);
         values.append(key);
     }
     // Matching rows hold a code that is not blank: said so, a key that leaves blank codes out (a

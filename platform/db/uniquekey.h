@@ -20,6 +20,12 @@ namespace Sql {
 QStringList keysLike(const Database &database, const QString &table, const QString &column,
     const QString &key, const QString &keyColumn, const QVariant &ownKey, QString *error = nullptr);
 
+// The condition that a row's column names the text bound as its one parameter as an operator means
+// it: without regard to case and surrounding blanks ("k001 " names "K001"); the embedded database
+// folds A-Z only. column is the caller's own name, never typed text. Pick boxes look typed text
+// up with it.
+QString keyMatches(const QString &column);
+
 // Whether keysLike() finds a row. False with *error when the statement fails.
 bool keyTaken(const Database &database, const QString &table, const QString &column, const QString &key,
     const QString &keyColumn, const QVariant &ownKey, QString *error = nullptr);

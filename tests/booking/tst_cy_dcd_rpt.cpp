@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
+#include "tests/forms/headerlinestestsupport.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/windowdriver.h"
 
@@ -276,6 +277,92 @@ private Q_SLOTS:
         QCOMPARE(count(u"select count(*) from cy_dcd_djb_b where dcdh = 'DC250100002'"_s), 2);
         QCOMPARE(count(u"select count(*) from cy_dcd_djb_b where cpmc = 'CHANGED'"_s), 0);
         QCOMPARE(count(u"select count(*) from cy_dcd_djb_h where shr = 'STORED'"_s), 2);
+    }
+
+    // A company and an invoice typed rather than picked are looked up as if picked, also when
+    // written by a colleague after the lists were read: the note takes the company's data and the
+    // invoice's lines, or OK refuses it with the box's message and stores nothing.
+    void typedCompanyAndInvoiceFillOrAreRefused_data()
+    {
+        using L = HeaderLinesTestSupport::Leave;
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<L>("companyLeave");
+        QTest::addColumn<QString>("invoice"); // empty: none typed
+        QTest::addColumn<L>("invoiceLeave");
+        QTest::addColumn<QString>("message"); // empty: saved
+        const QString company = u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s;
+        const QString invoice = u"PR-2026-00001"_s;
+        QTest::newRow("exact, Enter") << company << L::Enter << invoice << L::Enter << QString();
+        QTest::newRow("lower case, Tab")
+            << company.toLower() << L::Tab << invoice.toLower() << L::Tab << QString();
+        QTest::newRow("blanks, at OK")
+            << u"  "_s + company + u" "_s << L::Tab << u" "_s + invoice + u"  "_s << L::Stay << QString();
+        QTest::newRow("company only, at OK")
+            << company.toLower() << L::Stay << QString() << L::Stay << QString();
+        QTest::newRow("unknown company, at OK") << u"PACIFIC RIM"_s << L::Stay << QString() << L::Stay
+                                                << u"托运公司 PACIFIC RIM 不存在，请从列表中选择。"_s;
+        QTest::newRow("unknown company, Enter") << u"PACIFIC RIM"_s << L::Enter << QString() << L::Stay
+                                                << u"托运公司 PACIFIC RIM 不存在，请从列表中选择。"_s;
+        QTest::newRow("unknown invoice, Enter") << company << L::Tab << u"PR-9"_s << L::Enter
+                                                << u"发票 PR-9 不是此公司要订舱的发票，请从列表中选择。"_s;
+        QTest::newRow("another company's invoice") << company << L::Tab << u"fp1"_s << L::Stay
+                                                   << u"发票 fp1 不是此公司要订舱的发票，请从列表中选择。"_s;
+    }
+
+    void typedCompanyAndInvoiceFillOrAreRefused()
+    {
+        using namespace HeaderLinesTestSupport;
+        QFETCH(QString, company);
+        QFETCH(Leave, companyLeave);
+        QFETCH(QString, invoice);
+        QFETCH(Leave, invoiceLeave);
+        QFETCH(QString, message);
+        open();
+        show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // Written by a colleague once the window has read its lists.
+        QVERIFY(m_db->exec(u"insert into sys_gsmc (gsmc, e_gsmc, gsdz) values (?, ?, ?)"_s,
+            { u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u" PACIFIC RIM "_s,
+                u"No. 88 Harbour Avenue, Qingdao"_s }));
+        QVERIFY(m_db->exec(u"insert into yy_mxb_h (fpbh, gsmc, htbh, khmc, b_zdw) values (?, ?, ?, ?, ?)"_s,
+            { u"PR-2026-00001"_s, u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u"HP1"_s,
+                u"NORDIC HOME FURNISHINGS IMPORT AB"_s, u"CTNS"_s }));
+        QVERIFY(m_db->exec(
+            u"insert into yy_mxb_b (fpbh, xh, htbh, zmz, hjtj, jianshu) values (?, ?, ?, ?, ?, ?)"_s,
+            { u"PR-2026-00001"_s, 1, u"HP1"_s, 1200, 3.5, 120 }));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        const QString number = window()->number();
+        QVERIFY(typeCombo(window(), CY_Dcd_Rpt::CompanyCombo, company, companyLeave));
+        if (!invoice.isEmpty())
+            QVERIFY(typeCombo(window(), CY_Dcd_Rpt::InvoiceCombo, invoice, invoiceLeave));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        if (!message.isEmpty()) {
+            QVERIFY(editing());
+            QCOMPARE(m_prompter->lastMessage(), message);
+            QCOMPARE(m_prompter->last()->style, 16);
+            QCOMPARE(count(u"select count(*) from cy_dcd_djb_h where dcdh = ?"_s, { number }), 0);
+            QCOMPARE(count(u"select count(*) from cy_dcd_djb_b where dcdh = ?"_s, { number }), 0);
+            QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+            return;
+        }
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        const auto stored = [this, number](const QString &column) {
+            return Sql::scalar(
+                m_db->database(), u"select "_s + column + u" from cy_dcd_djb_h where dcdh = ?"_s, { number })
+                .toString();
+        };
+        QCOMPARE(stored(u"tygs"_s), u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s);
+        QCOMPARE(stored(u"tygs_emc"_s), u"PACIFIC RIM"_s);
+        QCOMPARE(stored(u"tygs_dz"_s), u"No. 88 Harbour Avenue, Qingdao"_s);
+        const bool withInvoice = !invoice.isEmpty();
+        QCOMPARE(stored(u"shr"_s), withInvoice ? u"NORDIC HOME FURNISHINGS IMPORT AB"_s : QString());
+        QCOMPARE(stored(u"htbh"_s), withInvoice ? u"HP1"_s : QString());
+        QCOMPARE(
+            count(
+                u"select count(*) from cy_dcd_djb_b where dcdh = ? and fpbh = 'PR-2026-00001' and jianshu = 120"_s,
+                { number }),
+            withInvoice ? 1 : 0);
     }
 
     // A company without unbooked invoices keeps the note as typed; the chooser's guard.

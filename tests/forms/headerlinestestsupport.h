@@ -30,11 +30,10 @@ inline bool pickCombo(HeaderLinesForm *window, int index, const QString &text)
 // How the operator leaves a box after typing: Enter, Tab, or not at all (OK is clicked next).
 enum class Leave { Enter, Tab, Stay };
 
-// Types text into a combo box of the window's combo array as the operator does, over what it
-// showed, and leaves it as said; the window must be active for the focus to move.
-inline bool typeCombo(HeaderLinesForm *window, int index, const QString &text, Leave leave)
+// Types text into a combo box as the operator does, over what it showed, and leaves it as said;
+// the window must be active for the focus to move.
+inline bool typeCombo(QComboBox *box, const QString &text, Leave leave)
 {
-    QComboBox *box = window ? window->combo(index) : nullptr;
     if (!box || !box->lineEdit())
         return false;
     box->setFocus(Qt::OtherFocusReason);
@@ -46,6 +45,12 @@ inline bool typeCombo(HeaderLinesForm *window, int index, const QString &text, L
     else if (leave == Leave::Tab)
         QTest::keyClick(box, Qt::Key_Tab);
     return leave == Leave::Stay || !box->hasFocus();
+}
+
+// The same for a combo box of the window's combo array.
+inline bool typeCombo(HeaderLinesForm *window, int index, const QString &text, Leave leave)
+{
+    return typeCombo(window ? window->combo(index) : nullptr, text, leave);
 }
 
 // Types a value into a cell of a line as the operator does (row -1: the new-line row).

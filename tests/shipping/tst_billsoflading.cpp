@@ -442,8 +442,81 @@ private Q_SLOTS:
         QCOMPARE(lineSet()->recordCount(), 2);
     }
 
+    // A note number typed rather than picked is looked up as if picked, also for a note written
+    // after the list was read: the bill takes the note's data and lines, or OK refuses it with the
+    // box's message and stores nothing. A note another bill names is refused when the box is left
+    // and the box names no note again: OK then stores the bill without one.
+    void typedNoteFillsOrIsRefused_data()
+    {
+        using L = HeaderLinesTestSupport::Leave;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<L>("leave");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<bool>("saved");
+        const QString note = u"DCN-2026-LATE-0001"_s;
+        const QString unknown = u"订舱单 DCN-NONE 不存在，请从列表中选择。"_s;
+        QTest::newRow("exact, Enter") << note << L::Enter << QString() << true;
+        QTest::newRow("lower case, Tab") << note.toLower() << L::Tab << QString() << true;
+        QTest::newRow("blanks, at OK") << u"  "_s + note + u" "_s << L::Stay << QString() << true;
+        QTest::newRow("unknown, Enter") << u"DCN-NONE"_s << L::Enter << unknown << false;
+        QTest::newRow("unknown, at OK") << u"DCN-NONE"_s << L::Stay << unknown << false;
+        QTest::newRow("used by a bill, Tab")
+            << u"used "_s << L::Tab << u"订舱单 USED 已出提单，不能重复使用！"_s << true;
+    }
+
+    void typedNoteFillsOrIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(HeaderLinesTestSupport::Leave, leave);
+        QFETCH(QString, message);
+        QFETCH(bool, saved);
+        open();
+        show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        insertRow(u"cy_dcd_djb_h"_s, { u"dcdh"_s, u"cw_dcdh"_s, u"shr"_s, u"ship_name"_s },
+            { u"DC260100009"_s, u"DCN-2026-LATE-0001"_s, u"NORDIC HOME FURNISHINGS IMPORT AB SWEDEN"_s,
+                u"MSC BEATRICE V.026W"_s });
+        QVERIFY(m_db->exec(u"insert into cy_dcd_djb_b (dcdh, xh, fpbh, cpmc, zmz) values (?, ?, ?, ?, ?)"_s,
+            { u"DC260100009"_s, 1, u"PR-2026-00001"_s, u"WOODEN PICTURE FRAMES"_s, 1200 }));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        const QString number = window()->number();
+        QVERIFY(HeaderLinesTestSupport::typeCombo(window(), cy_HYtD_DjB::NoteCombo, typed, leave));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        if (!message.isEmpty()) {
+            QCOMPARE(m_prompter->messages().size(), 1);
+            QCOMPARE(m_prompter->lastMessage(), message);
+            QCOMPARE(m_prompter->last()->style, 16);
+            QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where tdhm = ?"_s, { number }), 0);
+            if (saved) {
+                QVERIFY(!editing());
+                QCOMPARE(
+                    count(
+                        u"select count(*) from cy_hytd_djb_h where tdhm = ? and dcdh = '' and shr is null"_s,
+                        { number }),
+                    1);
+                return;
+            }
+            QVERIFY(editing());
+            QCOMPARE(count(u"select count(*) from cy_hytd_djb_h where tdhm = ?"_s, { number }), 0);
+            QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+            return;
+        }
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(
+            count(
+                u"select count(*) from cy_hytd_djb_h where tdhm = ? and dcdh = 'DCN-2026-LATE-0001' "
+                "and shr = 'NORDIC HOME FURNISHINGS IMPORT AB SWEDEN' and ship_name = 'MSC BEATRICE V.026W'"_s,
+                { number }),
+            1);
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_b where tdhm = ? and dcdh = 'DC260100009' "
+                       "and cpmc = 'WOODEN PICTURE FRAMES'"_s,
+                     { number }),
+            1);
+    }
+
     // An empty pick and a note another bill took meanwhile keep the bill as typed; a typed note
-    // number is stored as it stands.
+    // number that names no note is refused at OK.
     void refusedPicks()
     {
         open();
@@ -482,12 +555,16 @@ private Q_SLOTS:
         QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
         QCOMPARE(count(u"select count(*) from cy_hytd_djb_h where dcdh = '' and shr = 'B-CONSIGNEE'"_s), 1);
         QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
-        // A typed number that names no note is stored unchecked and copies nothing.
+        // A typed number that names no note copies nothing and is refused at OK.
         box->setEditText(u"NO-SUCH"_s);
         QVERIFY(!window()->pickNote());
         QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
-        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
-        QCOMPARE(count(u"select count(*) from cy_hytd_djb_h where dcdh = 'NO-SUCH' and shr = 'B-CONSIGNEE'"_s), 1);
+        QVERIFY(editing());
+        QCOMPARE(m_prompter->lastMessage(), u"订舱单 NO-SUCH 不存在，请从列表中选择。"_s);
+        QCOMPARE(m_prompter->last()->style, 16);
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_h where dcdh = 'NO-SUCH'"_s), 0);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+        QCOMPARE(count(u"select count(*) from cy_hytd_djb_h where dcdh = '' and shr = 'B-CONSIGNEE'"_s), 1);
     }
 
     // A save the database refuses keeps the bill in Editing as typed; the proposed number taken

@@ -8,6 +8,7 @@
 #include "platform/ui/windowregistry.h"
 #include "shipping/cy_pcd_djb.h"
 #include "shipping/shippingwindows.h"
+#include "tests/forms/headerlinestestsupport.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
@@ -169,16 +170,12 @@ private Q_SLOTS:
         QCOMPARE(Sql::scalar(m_db->database(), u"select count(*) from cy_pcd_rpt where fpbh is null"_s).toInt(), 0);
     }
 
-    void picksCopyTypedTextDoesNot()
+    void picksCopy()
     {
         open();
         show();
         QCOMPARE(window()->invoiceList(), (QStringList { u"F001"_s, u"F002"_s, u"F003"_s, u"F004"_s }));
         QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
-        // Typed names copy nothing.
-        QVERIFY(enter(u"Combo1(1)"_s, u"快运拖车"_s));
-        QVERIFY(enter(u"Combo1(3)"_s, u"F003"_s));
-        QCOMPARE(WindowDriver::text(m_window, u"Text(2)"_s), QString());
         // A quote in a name is a name like any other.
         pick(0, u"O'Hara 公司"_s);
         QCOMPARE(window()->invoiceList(), QStringList { u"F004"_s });
@@ -207,6 +204,90 @@ private Q_SLOTS:
         QCOMPARE(Sql::scalar(m_db->database(), u"select escg from cy_pcd_rpt"_s).toDouble(), 2.0);
         // The saved order's invoice leaves the list.
         QCOMPARE(window()->invoiceList(), (QStringList { u"F001"_s, u"F003"_s, u"F004"_s }));
+    }
+
+    // Names typed rather than picked are looked up as if picked, also those written by a colleague
+    // after the lists were read: the order takes what they name, or OK refuses it with the box's
+    // message and stores nothing.
+    void typedNamesFillOrAreRefused_data()
+    {
+        using L = HeaderLinesTestSupport::Leave;
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("invoice");
+        QTest::addColumn<QString>("trucker");
+        QTest::addColumn<L>("leave");
+        QTest::addColumn<QString>("message"); // empty: saved
+        const QString company = u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s;
+        const QString invoice = u"PR-2026-00001"_s;
+        const QString trucker = u"BLUE OCEAN HAULAGE AND LOGISTICS CO LTD"_s;
+        QTest::newRow("exact, Enter") << company << invoice << trucker << L::Enter << QString();
+        QTest::newRow("lower case, Tab")
+            << company.toLower() << invoice.toLower() << trucker.toLower() << L::Tab << QString();
+        QTest::newRow("blanks, at OK")
+            << u" "_s + company + u"  "_s << u"  "_s + invoice << trucker + u" "_s << L::Stay << QString();
+        QTest::newRow("unknown company") << u"PACIFIC"_s << invoice << trucker << L::Stay
+                                         << u"派车公司 PACIFIC 不存在，请从列表中选择。"_s;
+        QTest::newRow("unknown trucker, Enter")
+            << company << invoice << u"BLUE"_s << L::Enter << u"拖车公司 BLUE 不存在，请从列表中选择。"_s;
+        QTest::newRow("unknown invoice")
+            << company << u"PR-9"_s << trucker << L::Stay << u"发票 PR-9 不存在或已派车，请从列表中选择。"_s;
+        QTest::newRow("another company's invoice")
+            << company << u"f003"_s << trucker << L::Tab << u"发票 f003 不存在或已派车，请从列表中选择。"_s;
+        QTest::newRow("dispatched invoice") << company << u"pr-2026-00002"_s << trucker << L::Tab
+                                            << u"发票 pr-2026-00002 不存在或已派车，请从列表中选择。"_s;
+    }
+
+    void typedNamesFillOrAreRefused()
+    {
+        using HeaderLinesTestSupport::typeCombo;
+        QFETCH(QString, company);
+        QFETCH(QString, invoice);
+        QFETCH(QString, trucker);
+        QFETCH(HeaderLinesTestSupport::Leave, leave);
+        QFETCH(QString, message);
+        open();
+        show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // Written by a colleague once the window has read its lists.
+        QVERIFY(m_db->exec(u"insert into sys_gsmc (gsmc, e_gsmc, gsdz) values (?, ?, ?)"_s,
+            { u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u"PACIFIC RIM"_s,
+                u"No. 88 Harbour Avenue, Qingdao"_s }));
+        QVERIFY(m_db->exec(u"insert into sys_tcgs (gsmc, ywmc, lxr) values (?, ?, ?)"_s,
+            { u"BLUE OCEAN HAULAGE AND LOGISTICS CO LTD"_s, u"BLUE OCEAN"_s, u"Li Wei"_s }));
+        QVERIFY(
+            m_db->exec(u"insert into yy_mxb_h (fpbh, gsmc, htbh, jzxh) values (?, ?, ?, ?), (?, ?, ?, ?)"_s,
+                { u"PR-2026-00001"_s, u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u"HP1"_s,
+                    u"MSCU1234567/SEAL889"_s, u"PR-2026-00002"_s,
+                    u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s, u"HP2"_s, u"X"_s }));
+        insertOrder(u"PC0001"_s, u"PR-2026-00002"_s);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        const QString number = WindowDriver::text(m_window, u"Text(0)"_s);
+        const auto box = [this](int index) {
+            return WindowDriver::get<QComboBox>(m_window, u"Combo1(%1)"_s.arg(index));
+        };
+        QVERIFY(typeCombo(box(0), company, leave));
+        QVERIFY(typeCombo(box(3), invoice, leave));
+        QVERIFY(typeCombo(box(1), trucker, leave));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        if (!message.isEmpty()) {
+            QVERIFY(editing());
+            QCOMPARE(m_prompter->lastMessage(), message);
+            QCOMPARE(m_prompter->last()->style, 16);
+            QCOMPARE(count(), 1);
+            QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+            return;
+        }
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(stored(u"pcgs"_s, number), u"PACIFIC RIM TRADING AND SHIPPING CO LTD"_s);
+        QCOMPARE(stored(u"e_gsmc"_s, number), u"PACIFIC RIM"_s);
+        QCOMPARE(stored(u"gs_dizh"_s, number), u"No. 88 Harbour Avenue, Qingdao"_s);
+        QCOMPARE(stored(u"fpbh"_s, number), u"PR-2026-00001"_s);
+        QCOMPARE(stored(u"htbh"_s, number), u"HP1"_s);
+        QCOMPARE(stored(u"ghfth"_s, number), u"MSCU1234567/SEAL889"_s);
+        QCOMPARE(stored(u"tcgs"_s, number), u"BLUE OCEAN HAULAGE AND LOGISTICS CO LTD"_s);
+        QCOMPARE(stored(u"e_tcgs"_s, number), u"BLUE OCEAN"_s);
+        QCOMPARE(stored(u"tcgs_lxr"_s, number), u"Li Wei"_s);
     }
 
     void companyWithoutNewInvoices()

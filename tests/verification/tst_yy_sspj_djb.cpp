@@ -8,6 +8,7 @@
 #include "platform/grid/linegridmodel.h"
 #include "platform/report/ui/reportsettings.h"
 #include "schema/schemafiles.h"
+#include "tests/forms/headerlinestestsupport.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/reportcapture.h"
@@ -415,6 +416,56 @@ private Q_SLOTS:
         QCOMPARE(scalar(u"select fpbh from yy_ssdj_h where zzsfph = 'VAT-2'"_s).toString(), u"FP2"_s);
         QCOMPARE(count(u"select count(*) from yy_ssdj_b where fpbh = 'FP2'"_s), 1);
         QCOMPARE(count(u"select count(*) from yy_ssdj_h where fpbh = ''"_s), 0);
+    }
+
+    // Left with Enter or Tab or confirmed by OK, a typed invoice number is looked up in the database
+    // as a pick is, also one whose sheet was written after the chooser's list was read.
+    void typedInvoiceLeftOrConfirmed_data()
+    {
+        using L = HeaderLinesTestSupport::Leave;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<L>("leave");
+        QTest::addColumn<bool>("found");
+        const QString invoice = u"PR-2026-00001"_s;
+        QTest::newRow("exact, Enter") << invoice << L::Enter << true;
+        QTest::newRow("lower case, Tab") << invoice.toLower() << L::Tab << true;
+        QTest::newRow("blanks, at OK") << u"  "_s + invoice + u" "_s << L::Stay << true;
+        QTest::newRow("unknown, Enter") << u"PR-9"_s << L::Enter << false;
+        QTest::newRow("unknown, at OK") << u"PR-9"_s << L::Stay << false;
+    }
+
+    void typedInvoiceLeftOrConfirmed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(HeaderLinesTestSupport::Leave, leave);
+        QFETCH(bool, found);
+        open();
+        show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // Written by a colleague once the window has read its lists.
+        QVERIFY(m_db->exec(u"insert into yy_mxb_h (fpbh, htbh, hl, hxdh) values (?, ?, ?, ?)"_s,
+            { u"PR-2026-00001"_s, u"HP1"_s, 7.1, u"HX-PR1"_s }));
+        QVERIFY(m_db->exec(u"insert into yy_mxb_b (fpbh, xh, htbh, cpmc, dj, sl, je, zzs, zsl, jianshu) "
+                           "values (?, 1, ?, ?, 12.5, 96, 1200, 17, 13, 8)"_s,
+            { u"PR-2026-00001"_s, u"HP1"_s, u"WOODEN PICTURE FRAMES WITH GLASS 30X40CM"_s }));
+        QVERIFY(WindowDriver::click(m_window, u"Cmdadd"_s));
+        QVERIFY(WindowDriver::type(m_window, t(0), u"VAT-PR1"_s));
+        QVERIFY(HeaderLinesTestSupport::typeCombo(window(), YY_SsPj_DJB::InvoiceCombo, typed, leave));
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        if (!found) {
+            QVERIFY(editing());
+            QCOMPARE(m_prompter->lastMessage(), u"销货发票 PR-9 的制单明细已不存在，没有导入任何资料！"_s);
+            QCOMPARE(count(u"select count(*) from yy_ssdj_h where zzsfph = 'VAT-PR1'"_s), 0);
+            QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+            return;
+        }
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(
+            scalar(u"select fpbh from yy_ssdj_h where zzsfph = 'VAT-PR1'"_s).toString(), u"PR-2026-00001"_s);
+        QCOMPARE(count(u"select count(*) from yy_ssdj_b where fpbh = 'PR-2026-00001' "
+                       "and cpmc = 'WOODEN PICTURE FRAMES WITH GLASS 30X40CM'"_s),
+            1);
     }
 
     // Registers stored under invoice numbers that differ only in case and blanks (their unique key
