@@ -933,6 +933,11 @@ QString Recordset::updateTable() const
     return d->table;
 }
 
+QString Recordset::keyColumn() const
+{
+    return d->keyColumn;
+}
+
 void Recordset::setPageSize(int rows)
 {
     d->pageSize = std::max(0, rows);
