@@ -7,11 +7,13 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "platform/ui/windowregistry.h"
+#include "forms/recordform.h"
 #include "settings/settingswindows.h"
 #include "shipping/shippingwindows.h"
 #include "verification/verificationwindows.h"
 #include "tests/settings/settingstestsupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -95,7 +97,21 @@ private Q_SLOTS:
         QVERIFY(window);
         BackgroundRead::waitForAll();
         QApplication::processEvents();
-        const QStringList found = keylessLists(window);
+        QStringList found = keylessLists(window);
+        // A query window's list as its query button reads it, with the conditions it opens with (a
+        // record window's find button asks for a value and leaves the list as it is).
+        for (const QString &button : { u"CmdFIND"_s, u"Cmd_find"_s }) {
+            if (qobject_cast<RecordForm *>(window.data()))
+                break;
+            auto *find = window->findChild<QAbstractButton *>(button);
+            if (!find || !find->isVisible() || !find->isEnabled())
+                continue;
+            find->click();
+            BackgroundRead::waitForAll();
+            QApplication::processEvents();
+            found += keylessLists(window);
+        }
+        found.removeDuplicates();
         QVERIFY2(found.isEmpty(), qPrintable(u"\n"_s + found.join(u"\n"_s)));
     }
 };
