@@ -1,6 +1,6 @@
 -- The master data: domestic suppliers, foreign customers and commodities with their price lines.
 -- module: masterdata
--- version: 3
+-- version: 4
 
 -- Domestic suppliers. The operator types the code gfbh; the unique index refuses a second
 -- supplier with the same code whichever way it is written.
@@ -121,9 +121,12 @@ create index yy_bzdj_b_cpbh on yy_bzdj_b (cpbh);
 create index yy_bzdj_b_khbh on yy_bzdj_b (khbh);
 
 -- Commodities with their price lines, one row per line and one with empty line columns for a
--- commodity without lines; lines of no commodity appear nowhere.
+-- commodity without lines; lines of no commodity appear nowhere. Each row has a key of its own, so
+-- that a long list is read page by page: the line's, or for a commodity without lines its own
+-- negated (both are positive, so the two never meet).
 create view yy_bzdj_rpt as
-select h.cpbh, h.cpmc, h.cplb, h.bacp, h.dw, h.yanse, h.beizhu,
+select coalesce(b.row_id, -h.row_id) as row_id,
+       h.cpbh, h.cpmc, h.cplb, h.bacp, h.dw, h.yanse, h.beizhu,
        b.gg as cpgg, b.gys_lh, b.gys_bizh, b.gys_dj, b.gysbh, b.gys_mc, b.khbh
 from yy_bzdj h
 left join yy_bzdj_b b on b.cpbh = h.cpbh;

@@ -933,6 +933,11 @@ QString Recordset::updateTable() const
     return d->table;
 }
 
+QString Recordset::keyColumn() const
+{
+    return d->keyColumn;
+}
+
 void Recordset::setPageSize(int rows)
 {
     d->pageSize = std::max(0, rows);
@@ -1338,6 +1343,11 @@ bool Recordset::moveNext()
         d->error = u"已经到了最后一条记录之后。"_s;
         return false;
     }
+    // Whether a row follows the rows known only the keys tell; they are taken first, so that the
+    // next row is the one after the current record in the list they make (they may differ from the
+    // first page when colleagues wrote in between).
+    if (d->position + 1 >= d->known())
+        d->count();
     return moveWritingFirst(d->position + 1);
 }
 

@@ -58,6 +58,7 @@ public:
     void setSource(const QString &statement, const QVariantList &values = {});
     void setUpdateTable(const QString &table, const QString &keyColumn = QStringLiteral("row_id"));
     QString updateTable() const;
+    QString keyColumn() const; // the column rows are written and paged by
 
     // Rows a page holds; results of more rows than that are read page by page. 0: always whole.
     void setPageSize(int rows);

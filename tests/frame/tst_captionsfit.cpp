@@ -1,16 +1,9 @@
-#include "booking/bookingwindows.h"
-#include "contracts/contractwindows.h"
-#include "docsheet/docsheetwindows.h"
-#include "frame/startup.h"
-#include "masterdata/masterdatawindows.h"
 #include "platform/db/backgroundread.h"
 #include "platform/grid/linegrid.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "forms/recordform.h"
-#include "settings/settingswindows.h"
-#include "shipping/shippingwindows.h"
-#include "verification/verificationwindows.h"
+#include "tests/frame/everywindow.h"
 #include "tests/settings/settingstestsupport.h"
 
 #include <QAbstractButton>
@@ -133,13 +126,7 @@ private Q_SLOTS:
     {
         QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));
         SettingsTestSupport::initTestCase();
-        Startup::registerFrameWindows();
-        registerMasterdataWindows();
-        registerShippingWindows();
-        registerContractWindows();
-        registerVerificationWindows();
-        registerBookingWindows();
-        registerDocsheetWindows();
+        EveryWindow::registerAll();
     }
     void init() { SettingsTestSupport::init(m_prompter); }
     void cleanup()
@@ -151,13 +138,7 @@ private Q_SLOTS:
 
     void everyWindowShowsItsTextsWhole_data()
     {
-        QTest::addColumn<QString>("name");
-        QStringList names = WindowRegistry::instance().names();
-        names.sort();
-        for (const QString &name : std::as_const(names)) {
-            if (name != u"frmSplash"_s)
-                QTest::newRow(qPrintable(name)) << name;
-        }
+        EveryWindow::addRows();
     }
     void everyWindowShowsItsTextsWhole()
     {

@@ -355,6 +355,25 @@ private Q_SLOTS:
             }
         }
     }
+
+    // The commodity query's view, made by the previous release without a key, carries one of its
+    // own after the upgrade: each row a different key, also a commodity without price lines.
+    void theCommodityViewGainsItsKey()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        TestDatabase test(backend, false);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        const Database db = test.database();
+        QString error;
+        QVERIFY2(startPrevious(db, &error), qPrintable(error));
+        QVERIFY(Sql::execute(db, u"insert into yy_bzdj (cpbh, cpmc) values ('P1', 'ONE'), ('P2', 'TWO')"_s));
+        QVERIFY(Sql::execute(db, u"insert into yy_bzdj_b (cpbh, gg) values ('P1', 'A'), ('P1', 'B')"_s));
+        QVERIFY2(startThis(db, &error), qPrintable(error));
+        const QStringList rows = Sql::column(
+            db, u"select cpbh || ':' || coalesce(cpgg, '') from yy_bzdj_rpt order by cpbh, cpgg"_s);
+        QCOMPARE(rows, (QStringList { u"P1:A"_s, u"P1:B"_s, u"P2:"_s }));
+        QCOMPARE(Sql::scalar(db, u"select count(distinct row_id) from yy_bzdj_rpt where row_id is not null"_s).toInt(), 3);
+    }
 };
 
 QTEST_MAIN(tst_Upgrade)

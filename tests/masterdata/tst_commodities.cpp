@@ -525,6 +525,47 @@ private Q_SLOTS:
             printedCodes << row.section(u'/', 0, 0);
         QCOMPARE(itemTexts(document, u"cpbh"_s), printedCodes);
     }
+
+    // A list longer than a page is read page by page, a commodity without price lines included (its
+    // row has a key of its own too), and stays the list it was while a colleague adds one.
+    void queryPagesALongList()
+    {
+        open();
+        for (const QString &code : { u"C1"_s, u"C2"_s, u"C3"_s, u"C4"_s, u"C5"_s, u"C6"_s })
+            commodity(code, u"GLASS PHOTO FRAME WITH A LONG NAME "_s + code);
+        line(u"C1"_s, u"S1"_s, 1, 2);
+        line(u"C1"_s, u"S2"_s, 3, 4);
+        line(u"C2"_s, u"T1"_s, 5, 6);
+        line(u"C5"_s, u"U1"_s, 7, 8);
+        m_query = qobject_cast<YY_spZl_CXTjB *>(WindowRegistry::instance().show(u"YY_spZl_CXTjB"_s));
+        QVERIFY(m_query);
+        Recordset *rows = m_query->rows();
+        rows->setPageSize(3);
+        QVERIFY(WindowDriver::click(m_query, u"CmdFIND"_s));
+        QVERIFY(rows->isPaged());
+        QCOMPARE(rows->recordCount(), 7);
+        // A colleague adds a commodity that sorts first, once the list was read.
+        commodity(u"C0"_s, u"NEW"_s);
+        const auto listed = [rows] {
+            QStringList shown;
+            for (bool more = rows->moveFirst(); more && !rows->isEof(); more = rows->moveNext())
+                shown << Sql::text(rows->value(u"cpbh"_s)) + u'/' + Sql::text(rows->value(u"cpgg"_s));
+            return shown;
+        };
+        const QStringList expected { u"C1/S1"_s, u"C1/S2"_s, u"C2/T1"_s, u"C3/"_s, u"C4/"_s, u"C5/U1"_s, u"C6/"_s };
+        QCOMPARE(listed(), expected);
+        QVERIFY(rows->find(u"cpbh"_s, u"C4"_s));
+        QCOMPARE(rows->position(), 4);
+        QCOMPARE(Sql::text(rows->value(u"cpmc"_s)), u"GLASS PHOTO FRAME WITH A LONG NAME C4"_s);
+        QStringList codes;
+        for (const QString &row : expected)
+            codes << row.section(u'/', 0, 0);
+        QCOMPARE(itemTexts(printed(m_query, u"Cmdprint"_s), u"cpbh"_s), codes);
+        // The query run again takes the colleague's commodity.
+        QVERIFY(WindowDriver::click(m_query, u"CmdFIND"_s));
+        QCOMPARE(listed(), QStringList { u"C0/"_s } + expected);
+        QCOMPARE(m_prompter->messages().size(), 0);
+    }
 };
 
 QTEST_MAIN(tst_Commodities)

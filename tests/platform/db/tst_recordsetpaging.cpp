@@ -267,6 +267,31 @@ private Q_SLOTS:
         QCOMPARE(model.index(33, 0).data().toString(), code(33));
     }
 
+    // Next from the last row read with the first page, before the keys are in, when a colleague
+    // wrote between the first page and the keys: the list the keys make is walked on from the
+    // current record, every row once. (A table of the list's own connection cannot be read apart,
+    // so its keys are read on that connection when first needed, after the colleague's row.)
+    void nextPastTheFirstPageTakesTheKeysFirst()
+    {
+        const Database db = m_db->database();
+        QVERIFY(Sql::execute(db, u"create temporary table own_codes (row_id integer primary key, code text)"_s));
+        for (int i = 1; i <= 8; ++i)
+            QVERIFY(Sql::execute(db, u"insert into own_codes (row_id, code) values (?, ?)"_s, { i, u"C%1"_s.arg(i) }));
+        Recordset rs;
+        rs.setDatabase(db);
+        rs.setPageSize(3);
+        rs.setSource(u"select * from own_codes order by code"_s);
+        QVERIFY2(rs.open(), qPrintable(rs.lastError()));
+        QVERIFY(rs.isPaged());
+        QVERIFY(Sql::execute(db, u"insert into own_codes (row_id, code) values (9, 'C0')"_s));
+        QStringList walked;
+        for (bool more = rs.moveFirst(); more && !rs.isEof(); more = rs.moveNext())
+            walked << rs.value(u"code"_s).toString();
+        QCOMPARE(walked, (QStringList { u"C1"_s, u"C2"_s, u"C3"_s, u"C4"_s, u"C5"_s, u"C6"_s, u"C7"_s, u"C8"_s }));
+        QCOMPARE(rs.recordCount(), 9);
+        BackgroundRead::waitForAll();
+    }
+
     void findSearchesRowsNotRead()
     {
         Recordset rs;
