@@ -20,6 +20,8 @@
 #include <QSqlRecord>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -85,10 +87,16 @@ QList<Control> controls()
     int label = 0;
     for (const Box &box : basicBoxes())
         addBox(list, label, s_basic, box, box.rows > 1 ? 3200 : 2900);
-    for (const Box &box : extraBoxes())
-        addBox(list, label, s_extra, box, 1700);
-    list.append(
-        Control::label(u"Label2"_s, QRect(8700, rowTop(7) + 60, 0, 0), u"基准币/元"_s).in(s_extra));
+    // The charges box leaves room at its right for its unit.
+    constexpr int chargesWidth = 1150;
+    const QList<Box> extra = extraBoxes();
+    for (const Box &box : extra)
+        addBox(list, label, s_extra, box, box.name == u"Text(21)" ? chargesWidth : 1700);
+    const Box charges
+        = *std::find_if(extra.cbegin(), extra.cend(), [](const Box &box) { return box.name == u"Text(21)"; });
+    list.append(Control::label(u"Label2"_s,
+        QRect(charges.left + 1250 + chargesWidth + 40, rowTop(charges.row) + 60, 0, 0), u"基准币/元"_s)
+                    .in(s_extra));
     // The internal key lies under the shown number and is never visible.
     list.append(Control::textBox(u"Text(0)"_s, QRect(1310, rowTop(0), 2900, 340), u"dcdh"_s).in(s_basic));
 

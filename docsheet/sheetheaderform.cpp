@@ -146,6 +146,17 @@ constexpr int s_columnWidth = 3020;
 constexpr int s_labelWidth = 1080;
 constexpr int s_checkCaptionWidth = 1850;
 constexpr int s_checkWidth = 1300;
+constexpr int s_checkIndicatorWidth = 360; // the box and its gap to the caption
+
+// The width a caption takes in the page's font, in twips: a Chinese (full-width) character an em of
+// 9 points, a Latin letter, digit or sign about three fifths of one.
+int captionTwips(const QString &caption)
+{
+    qreal ems = 0;
+    for (const QChar c : caption)
+        ems += c.unicode() >= 0x2E80 ? 1.0 : 0.6;
+    return qRound(ems * 180);
+}
 
 // Places the fields on their pages, three to a row, a frame's caption opening a row of its own.
 QList<Control> headerControls()
@@ -189,10 +200,12 @@ QList<Control> headerControls()
                     checkLeft += s_checkCaptionWidth;
                 }
             }
-            list.append(Control::checkBox(f.name, QRect(checkLeft, top, s_checkWidth, s_rowHeight - 40), f.caption,
-                f.column)
-                            .in(s_pages.at(page)));
-            checkLeft += s_checkWidth;
+            // A check box as wide as its caption needs, so that it never has to be condensed.
+            const int width = std::max(s_checkWidth, s_checkIndicatorWidth + captionTwips(f.caption) + 60);
+            list.append(
+                Control::checkBox(f.name, QRect(checkLeft, top, width, s_rowHeight - 40), f.caption, f.column)
+                    .in(s_pages.at(page)));
+            checkLeft += width;
             continue;
         }
         checkLeft = -1;
@@ -209,7 +222,12 @@ QList<Control> headerControls()
         const int left = 60 + column * s_columnWidth;
         const int height = f.kind == Field::MultiLine ? 2 * s_rowHeight - 40 : s_rowHeight - 40;
         const QString &in = s_pages.at(page);
-        list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(left, top + 40, 0, 0), f.caption)
+        // A caption too long for one line beside its box, even set smaller and condensed as captions
+        // are fitted, takes two, and its row the height of two.
+        const bool twoLines = captionTwips(f.caption) * 10 / 12 * 7 / 10 > s_labelWidth - 60;
+        const QRect labelBox = twoLines ? QRect(left, top, s_labelWidth - 40, 2 * s_rowHeight - 40)
+                                        : QRect(left, top + 40, 0, 0);
+        list.append(Control::label(u"Label1(%1)"_s.arg(label++), labelBox, f.caption)
                         .withForeground(Qt::blue)
                         .in(in));
         const QRect box(left + s_labelWidth, top, s_columnWidth - s_labelWidth - 80, height);
@@ -230,7 +248,7 @@ QList<Control> headerControls()
             list.append(Control::textBox(f.name, box, f.column).in(in));
             break;
         }
-        rowHeight = std::max(rowHeight, height + 40);
+        rowHeight = std::max(rowHeight, (twoLines ? 2 * s_rowHeight - 40 : height) + 40);
         if (++column == 3)
             newRow();
     }
@@ -349,6 +367,8 @@ SheetHeaderView::SheetHeaderView(const QString &jmdjCaption, const QStringList &
         }
         case Control::Kind::Label: {
             auto *label = new QLabel(control.caption, parentWidget);
+            // A label the design gives a box breaks its caption into the lines the box has room for.
+            label->setWordWrap(!control.twips.isEmpty());
             QPalette palette = label->palette();
             if (control.foreground.isValid())
                 palette.setColor(QPalette::WindowText, control.foreground);

@@ -10,6 +10,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/proportionalresizer.h"
 #include "platform/ui/recordsetgrid.h"
+#include "platform/ui/screenfonts.h"
 #include "platform/ui/twips.h"
 
 #include <QApplication>
@@ -240,7 +241,8 @@ QWidget *RecordForm::Private::build(const Control &control)
     widget->setObjectName(control.name);
 
     QFont font = widget->font();
-    font.setFamily(control.font.family.isEmpty() ? def.font.family : control.font.family);
+    font.setFamily(
+        ScreenFonts::family(control.font.family.isEmpty() ? def.font.family : control.font.family));
     font.setPointSizeF(control.font.points > 0 ? control.font.points : def.font.points);
     widget->setFont(font);
     if (control.foreground.isValid() || control.background.isValid()) {

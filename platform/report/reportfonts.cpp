@@ -32,15 +32,23 @@ QStringList standIns(const QString &face)
     static const QStringList halfWidth { u"Noto Sans Mono CJK SC"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s };
     static const QStringList ming { u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s };
     static const QStringList hei { u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s };
-    static const QStringList sans { u"Liberation Sans"_s, u"Nimbus Sans"_s, u"DejaVu Sans"_s, u"Noto Sans CJK SC"_s };
-    static const QStringList serif { u"Liberation Serif"_s, u"Nimbus Roman"_s, u"DejaVu Serif"_s, u"Noto Serif CJK SC"_s };
-    static const QStringList bookman { u"URW Bookman"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s };
-    static const QStringList palatino { u"P052"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s };
-    static const QStringList mono { u"Liberation Mono"_s, u"Nimbus Mono PS"_s, u"DejaVu Sans Mono"_s, u"Noto Sans Mono CJK SC"_s };
+    // The URW faces (fonts-urw-base35, which the setup installs) carry the advances of Arial, Times
+    // and Courier; the other metric-compatible faces a desktop may have serve only where they are
+    // missing, so that what a desktop has installed besides changes nothing on paper.
+    static const QStringList sans { u"Nimbus Sans"_s, u"Liberation Sans"_s, u"DejaVu Sans"_s,
+        u"Noto Sans CJK SC"_s };
+    static const QStringList serif { u"Nimbus Roman"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s,
+        u"Noto Serif CJK SC"_s };
+    static const QStringList bookman { u"URW Bookman"_s, u"Nimbus Roman"_s, u"Liberation Serif"_s,
+        u"DejaVu Serif"_s };
+    static const QStringList palatino { u"P052"_s, u"Nimbus Roman"_s, u"Liberation Serif"_s,
+        u"DejaVu Serif"_s };
+    static const QStringList mono { u"Nimbus Mono PS"_s, u"Liberation Mono"_s, u"DejaVu Sans Mono"_s,
+        u"Noto Sans Mono CJK SC"_s };
     static const QStringList chancery { u"Z003"_s, u"URW Chancery L"_s, u"DejaVu Serif"_s };
     // Nimbus Sans Narrow carries Arial Narrow's advances, as Nimbus Sans carries Arial's.
-    static const QStringList narrow { u"Nimbus Sans Narrow"_s, u"Liberation Sans Narrow"_s, u"DejaVu Sans Condensed"_s,
-        u"Liberation Sans"_s, u"DejaVu Sans"_s };
+    static const QStringList narrow { u"Nimbus Sans Narrow"_s, u"Liberation Sans Narrow"_s,
+        u"DejaVu Sans Condensed"_s, u"Nimbus Sans"_s, u"DejaVu Sans"_s };
     static const QStringList heavy { u"Nimbus Sans Narrow"_s, u"DejaVu Sans Condensed"_s, u"DejaVu Sans"_s };
     static const QHash<QString, const QStringList *> table {
         { u"宋体"_s, &halfWidth },   { u"simsun"_s, &halfWidth },    { u"新宋体"_s, &halfWidth },
@@ -60,7 +68,19 @@ QStringList standIns(const QString &face)
     };
     if (const QStringList *list = table.value(f))
         return *list;
-    return { u"Noto Sans CJK SC"_s, u"DejaVu Sans"_s };
+    return {};
+}
+
+// The face that sets the Chinese characters of a text in a Latin face: the Noto CJK face of its
+// style (Qt would otherwise take the first that fontconfig offers, the Japanese one on many
+// machines, whose forms of some characters are not the Chinese ones).
+QString chineseFace(const QString &family)
+{
+    if (family.startsWith(u"Noto "))
+        return {};
+    static const QStringList serif { u"Nimbus Roman"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s,
+        u"URW Bookman"_s, u"P052"_s, u"Z003"_s, u"URW Chancery L"_s };
+    return serif.contains(family) ? u"Noto Serif CJK SC"_s : u"Noto Sans CJK SC"_s;
 }
 
 struct DesignMetrics
@@ -165,7 +185,10 @@ qreal completePoints(const ReportFontStyle &wanted, const ReportFontStyle &defau
 
 QFont makeFont(const QString &face, int pixels, const ReportFontStyle &style)
 {
-    QFont font(ReportFonts::family(face));
+    const QString family = ReportFonts::family(face);
+    QFont font(family);
+    if (const QString chinese = chineseFace(family); !chinese.isEmpty())
+        font.setFamilies({ family, chinese });
     font.setPixelSize(pixels);
     font.setBold(style.bold);
     font.setItalic(style.italic);
@@ -335,16 +358,19 @@ QString ReportFonts::family(const QString &face)
     if (const auto it = cache.constFind(face); it != cache.constEnd())
         return *it;
     QString chosen;
-    // "System" is a Windows bitmap face; fontconfig would "find" it as an alias of anything.
-    if (!face.isEmpty() && face.compare(u"System"_s, Qt::CaseInsensitive) != 0 && QFontDatabase::hasFamily(face))
-        chosen = face;
-    if (chosen.isEmpty()) {
-        const QStringList candidates = standIns(face);
-        for (const QString &candidate : candidates) {
-            if (QFontDatabase::hasFamily(candidate)) {
-                chosen = candidate;
-                break;
-            }
+    // A design face is always set in the program's stand-in for it, even where the desktop has the
+    // face itself: paper looks the same on every machine. A face the program does not know is
+    // taken as installed, if it is.
+    QStringList candidates = standIns(face);
+    if (candidates.isEmpty()) {
+        if (!face.isEmpty() && QFontDatabase::hasFamily(face))
+            candidates << face;
+        candidates << u"Noto Sans CJK SC"_s << u"DejaVu Sans"_s;
+    }
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (QFontDatabase::hasFamily(candidate)) {
+            chosen = candidate;
+            break;
         }
     }
     if (chosen.isEmpty())
