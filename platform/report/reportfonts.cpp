@@ -292,6 +292,42 @@ Lines measure(const Face &face, const QString &text, bool wrap, qreal width)
     return layOut(layout, face, text, wrap, width, false);
 }
 
+// A text of one line as the blanks it starts and ends with and the letters between them. The
+// blanks place the letters in the box ("    )" after a raised figure) but print nothing: a text
+// fits when its letters do, and where the box has no room for the blanks as well they give way.
+struct Spread
+{
+    qreal lead = 0;
+    qreal letters = 0;
+    qreal trail = 0;
+};
+
+Spread spreadOf(const Face &face, const QString &text)
+{
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first).isSpace())
+        ++first;
+    qsizetype last = text.size();
+    while (last > first && text.at(last - 1).isSpace())
+        --last;
+    if (first == 0 && last == text.size())
+        return { 0, face.width(text), 0 };
+    return { face.width(text.left(first)), face.width(text.mid(first, last - first)),
+        face.width(text.mid(last)) };
+}
+
+// The lines of text as fitting counts them: measure()'s, but a text of one line only as wide
+// as its letters.
+Lines measureLetters(const Face &face, const QString &text, bool wrap, qreal width)
+{
+    if (isSimple(text)) {
+        const qreal letters = spreadOf(face, text).letters;
+        if (!wrap || letters <= width)
+            return { letters, 1 };
+    }
+    return measure(face, text, wrap, width);
+}
+
 int roomFor(const Face &face, qreal height)
 {
     // A last line may reach a tenth of a line below the box: its descent stays clear of the next.
@@ -316,9 +352,10 @@ qreal horizontalOffset(Qt::Alignment alignment, qreal boxWidth, qreal lineWidth)
     return 0;
 }
 
-// Sets item's text as drawText() does; calls draw for each line it draws with the line's
-// position in the box's unstretched coordinates (x), its top (y) and its width, or with no line
-// (nullptr) for a text of one line without tabs, which is drawn at its baseline.
+// Sets item's text as drawText() does; calls draw for each line it draws with the position the
+// line is drawn from in the box's unstretched coordinates (x), its top (y), and where its letters
+// lie (from letters, that wide), or with no line (nullptr) for a text of one line without tabs,
+// which is drawn at its baseline.
 template<typename Draw>
 void setLines(const ReportItem &item, const Face &face, Draw draw)
 {
@@ -326,11 +363,19 @@ void setLines(const ReportItem &item, const Face &face, Draw draw)
     const QRect box = item.textBox();
     const qreal width = box.width() / stretch;
     const int room = roomFor(face, box.height());
-    const qreal advance = isSimple(item.text) ? face.width(item.text) : -1;
-    if (advance >= 0 && (!item.wrap || advance <= width + 0.5)) {
-        const qreal top = verticalOffset(item.alignment, box.height(), face.lineHeight);
-        draw(nullptr, horizontalOffset(item.alignment, width, advance), top, advance);
-        return;
+    if (isSimple(item.text)) {
+        const Spread spread = spreadOf(face, item.text);
+        if (!item.wrap || spread.letters <= width + 0.5) {
+            const qreal top = verticalOffset(item.alignment, box.height(), face.lineHeight);
+            qreal letters
+                = horizontalOffset(item.alignment, width, spread.lead + spread.letters + spread.trail)
+                + spread.lead;
+            // Blanks that leave the letters no room in the box give way.
+            if (spread.letters <= width)
+                letters = std::clamp(letters, 0.0, width - spread.letters);
+            draw(nullptr, letters - spread.lead, top, letters, spread.letters);
+            return;
+        }
     }
     QTextLayout layout;
     const bool justify = (item.alignment & Qt::AlignJustify) && !(item.alignment & (Qt::AlignHCenter | Qt::AlignRight));
@@ -344,7 +389,7 @@ void setLines(const ReportItem &item, const Face &face, Draw draw)
         const qreal x = justify ? 0 : horizontalOffset(item.alignment, width, lineWidth);
         const qreal y = top + i * face.lineHeight;
         line.setPosition(QPointF(x, y + face.ascent - line.ascent()));
-        draw(&line, x, y, lineWidth);
+        draw(&line, x, y, x, lineWidth);
     }
 }
 
@@ -421,7 +466,7 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
     // The common case first: one line that fits as designed.
     {
         const Face &face = faceOf(style);
-        if (isSimple(item->text) && face.width(item->text) <= width + 0.5
+        if (isSimple(item->text) && spreadOf(face, item->text).letters <= width + 0.5
             && (!grow || face.lineHeight <= height + 0.5)) {
             item->font = style;
             return true;
@@ -455,7 +500,7 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
         const int room = grow ? std::numeric_limits<int>::max() : roomFor(face, height);
         const bool wraps = designedToWrap || grow;
         if (!wraps) {
-            const Lines lines = measure(face, item->text, false, 0);
+            const Lines lines = measureLetters(face, item->text, false, 0);
             if (lines.count <= room) {
                 if (const int stretch = stretchFor(lines.widest))
                     return accept(face, stretch, false, lines.count);
@@ -463,13 +508,14 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
         }
         if (wraps || room > 1) {
             for (int stretch = 100; stretch >= s_minimumStretch; stretch -= 5) {
-                const Lines lines = measure(face, item->text, true, width * 100 / stretch);
+                const Lines lines = measureLetters(face, item->text, true, width * 100 / stretch);
                 if (lines.count <= room && lines.widest * stretch / 100 <= width + 0.5)
                     return accept(face, stretch, true, lines.count);
             }
         }
         if (points <= smallest) {
-            const Lines lines = measure(face, item->text, wraps || room > 1, width * 100 / s_minimumStretch);
+            const Lines lines
+                = measureLetters(face, item->text, wraps || room > 1, width * 100 / s_minimumStretch);
             accept(face, s_minimumStretch, wraps || room > 1, lines.count);
             return false;
         }
@@ -484,8 +530,10 @@ QRectF ReportFonts::textRect(const ReportItem &item)
     const Face &face = faceOf(item.font);
     QRectF covered;
     const QRect box = item.textBox();
-    setLines(item, face, [&](QTextLine *, qreal x, qreal y, qreal lineWidth) {
-        covered |= QRectF(box.left() + x * stretch, box.top() + y, lineWidth * stretch, face.lineHeight);
+    setLines(item, face, [&](QTextLine *, qreal, qreal y, qreal letters, qreal lettersWidth) {
+        if (lettersWidth > 0)
+            covered |= QRectF(
+                box.left() + letters * stretch, box.top() + y, lettersWidth * stretch, face.lineHeight);
     });
     return covered;
 }
@@ -497,7 +545,7 @@ bool ReportFonts::fits(const ReportItem &item)
     const Face &face = faceOf(item.font);
     const qreal stretch = item.font.stretch / 100.0;
     const QRect box = item.textBox();
-    const Lines lines = measure(face, item.text, item.wrap, box.width() / stretch);
+    const Lines lines = measureLetters(face, item.text, item.wrap, box.width() / stretch);
     return lines.widest * stretch <= box.width() + 0.5 && lines.count <= roomFor(face, box.height());
 }
 
@@ -516,7 +564,7 @@ void ReportFonts::drawText(QPainter *painter, const ReportItem &item)
         painter->scale(stretch, 1.0);
         origin = QPointF();
     }
-    setLines(item, face, [&](QTextLine *line, qreal x, qreal y, qreal) {
+    setLines(item, face, [&](QTextLine *line, qreal x, qreal y, qreal, qreal) {
         if (line)
             line->draw(painter, origin);
         else

@@ -26,7 +26,9 @@ struct ReportItem;
 // Fitting: a text that does not fit its box at its size is first condensed horizontally
 // (stretch) down to 70 %, then broken into lines where the box has room for more than one, then
 // set smaller (down to half its size, not below 6 points); a text designed to wrap is broken into
-// lines first. Needs a QGuiApplication.
+// lines first. The blanks a text of one line starts or ends with place it but print nothing: they
+// are not counted, and where the box has no room for them they give way (the letters stay in the
+// box, as near to where the blanks would set them as it allows). Needs a QGuiApplication.
 class ReportFonts
 {
 public:
@@ -67,8 +69,8 @@ public:
     static bool fit(ReportItem *item, bool designedToWrap, bool grow);
 
     // The part of the page that item's text covers as drawText() sets it in its textBox(): the
-    // lines it draws, each as wide as its advances, placed by the item's alignment. Empty for an
-    // empty text.
+    // lines it draws, each as wide as its advances (a line of one text without the blanks around
+    // its letters), placed by the item's alignment. Empty for an empty text.
     static QRectF textRect(const ReportItem &item);
 
     // Whether item's text fits its box as set: no line wider than the box, no more lines than it
