@@ -71,9 +71,15 @@ QString pickStatement(const HeaderLinesForm::Pick &pick)
 }
 
 // The form's controls with the lines grid and the look-up grid added, so that the record window
-// builds, places and scales them with the rest.
+// builds, places and scales them with the rest; the number box's column is a code column (no
+// control character gets into a document number).
 RecordForm::Definition withGrids(RecordForm::Definition form, const HeaderLinesForm::Document &doc)
 {
+    const QString numberBox = form.fieldArray + u'(' + QString::number(doc.numberField) + u')';
+    for (const RecordForm::Control &control : std::as_const(form.controls)) {
+        if (control.name == numberBox && !control.column.isEmpty())
+            form.codeColumns.append(control.column);
+    }
     auto grid = [](const QString &name, const QRect &twips, const QString &container) {
         return RecordForm::Control::custom(name, twips, [](QWidget *parent) {
             return new LineGrid(parent);

@@ -408,19 +408,26 @@ RecordForm::RecordForm(const Definition &definition, QWidget *parent)
         if (input && control.lockable)
             d->lockables.append(widget);
     }
+    // A code or number box of plain text takes the code format: no control character gets in.
+    const auto formatOf = [&definition](const Control &control) {
+        const bool code = control.column.compare(definition.codeColumn, Qt::CaseInsensitive) == 0
+            || definition.codeColumns.contains(control.column, Qt::CaseInsensitive);
+        return code && control.format.kind() == FieldFormat::Kind::Text ? FieldFormat::code()
+                                                                        : control.format;
+    };
     // Bound from the first box of the array to the last, then the other bound controls.
     for (QWidget *widget : std::as_const(d->fields)) {
         if (!widget)
             continue;
         for (const Control &control : definition.controls) {
             if (control.name == widget->objectName() && !control.column.isEmpty())
-                d->binder->bind(widget, control.column, control.format);
+                d->binder->bind(widget, control.column, formatOf(control));
         }
     }
     for (const Control &control : definition.controls) {
         QWidget *widget = d->controls.value(control.name);
         if (!control.column.isEmpty() && d->fieldIndexOf(widget) < 0)
-            d->binder->bind(widget, control.column, control.format);
+            d->binder->bind(widget, control.column, formatOf(control));
     }
 
     const std::array<void (RecordForm::*)(), s_commandCount> handlers { &RecordForm::moveFirst,

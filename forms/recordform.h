@@ -163,6 +163,10 @@ public:
         QString codeTable;
         QString codeColumn;
         QString codePrefix;
+        // The columns (besides codeColumn) that hold a code, a number or a document number: a box
+        // bound to one refuses a text holding a control character (FieldFormat::code()), as every
+        // box refuses a NUL.
+        QStringList codeColumns;
         bool addFocusesFirstField = true;
         // Whether OK and Cancel put the focus in field 0 when they end the edit.
         bool editEndFocusesFirstField = true;
