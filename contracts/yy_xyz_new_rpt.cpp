@@ -223,7 +223,23 @@ bool YY_XyZ_New_Rpt::checkBeforeWrite(const QString &number, QString *error)
     if (!error->isEmpty())
         return false;
     if (!unknown.isEmpty()) {
-        m_refusal = u"合同编号 %1 不存在，请核对！"_s.arg(unknown.join(u", "_s));
+        // A contract a colleague renumbered while this letter was open is told by its new number.
+        QStringList renumbered;
+        for (const QString &contract : unknown) {
+            const QString now = renumberedTo(db, u"yy_gw_wxht_h"_s, contract, error);
+            if (!error->isEmpty())
+                return false;
+            if (now.isEmpty())
+                continue;
+            const bool gone = !LetterOfCreditLinks::unknownContracts(db, { now }, error).isEmpty();
+            if (!error->isEmpty())
+                return false;
+            if (!gone)
+                renumbered << u"%1 已被其他用户改为 %2"_s.arg(contract, now);
+        }
+        m_refusal = renumbered.isEmpty()
+            ? u"合同编号 %1 不存在，请核对！"_s.arg(unknown.join(u", "_s))
+            : u"合同编号 %1，请取消后重新打开本信用证再修改！"_s.arg(renumbered.join(u"；"_s));
         *error = m_refusal;
         return false;
     }

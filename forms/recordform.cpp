@@ -453,6 +453,10 @@ RecordForm::RecordForm(const Definition &definition, QWidget *parent)
 
     // Moving off an added or edited record writes it; it must pass the same check as OK.
     d->recordset->setWriteCheck([this](Recordset &, QString *message) {
+        if (isCurrentGone()) {
+            *message = conflictMessage();
+            return false;
+        }
         if (!isRecordComplete()) {
             d->checkRefused = true;
             *message = d->def.requiredMessage;
@@ -689,6 +693,14 @@ bool RecordForm::saveRecord()
         Prompt::message(u"没有当前记录，无法保存。请按取消后重新选择记录。"_s, 48, d->def.requiredTitle);
         return false;
     }
+    // A record a colleague deleted shows empty in a list read page by page: what is missing from
+    // it is theirs to explain, not a field left empty here.
+    if (isCurrentGone()) {
+        d->checkRefused = false;
+        d->refusal.clear();
+        d->reportMoveFailure(conflictMessage());
+        return false;
+    }
     if (!isRecordComplete()) {
         reportIncompleteRecord();
         return false;
@@ -917,6 +929,17 @@ QString RecordForm::commandName(Command command)
 QColor RecordForm::highlightColor()
 {
     return QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+bool RecordForm::isCurrentGone() const
+{
+    const Recordset *rs = d->recordset;
+    return rs->hasCurrent() && rs->editMode() != Recordset::EditMode::Adding && rs->isGone(rs->position());
+}
+
+QString RecordForm::conflictMessage() const
+{
+    return Recordset::conflictMessage();
 }
 
 bool RecordForm::isRecordComplete() const

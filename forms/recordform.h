@@ -265,6 +265,13 @@ protected:
     // and focuses field 0.
     virtual void reportIncompleteRecord();
 
+    // What OK, or moving off the record, tells the operator when the record being edited is one a
+    // colleague deleted since the list was read (a list read page by page shows it empty); the
+    // default is the recordset's conflict message.
+    virtual QString conflictMessage() const;
+    // Whether the current record is such a record.
+    bool isCurrentGone() const;
+
     // Writes a pending change of the current record as moving off it would, reporting a refusal or
     // failure as the navigation buttons do; true when nothing is pending any more. For windows
     // that move the record position themselves (a click in a tree).

@@ -192,3 +192,15 @@ create unique index corvane_upgrade_checks_finding on corvane_upgrade_checks (fi
 -- schema/upgradenotes.cpp gives them) is looked for already.
 insert into corvane_upgrade_checks (finding) values ('shifted dates');
 insert into corvane_upgrade_checks (finding) values ('bills that gave up their booking note');
+
+-- Stored documents saved under another number than they were stored under, so that a window still
+-- holding the old number (a colleague's letter of credit naming a renumbered contract) can say what
+-- became of it. document_table is the header table; renumbered the wall-clock time of the save.
+create table corvane_renumbered (
+    row_id ID,
+    document_table TEXT not null,
+    old_number TEXT not null,
+    new_number TEXT not null,
+    renumbered TEXT
+);
+create index corvane_renumbered_old on corvane_renumbered (document_table, old_number);
