@@ -299,10 +299,10 @@ QList<LineGridColumn> lineColumns(const QString &jmdjCaption)
 {
     using C = LineGridColumn;
     return {
-        C::text(u"cpbh"_s, u"商品编码"_s, 1000),
+        C::text(u"cpbh"_s, u"商品编码"_s, 1000).asCode(),
         C::text(u"cpmc"_s, u"商品名称"_s, 1500),
-        C::text(u"guihao"_s, u"柜号"_s).hide(),
-        C::text(u"fth"_s, u"封条号"_s).hide(),
+        C::text(u"guihao"_s, u"柜号"_s).hide().asCode(),
+        C::text(u"fth"_s, u"封条号"_s).hide().asCode(),
         C::text(u"gg"_s, u"规格"_s, 1000),
         C::text(u"dw"_s, u"单位"_s, 500),
         C::number(u"dj"_s, u"单价"_s).hide(),
@@ -310,7 +310,7 @@ QList<LineGridColumn> lineColumns(const QString &jmdjCaption)
         C::text(u"fpbh"_s, u"发票编号"_s).hide(),
         C::number(u"jianshu"_s, u"件数"_s, 700),
         C::text(u"b_zdw"_s, u"包装种类"_s, 800),
-        C::text(u"jh"_s, u"件箱号"_s, 800),
+        C::text(u"jh"_s, u"件箱号"_s, 800).asCode(),
         C::number(u"djz"_s, u"单净重"_s, 700),
         C::number(u"dmz"_s, u"单毛重"_s, 700),
         C::number(u"zjz"_s, u"合计净重"_s, 800),

@@ -15,6 +15,20 @@ QString nulRefusal()
     return u"文字中含有空字符（NUL），请删去后再试。"_s;
 }
 
+QString controlCharacterRefusal(const QString &text)
+{
+    const auto isControl = [](char16_t c) {
+        return (c > 0 && c < 0x20) || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f
+            || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    };
+    for (const QChar c : text) {
+        if (isControl(c.unicode()))
+            return u"编号中含有看不见的控制字符（U+%1），请删去后再试。"_s.arg(
+                QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    }
+    return {};
+}
+
 bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values, QString *error)
 {
     query.setForwardOnly(true);

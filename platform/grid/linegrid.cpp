@@ -362,6 +362,12 @@ bool LineGrid::readTyped(int column, const QString &text, QVariant *value, QStri
 {
     const LineGridColumn &definition = this->column(column);
     if (definition.kind != LineGridColumn::Kind::Number) {
+        if (definition.holdsCode) {
+            if (const QString refusal = Sql::controlCharacterRefusal(text); !refusal.isEmpty()) {
+                *message = refusal;
+                return false;
+            }
+        }
         *value = text.isEmpty() ? QVariant() : QVariant(text);
         return true;
     }
