@@ -265,7 +265,8 @@ bool fill(const Database &database, QString *error)
         QStringList order;
         for (const QString &type : types) {
             for (const auto &[table, columns] : SchemaInstaller::columnsOfType(file, type)) {
-                if (table.endsWith(u"_tm") || table == u"corvane_upgrade_notes")
+                // The program's own bookkeeping holds no business values.
+                if (table.endsWith(u"_tm") || table.startsWith(u"corvane_"))
                     continue;
                 if (!tables.contains(table))
                     order << table;
