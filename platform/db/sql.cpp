@@ -22,7 +22,7 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
     if (values.isEmpty()) {
         if (!query.exec(statement)) {
             if (error)
-                *error = query.lastError().text();
+                *error = Database::errorText(query.lastError(), query.driver());
             return false;
         }
         return true;
@@ -43,7 +43,7 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
     }
     if (!query.prepare(statement)) {
         if (error)
-            *error = query.lastError().text();
+            *error = Database::errorText(query.lastError(), query.driver());
         return false;
     }
     // Dates and date-times by the one rule of both databases (sqldate.h).
@@ -51,7 +51,7 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
         query.addBindValue(SqlDate::bindable(value));
     if (!query.exec()) {
         if (error)
-            *error = query.lastError().text();
+            *error = Database::errorText(query.lastError(), query.driver());
         return false;
     }
     return true;
@@ -62,7 +62,7 @@ bool readToEnd(const QSqlQuery &query, QString *error)
     if (!query.lastError().isValid())
         return true;
     if (error)
-        *error = query.lastError().text();
+        *error = Database::errorText(query.lastError(), query.driver());
     return false;
 }
 
