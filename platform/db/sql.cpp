@@ -36,7 +36,7 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
     if (values.isEmpty()) {
         if (!query.exec(statement)) {
             if (error)
-                *error = query.lastError().text();
+                *error = Database::errorText(query.lastError(), query.driver());
             return false;
         }
         return true;
@@ -57,7 +57,7 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
     }
     if (!query.prepare(statement)) {
         if (error)
-            *error = query.lastError().text();
+            *error = Database::errorText(query.lastError(), query.driver());
         return false;
     }
     // Dates and date-times by the one rule of both databases (sqldate.h).
@@ -65,7 +65,7 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
         query.addBindValue(SqlDate::bindable(value));
     if (!query.exec()) {
         if (error)
-            *error = query.lastError().text();
+            *error = Database::errorText(query.lastError(), query.driver());
         return false;
     }
     return true;
@@ -76,7 +76,7 @@ bool readToEnd(const QSqlQuery &query, QString *error)
     if (!query.lastError().isValid())
         return true;
     if (error)
-        *error = query.lastError().text();
+        *error = Database::errorText(query.lastError(), query.driver());
     return false;
 }
 
