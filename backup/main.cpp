@@ -2,6 +2,7 @@
 #include "backup/leftoverfiles.h"
 #include "backup/talliskglobals.h"
 #include "platform/db/localtimezone.h"
+#include "platform/ui/modalloop.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/qttranslations.h"
 
@@ -30,6 +31,9 @@ int main(int argc, char *argv[])
 
     auto *mainWindow = new Formmain;
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed while one of its boxes is up (its 退出 pressed through the accessibility bus), it
+    // goes once the box has been answered, not from under the code that asked.
+    ModalLoop::holdCloses(mainWindow);
     mainWindow->show();
     return QApplication::exec();
 }

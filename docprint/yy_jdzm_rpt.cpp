@@ -2,6 +2,7 @@
 
 #include "platform/report/listreportdatasource.h"
 #include "platform/report/ui/showreport.h"
+#include "platform/ui/modalloop.h"
 #include "platform/ui/proportionalresizer.h"
 #include "platform/ui/screenfonts.h"
 #include "platform/ui/twips.h"
@@ -100,7 +101,7 @@ YY_JdZm_rpt::YY_JdZm_rpt(const MailingLetterhead &letterhead, QWidget *parent)
 void YY_JdZm_rpt::run(const MailingLetterhead &letterhead, QWidget *parent)
 {
     YY_JdZm_rpt editor(letterhead, parent);
-    editor.exec();
+    ModalLoop::exec(&editor);
 }
 
 void YY_JdZm_rpt::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include "frame/keyboardlocks.h"
 #include "frame/upgradenotesreport.h"
 #include "frame/workarea.h"
+#include "platform/ui/modalloop.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
@@ -74,6 +75,9 @@ main_FRM::main_FRM(QWidget *parent)
     tick();
     layoutWorkArea(true);
     m_loaded = true;
+    // A close of the frame (its close box, the window manager) while a window's dialog runs waits
+    // for the dialog, and then asks the exit question.
+    ModalLoop::holdCloses(this);
 }
 
 main_FRM::~main_FRM() = default;
@@ -213,8 +217,11 @@ void main_FRM::dispatch(const QString &toolName)
                 UpgradeNotesReport::show(this);
             return;
         case ToolEntry::Action::Exit:
-            if (askExit())
-                m_exit();
+            // Nothing ends under a window's open dialog: the question comes once it has closed.
+            ModalLoop::whenIdle(this, [this] {
+                if (askExit())
+                    m_exit();
+            });
             return;
         default:
             return;

@@ -44,7 +44,9 @@ public:
     // tell it.
     void showKeyboardAndDate(const QDate &today, std::optional<bool> numLock);
 
-    // What the exit tools do after Yes; ends the program unless replaced (tests replace it).
+    // What the exit tools do after Yes; ends the program unless replaced (tests replace it). While a
+    // modal dialog runs, the exit tools and the frame's close wait for it: the question, and the
+    // end, come once it has closed.
     void setExitHandler(std::function<void()> handler);
 
 protected:

@@ -75,8 +75,8 @@ frmODBCLogon::frmODBCLogon(QWidget *parent)
                 if (save())
                     accept();
             });
-        else
-            connect(button, &QPushButton::clicked, this, &QDialog::reject);
+        else // closes as Cancel does, and after a box of the dialog's that is still up
+            connect(button, &QPushButton::clicked, this, &QDialog::close);
     }
 
     const ConnectionSettings stored = SettingsFile::read(SettingsFile::pathIn(programFolder()));

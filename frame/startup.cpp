@@ -12,6 +12,7 @@
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
 #include "platform/db/uniquekey.h"
+#include "platform/ui/modalloop.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/windowregistry.h"
 #include "schema/schemafiles.h"
@@ -131,7 +132,7 @@ main_FRM *Main()
         if (splash)
             splash->close();
         frmODBCLogon dialog;
-        dialog.exec();
+        ModalLoop::exec(&dialog);
         return nullptr;
     }
 
@@ -174,7 +175,8 @@ main_FRM *Main()
     bool loggedIn = false;
     {
         frmLogin login(mainWindow);
-        loggedIn = login.exec() == QDialog::Accepted;
+        // The main window, closed meanwhile, goes after the login and not from under it.
+        loggedIn = ModalLoop::exec(&login) == QDialog::Accepted;
     }
     if (!loggedIn) {
         delete mainWindow;

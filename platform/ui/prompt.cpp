@@ -1,5 +1,7 @@
 #include "platform/ui/prompt.h"
 
+#include "platform/ui/modalloop.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -108,6 +110,9 @@ PromptReply showDialog(const PromptRequest &request)
 
 PromptReply Prompt::dispatch(const PromptRequest &request)
 {
+    // The asking code waits for the answer, and its window with it: a box is a modal loop, whoever
+    // answers it.
+    const ModalLoop loop;
     if (s_responder)
         return s_responder->respond(request);
     return showDialog(request);

@@ -16,6 +16,7 @@ class QWidget;
 // A production dialog belongs to the window that asks: the active modal dialog, else the active
 // window (the one the operator just clicked in), else the fallback set with setDialogParent().
 // The window manager keeps a dialog above its owner and returns to that owner when it closes.
+// Every box runs as a ModalLoop: a window asked to close while it is up closes after it.
 //
 // Message styles are the classic message-box style numbers the windows use:
 //   0 plain OK, 16 critical OK, 20 critical Yes/No, 36 question Yes/No, 48 exclamation OK,

@@ -1,5 +1,7 @@
 #include "platform/ui/windowregistry.h"
 
+#include "platform/ui/modalloop.h"
+
 WindowRegistry &WindowRegistry::instance()
 {
     static WindowRegistry registry;
@@ -32,6 +34,7 @@ QWidget *WindowRegistry::show(const QString &name)
         if (!window)
             return nullptr;
         window->setAttribute(Qt::WA_DeleteOnClose);
+        ModalLoop::holdCloses(window);
         slot = window;
     }
     slot->show();

@@ -8,7 +8,8 @@
 #include <functional>
 
 // Single-instance windows by name: created on first use, shown again while they live, and created
-// anew after they have closed (windows are destroyed on close).
+// anew after they have closed (windows are destroyed on close). While a modal loop runs, a window's
+// close and destruction wait for it (ModalLoop::holdCloses).
 class WindowRegistry
 {
 public:
@@ -25,7 +26,8 @@ public:
     QWidget *show(const QString &name);
     // The living instance, or nullptr.
     QWidget *existing(const QString &name) const;
-    // Closes every living window (used at exit and by tests).
+    // Closes every living window (used at exit and by tests); while a modal loop runs, once it has
+    // returned.
     void closeAll();
 
 private:

@@ -1,9 +1,11 @@
 #include "docprint/yy_jdzm_rpt.h"
 #include "docsheet/docsheetwindows.h"
+#include "forms/recordform.h"
 #include "frame/appglobals.h"
 #include "platform/report/reportxlsexporter.h"
 #include "platform/report/ui/reportsettings.h"
-#include "forms/recordform.h"
+#include "platform/report/ui/reportwindow.h"
+#include "platform/ui/windowregistry.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
@@ -218,6 +220,58 @@ private Q_SLOTS:
         for (const QString &expected : { u"CERTIFICATE"_s, u"WEHEREBYCERTIFY"_s, u"APPLICATEWITHINTWODAYS"_s,
                  u"InvoiceNo.FP1"_s, u"EASTCO"_s })
             QVERIFY2(text.contains(expected), qPrintable(u"missing \"%1\" in:\n%2"_s.arg(expected, text)));
+    }
+
+    // The sheet window asked to close while the editor runs over it (its 返回 pressed through the
+    // accessibility bus, as a screen reader does, or closed from outside) stays under the editor,
+    // which keeps what was typed, and closes once the editor has; the same with the letter's preview
+    // open over the editor.
+    void closeWaitsForTheEditor_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("overPreview");
+        QTest::newRow("返回 over the editor") << u"return"_s << false;
+        QTest::newRow("close over the editor") << u"close"_s << false;
+        QTest::newRow("返回 over the letter's preview") << u"return"_s << true;
+        QTest::newRow("close over the letter's preview") << u"close"_s << true;
+    }
+    void closeWaitsForTheEditor()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, overPreview);
+        open();
+        const QPointer<RecordForm> window = m_window;
+        const QString title = u"CERTIFICATE OF MAILING, INVOICE FP261200001"_s;
+        const auto askToClose = [&] {
+            if (how == u"return")
+                QVERIFY(WindowDriver::press(window, u"Cmdreturn"_s));
+            else
+                window->close();
+        };
+        bool stayed = false;
+        QString kept;
+        openEditor(u"FP1"_s, [&](YY_JdZm_rpt *editor) {
+            QVERIFY(WindowDriver::click(editor, u"Cmdedit"_s));
+            QVERIFY(WindowDriver::type(editor, u"Text2"_s, title));
+            if (overPreview) {
+                const ReportDocument letter
+                    = ReportCapture::clicked(editor, u"CmdPrn"_s, [&](ReportWindow *preview) {
+                          askToClose();
+                          QVERIFY(window && window->isVisible() && preview->isVisible());
+                      });
+                QCOMPARE(itemTexts(letter, u"L_TItLE"_s), QStringList { title });
+            } else {
+                askToClose();
+            }
+            QTest::qWait(20);
+            stayed = window && window->isVisible() && editor->isVisible();
+            kept = boxText(editor, u"Text2"_s);
+            QVERIFY(WindowDriver::click(editor, u"CmdExt"_s));
+        });
+        QVERIFY(stayed);
+        QCOMPARE(kept, title);
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(!WindowRegistry::instance().existing(u"YY_DZ_MXB"_s));
     }
 };
 

@@ -3,6 +3,8 @@
 #include "platform/db/backgroundread.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -30,6 +32,25 @@ bool click(const QWidget *root, const QString &name)
         return false;
     QTest::mouseClick(button, Qt::LeftButton);
     return true;
+}
+
+bool press(const QWidget *root, const QString &name)
+{
+    auto *button = get<QAbstractButton>(root, name);
+    if (!button || !button->isEnabled())
+        return false;
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
+    if (!actions) {
+        qWarning("%s offers no accessible actions", qPrintable(name));
+        return false;
+    }
+    bool clicked = false;
+    const QObject receiver;
+    QObject::connect(button, &QAbstractButton::clicked, &receiver, [&clicked] { clicked = true; });
+    // The press animates the click: the button is clicked a moment later, from the event loop.
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return QTest::qWaitFor([&clicked] { return clicked; }, 5000);
 }
 
 bool type(const QWidget *root, const QString &name, const QString &text)

@@ -25,6 +25,10 @@ T *get(const QWidget *root, const QString &name)
 
 // Clicks a button (it must be enabled and visible to the operator).
 bool click(const QWidget *root, const QString &name);
+// Presses a button through its accessibility interface, as a screen reader or test tool does (this
+// reaches a button whose window a modal dialog blocks), and waits until the press has clicked it.
+// False when the button is missing or disabled, or the press did not click it.
+bool press(const QWidget *root, const QString &name);
 // Replaces the text of a line edit, combo box or text box as if typed.
 bool type(const QWidget *root, const QString &name, const QString &text);
 QString text(const QWidget *root, const QString &name);

@@ -7,6 +7,7 @@
 #include "platform/grid/linegrid.h"
 #include "platform/grid/linegridmodel.h"
 #include "platform/report/ui/reportsettings.h"
+#include "platform/report/ui/reportwindow.h"
 #include "schema/schemafiles.h"
 #include "tests/forms/headerlinestestsupport.h"
 #include "tests/platform/report/reportcasefixture.h"
@@ -768,6 +769,60 @@ private Q_SLOTS:
         QVERIFY(!editing());
         QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
         QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+    }
+
+    // The window asked to close while a print's preview runs over it (its 返回 pressed through the
+    // accessibility bus, as a screen reader does, or closed from outside) stays under the preview and
+    // closes once the preview has closed. While a register is being edited the close comes then too
+    // and is refused as always: the typed values stay, and OK saves them.
+    void closeWaitsForThePreview_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("whileEditing");
+        QTest::newRow("返回, declaration") << u"return"_s << u"Bgd_rpt"_s << false;
+        QTest::newRow("返回, invoice") << u"return"_s << u"Fp_Rpt"_s << false;
+        QTest::newRow("close, declaration") << u"close"_s << u"Bgd_rpt"_s << false;
+        QTest::newRow("close while editing") << u"close"_s << u"Bgd_rpt"_s << true;
+    }
+    void closeWaitsForThePreview()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, button);
+        QFETCH(bool, whileEditing);
+        open();
+        insertRegister(u"FP1"_s, u"R1"_s, u"HX1"_s);
+        show();
+        QVERIFY(window()->recordset()->find(u"fpbh"_s, u"FP1"_s));
+        const QString vatNumber = u"VAT-2026-SH-PUDONG-0003000012345-A"_s;
+        if (whileEditing) {
+            QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+            QVERIFY(WindowDriver::type(m_window, t(0), vatNumber));
+        }
+        const QPointer<RecordForm> held = m_window;
+        bool stayed = false;
+        const ReportDocument shown = ReportCapture::clicked(m_window, button, [&](ReportWindow *preview) {
+            if (how == u"return")
+                QVERIFY(WindowDriver::press(held, u"Cmdreturn"_s));
+            else
+                held->close();
+            QTest::qWait(20);
+            stayed = held && held->isVisible() && preview->isVisible();
+        });
+        QVERIFY(!shown.pages.isEmpty());
+        QVERIFY(stayed);
+        if (!whileEditing) {
+            QTRY_VERIFY(held.isNull());
+            return;
+        }
+        QTest::qWait(50);
+        QVERIFY(held && held->isVisible());
+        QVERIFY(editing());
+        QCOMPARE(WindowDriver::text(m_window, t(0)), vatNumber);
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QVERIFY2(!editing(), qPrintable(m_prompter->lastMessage()));
+        QCOMPARE(
+            count(u"select count(*) from yy_ssdj_h where fpbh = 'FP1' and zzsfph = ?"_s, { vatNumber }), 1);
     }
 
     // Two windows on two connections register one invoice: the second OK is refused and stays

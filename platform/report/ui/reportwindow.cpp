@@ -4,6 +4,7 @@
 #include "platform/report/ui/reportprinter.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/sj_excel_zh.h"
+#include "platform/ui/modalloop.h"
 #include "platform/ui/prompt.h"
 
 #include <QAction>
@@ -303,7 +304,7 @@ void ReportWindow::print()
     dialog.setMinMax(1, pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ModalLoop::exec(&dialog) != QDialog::Accepted)
         return;
     QString error;
     if (!ReportPrinter::print(m_document, &printer, &error))
@@ -313,7 +314,7 @@ void ReportWindow::print()
 ReportXlsResult ReportWindow::exportToExcel(QString *errorString)
 {
     SJ_EXCEL_ZH dialog(m_exportFolder, this);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (ModalLoop::exec(&dialog) != QDialog::Accepted) {
         // Only Cmd_export closes the dialog; anything else (the program ending) writes nothing
         // rather than an earlier export's file.
         if (errorString)

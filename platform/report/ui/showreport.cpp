@@ -6,6 +6,7 @@
 #include "platform/report/sqlreportdatasource.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
+#include "platform/ui/modalloop.h"
 #include "platform/ui/prompt.h"
 
 #include <QHash>
@@ -76,6 +77,8 @@ bool ShowReport(const ReportRequest &request)
     window.setExcelToolCaption(layout->excelToolCaption);
     if (layout->maximized)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    // The window that prints waits for its preview: it is not closed under it.
+    const ModalLoop loop;
     // The print goes on; over the open preview the operator learns which values lost lines or
     // letters on paper.
     if (!document.unfitted.isEmpty()) {

@@ -38,7 +38,8 @@ struct ReportRequest
 
 // The steps of every print: the layout (read once, then kept for the run), its labels for this
 // print, its rows, and the modal preview (ReportWindow) with the export tool where the layout
-// carries it. Returns when the operator has closed the preview: true. A layout that cannot be
+// carries it. The preview runs as a ModalLoop: the window it belongs to, asked to close meanwhile,
+// closes after it. Returns when the operator has closed the preview: true. A layout that cannot be
 // read or rows that cannot be fetched are told to the operator, and no preview opens: false.
 // Every print starts from the layout as written, so captions of an earlier print never show.
 bool ShowReport(const ReportRequest &request);
