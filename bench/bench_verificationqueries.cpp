@@ -14,6 +14,8 @@
 #include "platform/db/localtimezone.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
+#include "platform/report/listreportdatasource.h"
+#include "platform/report/recordsetreportdatasource.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportlayoutloader.h"
 #include "platform/report/reportxlsexporter.h"
@@ -211,11 +213,17 @@ void benchTaxStatistics(const Database &db, const Size &size, const QString &fol
         if (!layout)
             continue;
         PrintTimes times { u"查询统计表 "_s + name };
+        QVariantHash labels; // of the rows read, made with them
         for (int run = 0; run < size.runs; ++run) {
             timePrint(
                 *layout,
-                [&] { return std::make_unique<ListReportDataSource>(window.statisticsRows(yes)); },
-                window.statisticsLabels(), folder + u"/"_s + name + u".xls"_s, &times);
+                [&] {
+                    const std::unique_ptr<RecordsetReportDataSource> rows = window.statisticsRows(yes);
+                    rows->open();
+                    labels = window.statisticsLabels(rows->rows());
+                    return std::make_unique<ListReportDataSource>(rows->columnNames(), rows->rows());
+                },
+                labels, folder + u"/"_s + name + u".xls"_s, &times);
         }
         times.rows = window.list()->recordCount();
         printPrint(times);
