@@ -15,6 +15,8 @@
 #include "shipping/shippingwindows.h"
 #include "verification/verificationwindows.h"
 
+#include "platform/ui/screenfonts.h"
+
 #include <QApplication>
 #include <QFont>
 
@@ -27,7 +29,7 @@ int main(int argc, char *argv[])
     LocalTimeZone::nameZoneFile();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Corvane"_s);
-    QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));
+    ScreenFonts::applyApplicationFont();
     Prompt::setApplicationTitle(u"Corvane"_s);
     // Without them the standard buttons read "OK", "Yes", "No" in a Chinese program; the program
     // still works, so a missing file is no reason to stop.

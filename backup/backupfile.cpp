@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -89,17 +91,21 @@ QString notAFile(const QString &path)
 }
 
 // Why the payload of an unsealed file is not of the format; empty when it is.
-QString formatRefusal(QFile &in, const QString &path, const BackupFile::PayloadFormat &format, qint64 total)
+QString payloadRefusal(QFile &in, const QString &path, const BackupFile::PayloadFormat &format, qint64 total)
 {
     if (!in.seek(0))
         return in.errorString();
-    const QByteArray first = in.read(std::min<qint64>(100, total));
+    const QByteArray first = in.read(std::min(BackupFile::HeadCheckSize, total));
     if (!first.startsWith(format.head))
-        return u"文件 %1 不是本系统数据库的备份（格式不符），数据库未被改动。"_s.arg(path);
+        return BackupFile::formatRefusal(path);
     if (!format.end.isEmpty()
         && (!in.seek(total - std::min<qint64>(total, format.end.size())) || in.read(format.end.size()) != format.end))
         return u"备份文件 %1 不完整或已损坏：它的结尾不是完整备份应有的结尾，数据库未被改动。"_s.arg(path);
-    return format.sizeCheck ? format.sizeCheck(first, total) : QString();
+    if (format.headCheck) {
+        if (QString refusal = format.headCheck(path, first, total); !refusal.isEmpty())
+            return refusal;
+    }
+    return format.contentCheck ? format.contentCheck(path) : QString();
 }
 
 } // namespace
@@ -151,7 +157,7 @@ bool seal(const QString &path, const Progress &progress, QString *error)
 bool seal(const QString &path, qint64 payloadSize, const QByteArray &digest, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
         return false;
     }
@@ -159,10 +165,15 @@ bool seal(const QString &path, qint64 payloadSize, const QByteArray &digest, QSt
         *error = u"文件 %1 的长度与写入的不符。"_s.arg(path);
         return false;
     }
-    const QByteArray trailer = trailerFor(payloadSize, digest);
-    if (!file.seek(payloadSize) || file.write(trailer) != trailer.size() || !file.flush()
-        || ::fsync(file.handle()) != 0) {
-        *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
+    int errorNumber = 0;
+    if (!writeAt(file.handle(), payloadSize, trailerFor(payloadSize, digest), &errorNumber)) {
+        *error = writeFailure(path, errorNumber);
+        return false;
+    }
+    // A file system that allots its blocks late (a network or thin-provisioned one) may say only
+    // now that it has no room.
+    if (::fsync(file.handle()) != 0) {
+        *error = writeFailure(path, errno);
         return false;
     }
     return true;
@@ -218,7 +229,7 @@ bool copyChecked(const QString &from, const QString &to, const PayloadFormat &fo
     // large file that is no backup of this database is refused at once. (A sealed one is checked
     // by its checksum: a byte changed in its head is told as damage.)
     if (trailer.seal == Seal::Missing) {
-        if (const QString refusal = formatRefusal(in, from, format, total); !refusal.isEmpty()) {
+        if (const QString refusal = payloadRefusal(in, from, format, total); !refusal.isEmpty()) {
             *error = refusal;
             return false;
         }
@@ -233,8 +244,20 @@ bool copyChecked(const QString &from, const QString &to, const PayloadFormat &fo
     }
 
     QFile out(to);
-    if (!createPrivate(out, error))
+    // An empty file of the owner's alone that the caller made for the copy (to hold a lock on it
+    // from before the copy begins) is written into; else the copy is a new file.
+    const QFileInfo prepared(to);
+    const bool own = prepared.isFile() && !prepared.isSymLink() && prepared.size() == 0
+        && prepared.ownerId() == ::getuid()
+        && (prepared.permissions()
+               & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                   | QFileDevice::WriteUser))
+            == QFileDevice::Permissions();
+    if (own ? !out.open(QIODevice::WriteOnly) : !createPrivate(out, error)) {
+        if (own)
+            *error = u"无法写入文件 %1：%2"_s.arg(to, out.errorString());
         return false;
+    }
     const auto fail = [&](const QString &reason) {
         *error = reason;
         out.close();
@@ -250,14 +273,14 @@ bool copyChecked(const QString &from, const QString &to, const PayloadFormat &fo
         if (chunk.isEmpty())
             return fail(u"无法读取备份文件 %1：%2"_s.arg(from, in.errorString()));
         hash.add(chunk);
-        if (out.write(chunk) != chunk.size())
-            return fail(u"无法写入文件 %1：%2"_s.arg(to, out.errorString()));
+        if (int errorNumber = 0; !writeAt(out.handle(), done, chunk, &errorNumber))
+            return fail(isOutOfRoom(errorNumber)
+                    ? outOfRoom(QFileInfo(to).absolutePath()) + u"数据库未被改动。"_s
+                    : writeFailure(to, errorNumber));
         done += chunk.size();
         if (progress)
             progress(done, total);
     }
-    if (!out.flush())
-        return fail(u"无法写入文件 %1：%2"_s.arg(to, out.errorString()));
     if (trailer.seal == Seal::Present && hash.result().toHex() != trailer.digest)
         return fail(
             u"备份文件 %1 已损坏：它的内容与备份时记下的校验和（SHA-256）不符，数据库未被改动。"_s.arg(from));
@@ -272,6 +295,47 @@ bool createPrivate(QFile &file, QString *error)
         return true;
     *error = u"无法写入文件 %1：%2"_s.arg(file.fileName(), file.errorString());
     return false;
+}
+
+QString formatRefusal(const QString &path)
+{
+    return u"文件 %1 不是本系统数据库的备份（格式不符），数据库未被改动。"_s.arg(path);
+}
+
+bool writeAt(int handle, qint64 offset, QByteArrayView data, int *errorNumber)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t wrote
+            = ::pwrite(handle, data.data() + done, size_t(data.size() - done), off_t(offset + done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            // A write cut short is tried again for the rest, which then says why (ENOSPC, EFBIG).
+            *errorNumber = wrote < 0 ? errno : 0;
+            return false;
+        }
+        done += wrote;
+    }
+    return true;
+}
+
+bool isOutOfRoom(int errorNumber)
+{
+    return errorNumber == 0 || errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG;
+}
+
+QString outOfRoom(const QString &folder)
+{
+    return u"磁盘空间不足：文件夹 %1 已满，放不下这个文件"
+           "（或那里的磁盘不能存放这么大的文件）。"_s.arg(folder);
+}
+
+QString writeFailure(const QString &path, int errorNumber)
+{
+    if (isOutOfRoom(errorNumber))
+        return outOfRoom(QFileInfo(path).absolutePath());
+    return u"无法写入文件 %1：%2"_s.arg(path, QString::fromLocal8Bit(std::strerror(errorNumber)));
 }
 
 bool replace(const QString &from, const QString &to, QString *error)

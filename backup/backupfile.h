@@ -55,28 +55,59 @@ struct PayloadFormat
     // Its last bytes, where the format fixes them (empty: nothing known). A file without a whole
     // trailer that ends in the first bytes of the trailer's marker instead is a trailer cut short.
     QByteArray end;
-    // Checks the payload's size against what its first bytes (up to 100) say; the reason of a
-    // refusal, or empty.
-    std::function<QString(const QByteArray &first, qint64 size)> sizeCheck;
+    // Checks what the payload's first bytes (up to HeadCheckSize) say of its form and size against
+    // the size it has; the reason of a refusal, or empty. path names the file in the reason.
+    std::function<QString(const QString &path, const QByteArray &first, qint64 size)> headCheck;
+    // A cheap look into the payload of the file at path (which is the payload whole: it has no
+    // trailer) after the head passed, reading only a few of its pages; the reason of a refusal, or
+    // empty. None when it is not set.
+    std::function<QString(const QString &path)> contentCheck;
 };
+
+// How many of a payload's first bytes headCheck is given (fewer when the payload is shorter): the
+// largest page an SQLite file can have, so that its whole first page is there.
+inline constexpr qint64 HeadCheckSize = 65536;
+
+// The reason, in the operator's words, that the file at path is not a backup of this system's
+// database ("… 不是本系统数据库的备份（格式不符），数据库未被改动。").
+QString formatRefusal(const QString &path);
 
 // Why path cannot be restored from before anything is read (it is missing, or it is a folder, a
 // pipe or a device); empty for a regular file.
 QString fileRefusal(const QString &path);
 
 // Copies the payload of the backup file from into the new file to (created owner-only; it must not
-// exist), hashing it on the way, and checks the hash against the trailer. Refused, with to removed
-// and the reason in *error, when from is not a regular file, is empty or cannot be read, when its
-// trailer is damaged or cut short, when its payload is not of the format given or not of the size
-// its head says, when the folder of to has not the room for it (these before anything is copied),
-// or when its hash differs. *found says whether the file carried a trailer (Present) or none
-// (Missing).
+// exist, or be an empty file of the owner's alone made for it by createPrivate()), hashing it on
+// the way, and checks the hash against the trailer. Refused, with to removed and the reason in
+// *error, when from is not a regular file, is empty or cannot be read, when its trailer is damaged
+// or cut short, when its payload is not of the format given or not of the size its head says, when
+// the folder of to has not the room for it (these before anything is copied), when it cannot be
+// written there (for want of room: outOfRoom()), or when its hash differs. *found says whether the
+// file carried a trailer (Present) or none (Missing).
 bool copyChecked(const QString &from, const QString &to, const PayloadFormat &format, Seal *found,
     const Progress &progress, QString *error);
 
 // Creates path as a new file open for writing, readable and writable by its owner only from its
 // creation; fails when the file exists.
 bool createPrivate(QFile &file, QString *error);
+
+// Writes all of data at offset into the open file handle. False when the system refused it or
+// wrote less than asked (as a full disk does), with the system's error number in *errorNumber
+// (0 for a write cut short without one).
+bool writeAt(int handle, qint64 offset, QByteArrayView data, int *errorNumber);
+
+// Whether a write that failed with this error number (0: cut short) failed for want of room: the
+// disk or the owner's quota is full, or the file grew past what the file system (or the process)
+// allows a file.
+bool isOutOfRoom(int errorNumber);
+
+// Why a file in folder could not be written for want of room, in the operator's words; the caller
+// says what it means for the job ("…，备份没有完成。").
+QString outOfRoom(const QString &folder);
+
+// Why the file at path could not be written: outOfRoom() for want of room, else the system's
+// reason ("无法写入文件 …：…").
+QString writeFailure(const QString &path, int errorNumber);
 
 // Renames from to to, replacing an existing to in one step.
 bool replace(const QString &from, const QString &to, QString *error);

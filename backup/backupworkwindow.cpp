@@ -1,6 +1,7 @@
 #include "backup/backupworkwindow.h"
 
 #include "backup/backupengine.h"
+#include "backup/serverrestorenote.h"
 #include "backup/talliskglobals.h"
 #include "platform/ui/drivelist.h"
 #include "platform/ui/filelist.h"
@@ -103,6 +104,11 @@ void BackupWorkWindow::runJob(const std::function<void(BackupEngine &)> &start, 
     // The job works on its own connections; the test's connection is released first, so that it
     // never counts as a session using the database.
     replaceServerConnection(Database());
+    // Before a new job on a server database, word of a restore of it that a kill interrupted.
+    if (const ConnectionSettings settings = talliskSettings(); !settings.isEmbedded()) {
+        for (const QString &message : ServerRestoreNote::settle(&settings))
+            Prompt::message(message, 48, promptTitle());
+    }
     m_engine = BackupEngine::create(talliskSettings(), toolFolder());
     m_busy = true;
     m_frame->setEnabled(false);

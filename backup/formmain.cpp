@@ -1,6 +1,7 @@
 #include "backup/formmain.h"
 
 #include "backup/backupengine.h"
+#include "backup/serverrestorenote.h"
 #include "backup/sj_bf_form.h"
 #include "backup/sj_hf_form.h"
 #include "backup/talliskglobals.h"
@@ -109,8 +110,14 @@ void Formmain::testConnection()
     storeValues();
     Database connection;
     QString error;
-    const bool ok = BackupEngine::create(talliskSettings(), toolFolder())->testConnection(&connection, &error);
+    const ConnectionSettings settings = talliskSettings();
+    const bool ok = BackupEngine::create(settings, toolFolder())->testConnection(&connection, &error);
     replaceServerConnection(connection);
+    // A restore of this database that was killed while its pg_restore ran: which database is there.
+    if (ok && !settings.isEmbedded()) {
+        for (const QString &message : ServerRestoreNote::settle(&settings))
+            Prompt::message(message, 48, promptTitle());
+    }
     if (ok)
         Prompt::message(u"连接成功 ！"_s, 64, promptTitle());
     else

@@ -1,5 +1,6 @@
 #include "backup/leftoverfiles.h"
 
+#include "backup/serverrestorenote.h"
 #include "platform/db/restoreswap.h"
 
 #include <QCoreApplication>
@@ -133,6 +134,7 @@ QStringList settleAtStart(const QStringList &folders)
             messages << outcome.message();
     }
     removeStale(folders);
+    messages << ServerRestoreNote::settle();
     return messages;
 }
 

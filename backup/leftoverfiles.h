@@ -22,8 +22,9 @@ void forget(const QString &path);
 QStringList removeStale(const QStringList &folders = {});
 
 // What the tool does at start: settles the restores that were killed in their swap beside the
-// databases in folders (RestoreSwap::settleFolder), then removes the stale files. Returns what the
-// operator is to be told, one message per database.
+// databases in folders (RestoreSwap::settleFolder), then removes the stale files, and tells how
+// the restores on a server that were killed while their pg_restore ran ended
+// (ServerRestoreNote::settle). Returns what the operator is to be told, one message per database.
 QStringList settleAtStart(const QStringList &folders);
 
 // The folder of the notes: the tool's data folder; tests point it elsewhere.

@@ -5,6 +5,8 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/qttranslations.h"
 
+#include "platform/ui/screenfonts.h"
+
 #include <QApplication>
 #include <QFont>
 
@@ -15,7 +17,7 @@ int main(int argc, char *argv[])
     LocalTimeZone::nameZoneFile();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Tallisk"_s);
-    QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));
+    ScreenFonts::applyApplicationFont();
     Prompt::setApplicationTitle(u"Tallisk"_s);
     // The standard buttons of its boxes in Chinese, as in the main program.
     QtTranslations::installChinese();

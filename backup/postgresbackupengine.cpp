@@ -2,6 +2,7 @@
 
 #include "backup/backupfile.h"
 #include "backup/leftoverfiles.h"
+#include "backup/serverrestorenote.h"
 #include "backup/streaminghash.h"
 #include "platform/db/sql.h"
 
@@ -14,10 +15,26 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+std::function<void(PostgresBackupEngine::Step, const QString &)> s_stepHook;
+
+void reached(PostgresBackupEngine::Step step, const QString &line = {})
+{
+    if (s_stepHook)
+        s_stepHook(step, line);
+}
+
+// The key of the advisory lock that a restore holds on its database ("TalliskR"); advisory locks
+// are the database's own, so one key serves every database of a server.
+constexpr qint64 RestoreLockKey = 0x54616c6c69736b52;
 
 QString quotedConninfoValue(const QString &value)
 {
@@ -51,7 +68,7 @@ QHash<QString, int> versionsFromCopy(const QByteArray &text)
 // pg_dump's custom archive: a head naming the format ("PGDMP", the archive version's major, minor
 // and revision, the sizes of its integers and offsets, the format 1), and the zero length word
 // that closes the last block of data.
-QString archiveHeadRefusal(const QByteArray &head, qint64)
+QString archiveHeadRefusal(const QString &, const QByteArray &head, qint64)
 {
     const auto byte = [&head](int at) { return at < head.size() ? quint8(head.at(at)) : 0; };
     const bool sized = [&] {
@@ -66,9 +83,65 @@ QString archiveHeadRefusal(const QByteArray &head, qint64)
     return u"这不是本系统数据库的备份（文件头不是 pg_dump 自定义格式的文件头），数据库未被改动。"_s;
 }
 
+// In the child, before a tool runs: it is killed when the thread that starts it ends, and so with
+// this program, however that ends. Should the program have ended already, between the fork and
+// this line, the child's parent is another: it goes at once.
+void endWithThisProgram(QProcess &process)
+{
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+}
+
+// The tables whose data a listing of pg_restore names, and whether this system's schema table is
+// one of them.
+int tablesListed(const QByteArray &listing, bool *hasSchemaTable)
+{
+    int tables = 0;
+    *hasSchemaTable = false;
+    for (const QByteArray &line : listing.split('\n')) {
+        if (line.startsWith(';'))
+            continue;
+        if (line.contains(" TABLE DATA ")) {
+            ++tables;
+            if (line.contains(" corvane_schema "))
+                *hasSchemaTable = true;
+        }
+    }
+    return tables;
+}
+
+// What pg_restore makes of an unsealed archive in place, before a byte of it is copied: it reads
+// the head and the table of contents only, whatever the archive's size. One it cannot read is no
+// backup; one without this system's schema table is not of this system. What cannot be asked
+// here (pg_restore missing) is left to the checks of the copy.
+QString archiveContentRefusal(const QString &path)
+{
+    QProcess listing;
+    endWithThisProgram(listing);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_MESSAGES"_s, u"C"_s);
+    listing.setProcessEnvironment(environment);
+    listing.start(PostgresBackupEngine::toolPath(u"pg_restore"_s), { u"--list"_s, path });
+    if (!listing.waitForStarted())
+        return {};
+    listing.closeWriteChannel();
+    if (!listing.waitForFinished(-1))
+        return {};
+    if (listing.exitStatus() != QProcess::NormalExit || listing.exitCode() != 0)
+        return BackupFile::formatRefusal(path);
+    bool hasSchemaTable = false;
+    tablesListed(listing.readAllStandardOutput(), &hasSchemaTable);
+    return hasSchemaTable ? QString() : BackupEngine::checkSchemaVersions({}, false);
+}
+
 const BackupFile::PayloadFormat &customArchiveFormat()
 {
-    static const BackupFile::PayloadFormat format { QByteArray("PGDMP"), QByteArray(5, '\0'), &archiveHeadRefusal };
+    static const BackupFile::PayloadFormat format { QByteArray("PGDMP"), QByteArray(5, '\0'),
+        &archiveHeadRefusal, &archiveContentRefusal };
     return format;
 }
 
@@ -78,8 +151,8 @@ PostgresBackupEngine::PostgresBackupEngine(const ConnectionSettings &settings)
     : m_settings(settings)
 {
     // A job that ends, well or not, leaves no temporary file behind (a backup's has been renamed
-    // into place by then).
-    connect(this, &BackupEngine::finished, this, &PostgresBackupEngine::removeScratch);
+    // into place by then), and a restore gives its database free.
+    connect(this, &BackupEngine::finished, this, &PostgresBackupEngine::release);
 }
 
 PostgresBackupEngine::~PostgresBackupEngine()
@@ -90,8 +163,66 @@ PostgresBackupEngine::~PostgresBackupEngine()
         m_process->disconnect(this);
         m_process->kill();
         m_process->waitForFinished(5000);
+        // A pg_restore stopped here may have committed all the same: the note stays, and the next
+        // start says which database is there.
+        m_noted = false;
     }
+    release();
+}
+
+void PostgresBackupEngine::setStepHook(std::function<void(Step, const QString &)> hook)
+{
+    s_stepHook = std::move(hook);
+}
+
+void PostgresBackupEngine::release()
+{
+    if (m_noted)
+        ServerRestoreNote::remove();
+    m_noted = false;
+    m_restoring.clear();
+    // Ending the session ends its lock.
+    m_guard.close();
     removeScratch();
+}
+
+bool PostgresBackupEngine::guardRestore()
+{
+    QString error;
+    m_guard = Database::open(m_settings, QString(), &error);
+    if (!m_guard.isValid()) {
+        finish(false, u"无法连接数据库：%1"_s.arg(error));
+        return false;
+    }
+    bool ok = false;
+    const bool locked
+        = Sql::scalar(m_guard, u"select pg_try_advisory_lock(?)"_s, { RestoreLockKey }, &error, &ok).toBool();
+    if (!ok) {
+        finish(false, u"无法连接数据库：%1"_s.arg(error));
+        return false;
+    }
+    if (!locked) {
+        finish(false,
+            u"数据库 %1 正在由另一个 Tallisk 恢复（可能在另一台计算机上），请等它结束后再恢复。"_s.arg(
+                m_settings.database));
+        return false;
+    }
+    // A pg_restore not of ours (by hand, or of a tool killed a moment ago that the server has not
+    // ended yet) holds no lock: it is seen by its name.
+    const qint64 restoring = Sql::scalar(m_guard,
+        u"select count(*) from pg_stat_activity "
+        "where datname = current_database() and pid <> pg_backend_pid() and application_name = 'pg_restore'"_s,
+        {}, &error, &ok)
+                                 .toLongLong();
+    if (!ok) {
+        finish(false, u"无法连接数据库：%1"_s.arg(error));
+        return false;
+    }
+    if (restoring > 0) {
+        finish(false, anotherRestore());
+        return false;
+    }
+    return true;
 }
 
 void PostgresBackupEngine::removeScratch()
@@ -195,10 +326,13 @@ QString PostgresBackupEngine::conninfoDatabase() const
     return u"--dbname=dbname="_s + quotedConninfoValue(m_settings.database);
 }
 
-void PostgresBackupEngine::runTool(const QString &name, const QStringList &arguments, const QString &failurePrefix,
-                                   Next next, Sink sink)
+void PostgresBackupEngine::runTool(const QString &name, const QStringList &arguments,
+    const QString &failurePrefix, Next next, Sink sink, std::function<void()> started)
 {
     auto *process = new QProcess(this);
+    endWithThisProgram(*process);
+    if (started)
+        connect(process, &QProcess::started, this, started);
     m_process = process;
     m_toolErrors.clear();
     m_pendingErrorText.clear();
@@ -264,6 +398,8 @@ void PostgresBackupEngine::takeErrorLines(const QByteArray &text)
         const QString line = QString::fromLocal8Bit(raw).trimmed();
         if (line.isEmpty())
             continue;
+        if (m_noted)
+            reached(Step::RestoreSaid, line);
         if (!m_progressMarker.isEmpty() && line.contains(m_progressMarker)) {
             ++m_done;
             emit progressed(m_done, std::max(m_total, m_done));
@@ -311,7 +447,7 @@ void PostgresBackupEngine::startBackup(const QString &file)
     // seal needs no second pass over it. (The archive then carries no table of data offsets,
     // as one written to a pipe never does; pg_restore reads it through either way.)
     auto out = std::make_shared<QFile>(temporary);
-    if (!out->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!out->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         finish(false, u"无法写入文件 %1：%2"_s.arg(temporary, out->errorString()));
         return;
     }
@@ -335,8 +471,8 @@ void PostgresBackupEngine::startBackup(const QString &file)
         [out, hash, temporary](const QByteArray &piece, QString *error) {
             if (piece.isEmpty())
                 return true;
-            if (out->write(piece) != piece.size()) {
-                *error = u"无法写入文件 %1：%2"_s.arg(temporary, out->errorString());
+            if (int errorNumber = 0; !BackupFile::writeAt(out->handle(), hash->size(), piece, &errorNumber)) {
+                *error = BackupFile::writeFailure(temporary, errorNumber);
                 return false;
             }
             hash->add(piece);
@@ -352,6 +488,10 @@ void PostgresBackupEngine::startRestore(const QString &file)
         finish(false, refusal);
         return;
     }
+    // From here to its end the restore holds the database against other restores.
+    if (!guardRestore())
+        return;
+    m_restoring = file;
     m_progressMarker.clear();
     emit progressed(0, 0);
     // The tools read a copy of the payload of our own, checked against the file's checksum on the
@@ -375,17 +515,8 @@ void PostgresBackupEngine::startRestore(const QString &file)
 
 void PostgresBackupEngine::restoreListed(const QString &file, const QByteArray &listing)
 {
-    int tables = 0;
     bool hasSchemaTable = false;
-    for (const QByteArray &line : listing.split('\n')) {
-        if (line.startsWith(';'))
-            continue;
-        if (line.contains(" TABLE DATA ")) {
-            ++tables;
-            if (line.contains(" corvane_schema "))
-                hasSchemaTable = true;
-        }
-    }
+    const int tables = tablesListed(listing, &hasSchemaTable);
     if (!hasSchemaTable) {
         finish(false, checkSchemaVersions({}, false));
         return;
@@ -402,24 +533,56 @@ void PostgresBackupEngine::restoreChecked(const QString &file, const QByteArray 
         finish(false, refusal);
         return;
     }
-    qint64 others = 0;
-    if (!countOnServer(
-            u"select count(*) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()"_s,
-            &others))
+    // The other sessions, less the restore's own and the server's background workers.
+    QList<QVariantMap> sessions;
+    QString error;
+    if (!Sql::rows(m_guard,
+            u"select count(*) as others, count(*) filter (where application_name = 'pg_restore') "
+            "as restoring from pg_stat_activity where datname = current_database() "
+            "and pid <> pg_backend_pid() and backend_type = 'client backend'"_s,
+            {}, &sessions, &error)) {
+        finish(false, u"无法连接数据库：%1"_s.arg(error));
         return;
+    }
+    const qint64 others = sessions.value(0).value(u"others"_s).toLongLong();
+    if (sessions.value(0).value(u"restoring"_s).toLongLong() > 0) {
+        finish(false, anotherRestore());
+        return;
+    }
     if (others > 0) {
         finish(false,
             u"数据库 %1 正被其他 %2 个连接使用（如正在运行的 Corvane），请先关闭它们再恢复。"_s.arg(m_settings.database)
                 .arg(others));
         return;
     }
+    // What tells the database before the restore from the restored one, should the tool be killed
+    // while pg_restore runs.
+    const qint64 schemaTable = ServerRestoreNote::schemaTableId(m_guard, &error);
+    if (schemaTable < 0) {
+        finish(false, u"无法读取数据库：%1"_s.arg(error));
+        return;
+    }
+    ServerRestoreNote::write(m_settings, m_restoring, schemaTable);
+    m_noted = true;
     m_total = tables;
     m_done = 0;
     m_progressMarker = u"processing data for table"_s;
     emit progressed(0, m_total);
-    runTool(u"pg_restore"_s,
+    runTool(
+        u"pg_restore"_s,
         connectionArguments()
             + QStringList { u"--clean"_s, u"--if-exists"_s, u"--single-transaction"_s, u"--verbose"_s,
                 conninfoDatabase(), file },
-        u"pg_restore 出错，数据库未被改动：\n"_s, [this](const QByteArray &) { finish(true, {}); });
+        u"pg_restore 出错，数据库未被改动：\n"_s,
+        [this](const QByteArray &) {
+            reached(Step::RestoreEnded);
+            finish(true, {});
+        },
+        {}, [] { reached(Step::RestoreStarted); });
+}
+
+QString PostgresBackupEngine::anotherRestore() const
+{
+    return u"数据库 %1 正在被恢复：服务器上有一个 pg_restore 连着它"
+           "（另一个程序的恢复，或刚被中断的恢复还在结束），请等它结束后再恢复。"_s.arg(m_settings.database);
 }

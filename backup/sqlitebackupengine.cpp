@@ -9,8 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +107,15 @@ QString schemaRefusal(SqliteFile &file, bool checkVersions)
     return BackupEngine::checkSchemaVersions(versions, hasSchemaTable);
 }
 
+// A number stored big-endian in an SQLite file's first bytes.
+quint64 numberAt(const QByteArray &bytes, qsizetype offset, int size)
+{
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | quint8(bytes.at(offset + i));
+    return value;
+}
+
 // An SQLite file whose header names more pages than the file holds (or fewer) was cut short or
 // added to; an earlier version's backup carries no checksum, so this is the one sign of it that
 // the integrity check does not give. Empty when the length is right or the header says nothing.
@@ -107,27 +123,166 @@ QString lengthRefusal(const QByteArray &header, qint64 size)
 {
     if (header.size() < 100)
         return {};
-    const auto number = [&header](int offset, int bytes) {
-        quint64 value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = value << 8 | quint8(header.at(offset + i));
-        return value;
-    };
-    const quint64 pageSize = number(16, 2) == 1 ? 65536 : number(16, 2);
-    const quint64 pages = number(28, 4);
+    const quint64 pageSize = numberAt(header, 16, 2) == 1 ? 65536 : numberAt(header, 16, 2);
+    const quint64 pages = numberAt(header, 28, 4);
     // The page count is valid only while the change counter and the version it was written at agree.
-    if (pages == 0 || number(24, 4) != number(92, 4))
+    if (pages == 0 || numberAt(header, 24, 4) != numberAt(header, 92, 4))
         return {};
     if (quint64(size) == pageSize * pages)
         return {};
     return u"备份文件不完整或已损坏：长度与文件头记下的不符，数据库未被改动。"_s;
 }
 
+// Whether the header holds only values that SQLite writes (the file format's own rules): a page
+// size that is a power of two from 512 to 65536, file format versions 1 or 2, room for the
+// b-tree in each page, the fixed payload fractions 64, 32 and 32, a known schema format and text
+// encoding, and the bytes kept for expansion all zero.
+bool headerIsSqlite(const QByteArray &first)
+{
+    if (first.size() < 100)
+        return false;
+    const quint64 pageSize = numberAt(first, 16, 2) == 1 ? 65536 : numberAt(first, 16, 2);
+    const auto isVersion = [&first](int at) { return first.at(at) == 1 || first.at(at) == 2; };
+    return pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0 && isVersion(18)
+        && isVersion(19) && pageSize - numberAt(first, 20, 1) >= 480 && numberAt(first, 21, 1) == 64
+        && numberAt(first, 22, 1) == 32 && numberAt(first, 23, 1) == 32 && numberAt(first, 44, 4) <= 4
+        && numberAt(first, 56, 4) <= 3
+        && std::all_of(first.cbegin() + 72, first.cbegin() + 92, [](char c) { return c == 0; });
+}
+
+// Whether the first page is the root of a table's b-tree as SQLite lays one out (it is the schema
+// table's): its kind, cell count, content area, free block and cells all inside the page, the
+// pages an interior page points to inside the file.
+bool firstPageIsTable(const QByteArray &first, qint64 size)
+{
+    const quint64 pageSize = numberAt(first, 16, 2) == 1 ? 65536 : numberAt(first, 16, 2);
+    const quint64 usable = pageSize - numberAt(first, 20, 1);
+    const quint64 pages = quint64(size) / pageSize;
+    const int kind = int(numberAt(first, 100, 1));
+    if (kind != 5 && kind != 13)
+        return false;
+    const bool interior = kind == 5;
+    const quint64 cells = numberAt(first, 103, 2);
+    const quint64 contentStart = numberAt(first, 105, 2) == 0 ? 65536 : numberAt(first, 105, 2);
+    const quint64 pointers = 100 + (interior ? 12 : 8);
+    const quint64 freeBlock = numberAt(first, 101, 2);
+    if (pointers + 2 * cells > std::min(contentStart, usable) || contentStart > usable
+        || numberAt(first, 107, 1) > 60
+        || (freeBlock != 0 && (freeBlock < pointers + 2 * cells || freeBlock + 4 > usable)))
+        return false;
+    const auto isPage = [pages](quint64 page) { return page >= 2 && page <= pages; };
+    if (interior && !isPage(numberAt(first, 108, 4)))
+        return false;
+    for (quint64 cell = 0; cell < cells; ++cell) {
+        const quint64 at = numberAt(first, qsizetype(pointers + 2 * cell), 2);
+        if (at < contentStart || at + (interior ? 5 : 2) > usable)
+            return false;
+        if (interior && !isPage(numberAt(first, qsizetype(at), 4)))
+            return false;
+    }
+    return true;
+}
+
+// What an unsealed file's first page says, before a byte of it is copied: a file that only starts
+// as an SQLite file does is refused at once, not after the copy of all of it.
+QString headRefusal(const QString &path, const QByteArray &first, qint64 size)
+{
+    if (!headerIsSqlite(first))
+        return BackupFile::formatRefusal(path);
+    if (const QString refusal = lengthRefusal(first, size); !refusal.isEmpty())
+        return refusal;
+    const qint64 pageSize = numberAt(first, 16, 2) == 1 ? 65536 : qint64(numberAt(first, 16, 2));
+    if (size < pageSize || first.size() < pageSize)
+        return u"备份文件不完整或已损坏：它比数据库的第一页还短，数据库未被改动。"_s;
+    if (!firstPageIsTable(first, size))
+        return BackupFile::formatRefusal(path);
+    return {};
+}
+
+QString damagedRefusal(const QString &path)
+{
+    return u"备份文件 %1 已损坏：其中的数据库没有通过完整性检查，数据库未被改动。"_s.arg(path);
+}
+
+// A check of a database that failed, in the operator's words: a file that is no database, one
+// that is damaged, or (for anything else) the database's reason.
+QString checkFailure(const SqliteFile &file, const QString &path, const QString &reason)
+{
+    switch (sqlite3_errcode(file.handle()) & 0xff) {
+    case SQLITE_NOTADB:
+        return BackupFile::formatRefusal(path);
+    case SQLITE_CORRUPT:
+        return damagedRefusal(path);
+    default:
+        return u"这不是本系统数据库的备份（%1）。"_s.arg(reason);
+    }
+}
+
+// A look into an unsealed file in place, read-only and as a file that never changes (no lock, no
+// journal: nothing is written beside it): its schema table and this system's module versions, a
+// few pages whatever its size. A file that is no database, is damaged there, or is no database of
+// this system (or of a newer program) is refused before it is copied; what cannot be read here is
+// left to the checks of the copy.
+QString contentRefusal(const QString &path)
+{
+    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + u"?mode=ro&immutable=1"_s;
+    SqliteFile file(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (!file.isOpen())
+        return {};
+    const QString refusal = schemaRefusal(file, true);
+    if (refusal.isEmpty())
+        return {};
+    switch (sqlite3_errcode(file.handle()) & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+        return refusal;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return checkFailure(file, path, refusal);
+    default:
+        return {};
+    }
+}
+
 // The embedded database's payload: an SQLite file of the length its header gives.
 const BackupFile::PayloadFormat &sqliteFormat()
 {
-    static const BackupFile::PayloadFormat format { QByteArray("SQLite format 3\0", 16), {}, &lengthRefusal };
+    static const BackupFile::PayloadFormat format { QByteArray("SQLite format 3\0", 16), {}, &headRefusal,
+        &contentRefusal };
     return format;
+}
+
+// Whether a failed step of SQLite's writing failed for want of room in the file's folder.
+bool outOfRoom(int status, sqlite3 *db)
+{
+    const int errorNumber = sqlite3_system_errno(db);
+    return (status & 0xff) == SQLITE_FULL
+        || ((status & 0xff) == SQLITE_IOERR && errorNumber != 0 && BackupFile::isOutOfRoom(errorNumber));
+}
+
+// Whether another process is restoring the database at livePath: the copy of its restore
+// ("<live>.<pid>.restore") is locked while it runs. A copy that a killed restore left is not.
+bool anotherRestoreRuns(const QString &livePath)
+{
+    const QFileInfo live(livePath);
+    const QRegularExpression copyName(
+        u"^"_s + QRegularExpression::escape(live.fileName()) + u"\\.(\\d+)\\.restore$"_s);
+    const QStringList names = live.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = copyName.match(name);
+        if (!match.hasMatch() || match.captured(1).toLongLong() == QCoreApplication::applicationPid())
+            continue;
+        const int handle = ::open(
+            QFile::encodeName(live.dir().filePath(name)).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        if (handle < 0)
+            continue;
+        const bool locked = ::flock(handle, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(handle);
+        if (locked)
+            return true;
+    }
+    return false;
 }
 
 QString temporaryBeside(const QString &path, const QString &suffix)
@@ -254,12 +409,17 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
             } while (status == SQLITE_OK || status == SQLITE_BUSY || status == SQLITE_LOCKED);
             sqlite3_backup_finish(copy);
             ok = status == SQLITE_DONE;
-            if (!ok)
+            if (!ok && outOfRoom(status, target.handle()))
+                *error = BackupFile::outOfRoom(QFileInfo(file).absolutePath());
+            else if (!ok)
                 *error = u"复制数据库时出错：%1"_s.arg(QString::fromUtf8(sqlite3_errstr(status)));
         }
         // The copy stands alone: no write-ahead log beside it.
-        if (ok && !target.exec("pragma journal_mode = delete", error))
+        if (ok && !target.exec("pragma journal_mode = delete", error)) {
+            if (outOfRoom(sqlite3_extended_errcode(target.handle()), target.handle()))
+                *error = BackupFile::outOfRoom(QFileInfo(file).absolutePath());
             ok = false;
+        }
     }
     source.exec("commit");
     // SQLite writes the copy's first page last, so the checksum is taken from the closed copy, read
@@ -292,11 +452,22 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, 
     LeftoverFiles::note(copyPath);
     const auto fail = [&](const QString &reason) {
         *error = reason;
+        // A copy with nothing in it yet holds no data, even where the live database is missing.
+        if (QFileInfo(copyPath).size() == 0)
+            QFile::remove(copyPath);
         LeftoverFiles::remove(copyPath);
         return false;
     };
-    BackupFile::Seal seal = BackupFile::Seal::Missing;
+    // The copy is made here first and locked for as long as the restore runs: another restore of
+    // the database sees it and is refused at once, rather than after a copy of its own.
     QString reason;
+    QFile claim(copyPath);
+    if (!BackupFile::createPrivate(claim, &reason))
+        return fail(reason);
+    ::flock(claim.handle(), LOCK_EX | LOCK_NB);
+    if (anotherRestoreRuns(m_livePath))
+        return fail(u"数据库 %1 正在由另一个 Tallisk 恢复，请等它结束后再恢复。"_s.arg(m_livePath));
+    BackupFile::Seal seal = BackupFile::Seal::Missing;
     if (!BackupFile::copyChecked(file, copyPath, sqliteFormat(), &seal, [this](qint64 done, qint64 total) {
             reportProgress(done, total);
         }, &reason))
@@ -305,12 +476,12 @@ bool SqliteBackupEngine::replaceFromBackup(const QString &file, QString *error, 
     {
         SqliteFile copy(copyPath, SQLITE_OPEN_READWRITE);
         if (!copy.isOpen())
-            return fail(u"这不是本系统数据库的备份（%1）。"_s.arg(copy.errorText()));
+            return fail(checkFailure(copy, file, copy.errorText()));
         QList<QStringList> check;
         if (!copy.rows("pragma integrity_check", &check, &reason))
-            return fail(u"这不是本系统数据库的备份（%1）。"_s.arg(reason));
+            return fail(checkFailure(copy, file, reason));
         if (check.value(0).value(0) != u"ok")
-            return fail(u"备份文件已损坏：%1"_s.arg(check.value(0).value(0)));
+            return fail(damagedRefusal(file));
         if (const QString refusal = schemaRefusal(copy, true); !refusal.isEmpty())
             return fail(refusal);
         if (!copy.exec("pragma journal_mode = delete", &reason))

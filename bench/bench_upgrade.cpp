@@ -5,7 +5,12 @@
 // a time (as the upgrade first did) and as the program upgrades now (one statement per column), each
 // the whole install with the notes of what it could not place.
 //
-//   bench_upgrade [registers]     (default 12000: about 70 MB)
+// Then a start that finds many lines whose document is gone (contract lines under numbers no contract
+// holds, ten a number): their notes written as the start first wrote them (one look-up of the notes
+// a document, without an index) and as it writes them now (one statement a table, indexed); and
+// the start after it, which finds them noted already.
+//
+//   bench_upgrade [registers] [--stranded lines]     (defaults 12000: about 70 MB; 200000 lines)
 
 #include "bench/benchdata.h"
 #include "platform/db/database.h"
@@ -16,6 +21,7 @@
 #include "schema/upgradenotes.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -177,12 +183,111 @@ double upgrade(const QString &path, bool oneByOne)
     return seconds;
 }
 
+// A database of this release whose contract lines number `lines`, ten a contract number, and name
+// no contract.
+bool makeStranded(const QString &path, int lines)
+{
+    QString error;
+    Database db = Database::openSqlite(path, &error);
+    SchemaInstaller installer(db);
+    bool ok = db.isValid() && installer.install(corvaneSchemaFiles(), &error);
+    ok = ok
+        && Sql::execute(db,
+            u"insert into yy_gw_wxht_b (htbh, sxh, cpmc, sl, je) select 'X' || printf('%08d', (i - 1) / 10), "
+            "(i - 1) % 10 + 1, 'CERAMIC BOWL WITH A LONG DESCRIPTION OF ITS GLAZE', 500, 600 "
+            "from (with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) select i from n)"_s,
+            { lines }, &error);
+    if (!ok)
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    db.close();
+    return ok;
+}
+
+// The notes of the stranded contract lines as the start first wrote them: the documents read, and
+// for each one a count of the notes like it (no index) and an insert.
+bool noteOneByOne(const Database &db, QString *error)
+{
+    if (!Sql::execute(db, u"drop index corvane_upgrade_notes_document"_s, {}, error))
+        return false;
+    Transaction transaction(db);
+    QSqlQuery query(db.sql());
+    if (!Sql::exec(query,
+            u"select coalesce(htbh, ''), count(*) from yy_gw_wxht_b l where l.htbh is null or not exists "
+            "(select 1 from yy_gw_wxht_h h where h.htbh = l.htbh) group by coalesce(htbh, '') order by 1"_s,
+            {}, error))
+        return false;
+    QList<QPair<QString, int>> stranded;
+    while (query.next())
+        stranded.append({ query.value(0).toString(), query.value(1).toInt() });
+    query.finish();
+    const QString window = u"外销合同录入窗口"_s;
+    for (const auto &[document, count] : std::as_const(stranded)) {
+        const QString detail
+            = u"有 %1 行明细找不到它们所属的单据（没有这个编号的表头），在窗口和统计中都看不到；"
+              "明细仍保存在数据库表 yy_gw_wxht_b 中，没有删除。"_s.arg(count);
+        bool read = false;
+        const int known = Sql::scalar(db,
+            u"select count(*) from corvane_upgrade_notes where form_caption = ? and document = ? and detail = ?"_s,
+            { window, document, detail }, error, &read)
+                              .toInt();
+        if (!read)
+            return false;
+        if (known == 0
+            && !Sql::execute(db,
+                u"insert into corvane_upgrade_notes (noted, form_caption, document, detail, shown) "
+                "values (?, ?, ?, ?, 0)"_s,
+                { QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s), window, document, detail },
+                error))
+            return false;
+    }
+    return transaction.commit();
+}
+
+bool strandedStart(const QString &path, bool oneByOne)
+{
+    QString error;
+    Database db = Database::openSqlite(path, &error);
+    SchemaInstaller installer(db);
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = oneByOne ? noteOneByOne(db, &error) : UpgradeNotes::record(db, installer, &error);
+    const double seconds = double(timer.elapsed()) / 1000;
+    if (!ok) {
+        std::fprintf(stderr, "notes: %s\n", qPrintable(error));
+        return false;
+    }
+    const int notes = Sql::scalar(db, u"select count(*) from corvane_upgrade_notes"_s).toInt();
+    double next = -1;
+    if (!oneByOne) {
+        timer.restart();
+        if (!UpgradeNotes::record(db, installer, &error)) {
+            std::fprintf(stderr, "next start: %s\n", qPrintable(error));
+            return false;
+        }
+        next = double(timer.elapsed()) / 1000;
+    }
+    db.close();
+    if (oneByOne)
+        std::printf("  %-34s %8.2f s   (%d notes)\n", "a look-up of the notes a document", seconds, notes);
+    else
+        std::printf("  %-34s %8.2f s   (%d notes); the next start %.2f s\n", "one statement a table", seconds,
+            notes, next);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int registers = argc > 1 ? std::atoi(argv[1]) : 12000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes, also into a pipe
+    QStringList arguments = app.arguments().mid(1);
+    int strandedLines = 200000;
+    if (const qsizetype at = arguments.indexOf(u"--stranded"_s); at >= 0 && at + 1 < arguments.size()) {
+        strandedLines = arguments.at(at + 1).toInt();
+        arguments.remove(at, 2);
+    }
+    const int registers = arguments.isEmpty() ? 12000 : arguments.constFirst().toInt();
     QTemporaryDir dir;
     const QString previous = dir.filePath(u"previous.db"_s);
     std::printf("making a database of the previous release (%d registers) ...\n", registers);
@@ -192,6 +297,18 @@ int main(int argc, char **argv)
     for (const bool oneByOne : { true, false }) {
         const QString copy = dir.filePath(oneByOne ? u"before.db"_s : u"after.db"_s);
         if (!QFile::copy(previous, copy) || upgrade(copy, oneByOne) < 0)
+            return 1;
+    }
+
+    const QString stranded = dir.filePath(u"stranded.db"_s);
+    std::printf("a start that finds %d contract lines whose contract is gone (%d numbers) ...\n",
+        strandedLines, (strandedLines + 9) / 10);
+    if (!makeStranded(stranded, strandedLines))
+        return 1;
+    // As the start writes them now first: the first way takes minutes past a few hundred thousand.
+    for (const bool oneByOne : { false, true }) {
+        const QString copy = dir.filePath(oneByOne ? u"stranded-before.db"_s : u"stranded-after.db"_s);
+        if (!QFile::copy(stranded, copy) || !strandedStart(copy, oneByOne))
             return 1;
     }
     return 0;

@@ -20,6 +20,8 @@
 #include <QSqlRecord>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -85,10 +87,16 @@ QList<Control> controls()
     int label = 0;
     for (const Box &box : basicBoxes())
         addBox(list, label, s_basic, box, box.rows > 1 ? 3200 : 2900);
-    for (const Box &box : extraBoxes())
-        addBox(list, label, s_extra, box, 1700);
-    list.append(
-        Control::label(u"Label2"_s, QRect(8700, rowTop(7) + 60, 0, 0), u"基准币/元"_s).in(s_extra));
+    // The charges box leaves room at its right for its unit.
+    constexpr int chargesWidth = 1150;
+    const QList<Box> extra = extraBoxes();
+    for (const Box &box : extra)
+        addBox(list, label, s_extra, box, box.name == u"Text(21)" ? chargesWidth : 1700);
+    const Box charges
+        = *std::find_if(extra.cbegin(), extra.cend(), [](const Box &box) { return box.name == u"Text(21)"; });
+    list.append(Control::label(u"Label2"_s,
+        QRect(charges.left + 1250 + chargesWidth + 40, rowTop(charges.row) + 60, 0, 0), u"基准币/元"_s)
+                    .in(s_extra));
     // The internal key lies under the shown number and is never visible.
     list.append(Control::textBox(u"Text(0)"_s, QRect(1310, rowTop(0), 2900, 340), u"dcdh"_s).in(s_basic));
 
@@ -134,6 +142,7 @@ RecordForm::Definition formDefinition()
     def.designSize = QSize(11880, 7005);
     def.placement = RecordForm::Placement::FullWidth;
     def.table = u"cy_dcd_djb_h"_s;
+    def.codeColumns = { u"cw_dcdh"_s }; // the number shown and typed; the key dcdh is field 0
     // In the order added, so that the last record is the newest note.
     def.recordSource = u"select * from cy_dcd_djb_h order by row_id"_s;
     def.fieldArray = u"Text"_s;
@@ -153,8 +162,8 @@ QList<LineGridColumn> lineColumns()
     using C = LineGridColumn;
     return {
         C::text(u"madol"_s, u"唛头标记"_s, 1500),
-        C::text(u"gfh"_s, u"柜号封条号"_s, 1300),
-        C::text(u"xjh"_s, u"箱件号"_s, 900),
+        C::text(u"gfh"_s, u"柜号封条号"_s, 1300).asCode(),
+        C::text(u"xjh"_s, u"箱件号"_s, 900).asCode(),
         C::text(u"cpmc"_s, u"商品名称"_s, 1600),
         C::number(u"jianshu"_s, u"件数"_s, 800),
         C::text(u"b_zdw"_s, u"包装种类"_s, 900),

@@ -34,14 +34,27 @@ function(corvane_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_FONT_DPI=96;LANG=C.UTF-8")
 endfunction()
 
+# corvane_add_test_variant(name suffix VARIABLE...): runs an already added test once more, as
+# name_suffix, with the same labels and environment plus the given variables.
+function(corvane_add_test_variant name suffix)
+    get_test_property(${name} LABELS labels)
+    get_test_property(${name} ENVIRONMENT environment)
+    add_test(NAME ${name}_${suffix} COMMAND ${name})
+    set_tests_properties(${name}_${suffix} PROPERTIES
+        LABELS "${labels}"
+        TIMEOUT 900
+        ENVIRONMENT "${environment};${ARGN}")
+endfunction()
+
 # Runs an already added test once more with its lists read page by page from a few rows on, so
 # that the windows' behaviour over results larger than a page is held to the same assertions.
 function(corvane_add_paged_test name)
-    get_test_property(${name} LABELS labels)
-    get_test_property(${name} ENVIRONMENT environment)
-    add_test(NAME ${name}_paged COMMAND ${name})
-    set_tests_properties(${name}_paged PROPERTIES
-        LABELS "${labels}"
-        TIMEOUT 900
-        ENVIRONMENT "${environment};CORVANE_TEST_PAGE_SIZE=5")
+    corvane_add_test_variant(${name} paged CORVANE_TEST_PAGE_SIZE=5)
+endfunction()
+
+# Runs an already added test once more on a machine with only the fonts the setup installs: the
+# desktop's other fonts (which the setup installs for the tests) are hidden from fontconfig.
+function(corvane_add_bare_fonts_test name)
+    corvane_add_test_variant(${name} barefonts
+        FONTCONFIG_FILE=${PROJECT_BINARY_DIR}/tests/bare-fonts.conf CORVANE_TEST_FONTS=bare)
 endfunction()

@@ -136,7 +136,7 @@ QList<LineGridColumn> lineColumns()
 {
     using C = LineGridColumn;
     return {
-        C::text(u"cpbh"_s, u"商品编号"_s, 1100),
+        C::text(u"cpbh"_s, u"商品编号"_s, 1100).asCode(),
         C::text(u"cpmc"_s, u"商品名称"_s, 1500),
         C::text(u"gg"_s, u"规格"_s, 1100),
         C::text(u"yanse"_s, u"颜色"_s, 600),

@@ -140,9 +140,10 @@ HeaderLinesForm::Document document()
     lines.table = u"yy_xyz_nb"_s;
     lines.linkColumn = u"xyzh"_s;
     // The dates come with the contract from the look-up.
-    lines.columns = { C::text(u"htbh"_s, u"合同编号"_s, 1300), C::text(u"htrq"_s, u"合同日期"_s, 1100).lock(),
-        C::text(u"qydd"_s, u"签约地点"_s, 1300), C::number(u"sl"_s, u"商品数量"_s, 1000),
-        C::text(u"dw"_s, u"单位"_s, 600), C::number(u"je"_s, u"总金额"_s, 1200, u"#,##0.00"_s),
+    lines.columns = { C::text(u"htbh"_s, u"合同编号"_s, 1300).asCode(),
+        C::text(u"htrq"_s, u"合同日期"_s, 1100).lock(), C::text(u"qydd"_s, u"签约地点"_s, 1300),
+        C::number(u"sl"_s, u"商品数量"_s, 1000), C::text(u"dw"_s, u"单位"_s, 600),
+        C::number(u"je"_s, u"总金额"_s, 1200, u"#,##0.00"_s),
         C::text(u"yxqsrq"_s, u"有效初限"_s, 1100).lock(), C::text(u"yxjzrq"_s, u"有效终期"_s, 1100).lock(),
         C::text(u"xyzh"_s, u"信用证号"_s).hide(), C::text(u"beizhu"_s, u"备注"_s, 1300) };
     lines.newLineFields = { { L::Xyzh, u"Text1(0)"_s } };
@@ -222,7 +223,23 @@ bool YY_XyZ_New_Rpt::checkBeforeWrite(const QString &number, QString *error)
     if (!error->isEmpty())
         return false;
     if (!unknown.isEmpty()) {
-        m_refusal = u"合同编号 %1 不存在，请核对！"_s.arg(unknown.join(u", "_s));
+        // A contract a colleague renumbered while this letter was open is told by its new number.
+        QStringList renumbered;
+        for (const QString &contract : unknown) {
+            const QString now = renumberedTo(db, u"yy_gw_wxht_h"_s, contract, error);
+            if (!error->isEmpty())
+                return false;
+            if (now.isEmpty())
+                continue;
+            const bool gone = !LetterOfCreditLinks::unknownContracts(db, { now }, error).isEmpty();
+            if (!error->isEmpty())
+                return false;
+            if (!gone)
+                renumbered << u"%1 已被其他用户改为 %2"_s.arg(contract, now);
+        }
+        m_refusal = renumbered.isEmpty()
+            ? u"合同编号 %1 不存在，请核对！"_s.arg(unknown.join(u", "_s))
+            : u"合同编号 %1，请取消后重新打开本信用证再修改！"_s.arg(renumbered.join(u"；"_s));
         *error = m_refusal;
         return false;
     }

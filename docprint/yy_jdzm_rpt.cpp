@@ -3,6 +3,7 @@
 #include "platform/report/listreportdatasource.h"
 #include "platform/report/ui/showreport.h"
 #include "platform/ui/proportionalresizer.h"
+#include "platform/ui/screenfonts.h"
 #include "platform/ui/twips.h"
 
 #include <QGuiApplication>
@@ -25,7 +26,7 @@ const QString s_closing = u"THANKS FOR YOUR KIND COOPERATION ,REGARDS."_s;
 
 QFont songFont(qreal points, bool bold)
 {
-    QFont font(u"宋体"_s);
+    QFont font(ScreenFonts::family(u"宋体"_s));
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;

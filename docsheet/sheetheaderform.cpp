@@ -146,6 +146,17 @@ constexpr int s_columnWidth = 3020;
 constexpr int s_labelWidth = 1080;
 constexpr int s_checkCaptionWidth = 1850;
 constexpr int s_checkWidth = 1300;
+constexpr int s_checkIndicatorWidth = 360; // the box and its gap to the caption
+
+// The width a caption takes in the page's font, in twips: a Chinese (full-width) character an em of
+// 9 points, a Latin letter, digit or sign about three fifths of one.
+int captionTwips(const QString &caption)
+{
+    qreal ems = 0;
+    for (const QChar c : caption)
+        ems += c.unicode() >= 0x2E80 ? 1.0 : 0.6;
+    return qRound(ems * 180);
+}
 
 // Places the fields on their pages, three to a row, a frame's caption opening a row of its own.
 QList<Control> headerControls()
@@ -189,10 +200,12 @@ QList<Control> headerControls()
                     checkLeft += s_checkCaptionWidth;
                 }
             }
-            list.append(Control::checkBox(f.name, QRect(checkLeft, top, s_checkWidth, s_rowHeight - 40), f.caption,
-                f.column)
-                            .in(s_pages.at(page)));
-            checkLeft += s_checkWidth;
+            // A check box as wide as its caption needs, so that it never has to be condensed.
+            const int width = std::max(s_checkWidth, s_checkIndicatorWidth + captionTwips(f.caption) + 60);
+            list.append(
+                Control::checkBox(f.name, QRect(checkLeft, top, width, s_rowHeight - 40), f.caption, f.column)
+                    .in(s_pages.at(page)));
+            checkLeft += width;
             continue;
         }
         checkLeft = -1;
@@ -209,7 +222,12 @@ QList<Control> headerControls()
         const int left = 60 + column * s_columnWidth;
         const int height = f.kind == Field::MultiLine ? 2 * s_rowHeight - 40 : s_rowHeight - 40;
         const QString &in = s_pages.at(page);
-        list.append(Control::label(u"Label1(%1)"_s.arg(label++), QRect(left, top + 40, 0, 0), f.caption)
+        // A caption too long for one line beside its box, even set smaller and condensed as captions
+        // are fitted, takes two, and its row the height of two.
+        const bool twoLines = captionTwips(f.caption) * 10 / 12 * 7 / 10 > s_labelWidth - 60;
+        const QRect labelBox = twoLines ? QRect(left, top, s_labelWidth - 40, 2 * s_rowHeight - 40)
+                                        : QRect(left, top + 40, 0, 0);
+        list.append(Control::label(u"Label1(%1)"_s.arg(label++), labelBox, f.caption)
                         .withForeground(Qt::blue)
                         .in(in));
         const QRect box(left + s_labelWidth, top, s_columnWidth - s_labelWidth - 80, height);
@@ -230,7 +248,7 @@ QList<Control> headerControls()
             list.append(Control::textBox(f.name, box, f.column).in(in));
             break;
         }
-        rowHeight = std::max(rowHeight, height + 40);
+        rowHeight = std::max(rowHeight, (twoLines ? 2 * s_rowHeight - 40 : height) + 40);
         if (++column == 3)
             newRow();
     }
@@ -281,10 +299,10 @@ QList<LineGridColumn> lineColumns(const QString &jmdjCaption)
 {
     using C = LineGridColumn;
     return {
-        C::text(u"cpbh"_s, u"商品编码"_s, 1000),
+        C::text(u"cpbh"_s, u"商品编码"_s, 1000).asCode(),
         C::text(u"cpmc"_s, u"商品名称"_s, 1500),
-        C::text(u"guihao"_s, u"柜号"_s).hide(),
-        C::text(u"fth"_s, u"封条号"_s).hide(),
+        C::text(u"guihao"_s, u"柜号"_s).hide().asCode(),
+        C::text(u"fth"_s, u"封条号"_s).hide().asCode(),
         C::text(u"gg"_s, u"规格"_s, 1000),
         C::text(u"dw"_s, u"单位"_s, 500),
         C::number(u"dj"_s, u"单价"_s).hide(),
@@ -292,7 +310,7 @@ QList<LineGridColumn> lineColumns(const QString &jmdjCaption)
         C::text(u"fpbh"_s, u"发票编号"_s).hide(),
         C::number(u"jianshu"_s, u"件数"_s, 700),
         C::text(u"b_zdw"_s, u"包装种类"_s, 800),
-        C::text(u"jh"_s, u"件箱号"_s, 800),
+        C::text(u"jh"_s, u"件箱号"_s, 800).asCode(),
         C::number(u"djz"_s, u"单净重"_s, 700),
         C::number(u"dmz"_s, u"单毛重"_s, 700),
         C::number(u"zjz"_s, u"合计净重"_s, 800),
@@ -349,6 +367,8 @@ SheetHeaderView::SheetHeaderView(const QString &jmdjCaption, const QStringList &
         }
         case Control::Kind::Label: {
             auto *label = new QLabel(control.caption, parentWidget);
+            // A label the design gives a box breaks its caption into the lines the box has room for.
+            label->setWordWrap(!control.twips.isEmpty());
             QPalette palette = label->palette();
             if (control.foreground.isValid())
                 palette.setColor(QPalette::WindowText, control.foreground);

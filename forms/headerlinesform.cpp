@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,9 +72,15 @@ QString pickStatement(const HeaderLinesForm::Pick &pick)
 }
 
 // The form's controls with the lines grid and the look-up grid added, so that the record window
-// builds, places and scales them with the rest.
+// builds, places and scales them with the rest; the number box's column is a code column (no
+// control character gets into a document number).
 RecordForm::Definition withGrids(RecordForm::Definition form, const HeaderLinesForm::Document &doc)
 {
+    const QString numberBox = form.fieldArray + u'(' + QString::number(doc.numberField) + u')';
+    for (const RecordForm::Control &control : std::as_const(form.controls)) {
+        if (control.name == numberBox && !control.column.isEmpty())
+            form.codeColumns.append(control.column);
+    }
     auto grid = [](const QString &name, const QRect &twips, const QString &container) {
         return RecordForm::Control::custom(name, twips, [](QWidget *parent) {
             return new LineGrid(parent);
@@ -515,6 +522,14 @@ bool HeaderLinesForm::carryReferences(
     // what points at the document names that number.
     if (stored.isEmpty() || stored == number)
         return true;
+    // Kept, so that a colleague's window still holding the old number can be told the new one.
+    if (!Sql::execute(database,
+            u"insert into corvane_renumbered (document_table, old_number, new_number, renumbered) "
+            "values (?, ?, ?, ?)"_s,
+            { recordset()->updateTable(), stored, number,
+                QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) },
+            error))
+        return false;
     for (const auto &[table, column] : std::as_const(m_doc.references)) {
         if (!Sql::execute(database,
                 u"update "_s + table + u" set "_s + column + u" = ? where "_s + column + u" = ?"_s,
@@ -675,6 +690,37 @@ bool HeaderLinesForm::writeRecord(QString *error)
         error->clear(); // told
         return false;
     }
+}
+
+QString HeaderLinesForm::renumberedTo(
+    const Database &database, const QString &table, const QString &number, QString *error)
+{
+    // Renumbered again and again, the document goes by the last number; a number given back to an
+    // earlier one ends the walk rather than loop.
+    QStringList seen { number };
+    QString current = number;
+    for (;;) {
+        QString failure;
+        const QStringList next = Sql::column(database,
+            u"select new_number from corvane_renumbered where document_table = ? and old_number = ? "
+            "order by row_id desc"_s,
+            { table, current }, &failure);
+        if (!failure.isEmpty()) {
+            if (error)
+                *error = failure;
+            return {};
+        }
+        if (next.isEmpty() || seen.contains(next.constFirst()))
+            break;
+        current = next.constFirst();
+        seen.append(current);
+    }
+    return current == number ? QString() : current;
+}
+
+QString HeaderLinesForm::conflictMessage() const
+{
+    return m_doc.conflictMessage;
 }
 
 void HeaderLinesForm::recordSaved()

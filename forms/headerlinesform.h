@@ -154,6 +154,14 @@ public:
     // when a record was found and copied.
     bool pick(int combo);
 
+    // The number a document stored in table (a header table) under number goes by now, when an
+    // operator saved it under another number since (OK keeps every such renumbering, in its
+    // transaction, in corvane_renumbered); renumbered again, the last one. Empty when it was never
+    // renumbered, and with *error when it cannot be read. For a window still holding the old
+    // number, to say what became of it.
+    static QString renumberedTo(
+        const Database &database, const QString &table, const QString &number, QString *error = nullptr);
+
 protected:
     void loaded() override;
     void stateApplied(State state) override;
@@ -163,6 +171,7 @@ protected:
     void editCancelled() override;
     bool writeRecord(QString *error) override;
     bool removeRecord(QString *error) override;
+    QString conflictMessage() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Hooks of the lines side.

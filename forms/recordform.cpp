@@ -10,6 +10,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/proportionalresizer.h"
 #include "platform/ui/recordsetgrid.h"
+#include "platform/ui/screenfonts.h"
 #include "platform/ui/twips.h"
 
 #include <QApplication>
@@ -240,7 +241,8 @@ QWidget *RecordForm::Private::build(const Control &control)
     widget->setObjectName(control.name);
 
     QFont font = widget->font();
-    font.setFamily(control.font.family.isEmpty() ? def.font.family : control.font.family);
+    font.setFamily(
+        ScreenFonts::family(control.font.family.isEmpty() ? def.font.family : control.font.family));
     font.setPointSizeF(control.font.points > 0 ? control.font.points : def.font.points);
     widget->setFont(font);
     if (control.foreground.isValid() || control.background.isValid()) {
@@ -408,19 +410,26 @@ RecordForm::RecordForm(const Definition &definition, QWidget *parent)
         if (input && control.lockable)
             d->lockables.append(widget);
     }
+    // A code or number box of plain text takes the code format: no control character gets in.
+    const auto formatOf = [&definition](const Control &control) {
+        const bool code = control.column.compare(definition.codeColumn, Qt::CaseInsensitive) == 0
+            || definition.codeColumns.contains(control.column, Qt::CaseInsensitive);
+        return code && control.format.kind() == FieldFormat::Kind::Text ? FieldFormat::code()
+                                                                        : control.format;
+    };
     // Bound from the first box of the array to the last, then the other bound controls.
     for (QWidget *widget : std::as_const(d->fields)) {
         if (!widget)
             continue;
         for (const Control &control : definition.controls) {
             if (control.name == widget->objectName() && !control.column.isEmpty())
-                d->binder->bind(widget, control.column, control.format);
+                d->binder->bind(widget, control.column, formatOf(control));
         }
     }
     for (const Control &control : definition.controls) {
         QWidget *widget = d->controls.value(control.name);
         if (!control.column.isEmpty() && d->fieldIndexOf(widget) < 0)
-            d->binder->bind(widget, control.column, control.format);
+            d->binder->bind(widget, control.column, formatOf(control));
     }
 
     const std::array<void (RecordForm::*)(), s_commandCount> handlers { &RecordForm::moveFirst,
@@ -446,6 +455,10 @@ RecordForm::RecordForm(const Definition &definition, QWidget *parent)
 
     // Moving off an added or edited record writes it; it must pass the same check as OK.
     d->recordset->setWriteCheck([this](Recordset &, QString *message) {
+        if (isCurrentGone()) {
+            *message = conflictMessage();
+            return false;
+        }
         if (!isRecordComplete()) {
             d->checkRefused = true;
             *message = d->def.requiredMessage;
@@ -682,6 +695,14 @@ bool RecordForm::saveRecord()
         Prompt::message(u"没有当前记录，无法保存。请按取消后重新选择记录。"_s, 48, d->def.requiredTitle);
         return false;
     }
+    // A record a colleague deleted shows empty in a list read page by page: what is missing from
+    // it is theirs to explain, not a field left empty here.
+    if (isCurrentGone()) {
+        d->checkRefused = false;
+        d->refusal.clear();
+        d->reportMoveFailure(conflictMessage());
+        return false;
+    }
     if (!isRecordComplete()) {
         reportIncompleteRecord();
         return false;
@@ -910,6 +931,17 @@ QString RecordForm::commandName(Command command)
 QColor RecordForm::highlightColor()
 {
     return QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+bool RecordForm::isCurrentGone() const
+{
+    const Recordset *rs = d->recordset;
+    return rs->hasCurrent() && rs->editMode() != Recordset::EditMode::Adding && rs->isGone(rs->position());
+}
+
+QString RecordForm::conflictMessage() const
+{
+    return Recordset::conflictMessage();
 }
 
 bool RecordForm::isRecordComplete() const

@@ -163,6 +163,10 @@ public:
         QString codeTable;
         QString codeColumn;
         QString codePrefix;
+        // The columns (besides codeColumn) that hold a code, a number or a document number: a box
+        // bound to one refuses a text holding a control character (FieldFormat::code()), as every
+        // box refuses a NUL.
+        QStringList codeColumns;
         bool addFocusesFirstField = true;
         // Whether OK and Cancel put the focus in field 0 when they end the edit.
         bool editEndFocusesFirstField = true;
@@ -260,6 +264,13 @@ protected:
     // and puts the focus where the correction goes; the default shows the required-field message
     // and focuses field 0.
     virtual void reportIncompleteRecord();
+
+    // What OK, or moving off the record, tells the operator when the record being edited is one a
+    // colleague deleted since the list was read (a list read page by page shows it empty); the
+    // default is the recordset's conflict message.
+    virtual QString conflictMessage() const;
+    // Whether the current record is such a record.
+    bool isCurrentGone() const;
 
     // Writes a pending change of the current record as moving off it would, reporting a refusal or
     // failure as the navigation buttons do; true when nothing is pending any more. For windows

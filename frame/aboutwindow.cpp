@@ -1,6 +1,7 @@
 #include "frame/aboutwindow.h"
 
 #include "platform/ui/prompt.h"
+#include "platform/ui/screenfonts.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowborder.h"
 
@@ -24,7 +25,7 @@ frmAbout::frmAbout(QWidget *parent)
     auto *title = new QLabel(u"Corvane"_s, this);
     title->setObjectName(u"Label2"_s);
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(QFont(u"华文中宋"_s, 18));
+    title->setFont(QFont(ScreenFonts::family(u"华文中宋"_s), 18));
     title->setStyleSheet(u"color: #000080; background: transparent;"_s);
     title->setGeometry(Twips::toPixels(2040, 510, 4755, 465));
 

@@ -6,6 +6,7 @@
 #include "frame/tooltable.h"
 #include "platform/db/sql.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/screenfonts.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowborder.h"
 
@@ -81,7 +82,7 @@ frmLogin::frmLogin(main_FRM *mainWindow, QWidget *parent)
     m_name->setEditable(true);
     m_name->setInsertPolicy(QComboBox::NoInsert);
     m_name->setPalette(tooltip);
-    m_name->setFont(QFont(u"宋体"_s, 12));
+    m_name->setFont(QFont(ScreenFonts::family(u"宋体"_s), 12));
     place(m_name, 2280, 240, 2325, 360);
 
     m_password = new QLineEdit(frame);
@@ -89,7 +90,7 @@ frmLogin::frmLogin(main_FRM *mainWindow, QWidget *parent)
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_password->setPalette(tooltip);
-    m_password->setFont(QFont(u"宋体"_s, 11.25));
+    m_password->setFont(QFont(ScreenFonts::family(u"宋体"_s), 11.25));
     place(m_password, 2265, 720, 2325, 375);
 
     m_ok = new QPushButton(u"确认"_s, frame);

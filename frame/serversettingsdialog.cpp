@@ -3,6 +3,7 @@
 #include "frame/appglobals.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/screenfonts.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowborder.h"
 
@@ -33,12 +34,12 @@ frmODBCLogon::frmODBCLogon(QWidget *parent)
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(labels.at(i), frame);
         label->setObjectName(u"Label1("_s + QString::number(i) + u')');
-        label->setFont(QFont(u"宋体"_s, 10.5));
+        label->setFont(QFont(ScreenFonts::family(u"宋体"_s), 10.5));
         label->setGeometry(Twips::toPixels(360, tops[i], 1200, 330));
         auto *box = new QLineEdit(frame);
         box->setObjectName(names.at(i));
         box->setFrame(false);
-        box->setFont(QFont(u"PMingLiU"_s, 11.25));
+        box->setFont(QFont(ScreenFonts::family(u"PMingLiU"_s), 11.25));
         box->setGeometry(Twips::toPixels(1560, tops[i], 3015, 330));
         boxes.append(box);
     }

@@ -51,6 +51,7 @@ RecordForm::Definition yy_cpbj::definition()
     def.fullWidthTopOffset = 320;
     def.font = { u"宋体"_s, 10.5 };
     def.table = u"yy_bzdj"_s;
+    def.codeColumns = { u"cpbh"_s };
     def.recordSource = u"select * from yy_bzdj order by cpbh, cpmc"_s;
     def.fieldArray = u"Text"_s;
     def.requiredFields = { s_keyField };
@@ -102,7 +103,7 @@ yy_cpbj::yy_cpbj(QWidget *parent)
         LineGridColumn::number(u"jmdj"_s, u"镜/画单价"_s, 1100).strict(),
         LineGridColumn::number(u"gys_dj"_s, u"货品单价"_s, 1100).hide(),
         LineGridColumn::text(u"cpbh"_s, u"商品编码"_s).hide(),
-        LineGridColumn::text(u"khbh"_s, u"客户编号"_s, 1200),
+        LineGridColumn::text(u"khbh"_s, u"客户编号"_s, 1200).asCode(),
         LineGridColumn::text(u"khmc"_s, u"客户名称"_s, 3200),
     });
     m_grid->setEditable(false);

@@ -13,6 +13,7 @@ RecordForm::Definition YY_GWKH_ZL::definition()
     def.caption = u"国外客户录入窗口"_s;
     def.movable = true;
     def.table = u"yy_gwkh_zl"_s;
+    def.codeColumns = { u"khbh"_s };
     def.recordSource = u"select * from yy_gwkh_zl order by khbh, khmc"_s;
     def.requiredFields = { 0 };
     def.requiredMessage = u"编号不能为空"_s;

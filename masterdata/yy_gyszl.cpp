@@ -12,6 +12,7 @@ RecordForm::Definition yy_GYszl::definition()
     Definition def = baseDefinition();
     def.caption = u"国内厂商资料登记_表"_s;
     def.table = u"yy_gyszl"_s;
+    def.codeColumns = { u"gfbh"_s };
     def.recordSource = u"select * from yy_gyszl order by gfbh, zwmc"_s;
     def.requiredFields = { 0, 1 };
     def.requiredMessage = u"所有名称不能为空"_s;

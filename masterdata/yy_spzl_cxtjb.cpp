@@ -9,6 +9,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/proportionalresizer.h"
 #include "platform/ui/recordsetgrid.h"
+#include "platform/ui/screenfonts.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowborder.h"
 #include "platform/ui/windowpin.h"
@@ -68,7 +69,7 @@ YY_spZl_CXTjB::YY_spZl_CXTjB(QWidget *parent)
 {
     setWindowTitle(u"商品资料查询统计表"_s);
     QFont base = font();
-    base.setFamily(u"宋体"_s);
+    base.setFamily(ScreenFonts::family(u"宋体"_s));
     base.setPointSizeF(10.5);
     setFont(base);
     resize(Twips::toPixels(11910), Twips::toPixels(7155));

@@ -176,3 +176,31 @@ create table corvane_upgrade_notes (
     detail TEXT,
     shown INT
 );
+-- A finding is noted once: whether it is noted already is one look-up by window and document.
+create index corvane_upgrade_notes_document on corvane_upgrade_notes (form_caption, document);
+
+-- The findings a start looks for once per database, whichever releases the database came through
+-- (the dates that may have been written shifted, the bills that gave their booking note up): a row
+-- each once it has been looked for. checked is the wall-clock time it was.
+create table corvane_upgrade_checks (
+    row_id ID,
+    finding TEXT not null,
+    checked TEXT
+);
+create unique index corvane_upgrade_checks_finding on corvane_upgrade_checks (finding);
+-- A new database holds nothing an earlier release wrote: each of those findings (by the names
+-- schema/upgradenotes.cpp gives them) is looked for already.
+insert into corvane_upgrade_checks (finding) values ('shifted dates');
+insert into corvane_upgrade_checks (finding) values ('bills that gave up their booking note');
+
+-- Stored documents saved under another number than they were stored under, so that a window still
+-- holding the old number (a colleague's letter of credit naming a renumbered contract) can say what
+-- became of it. document_table is the header table; renumbered the wall-clock time of the save.
+create table corvane_renumbered (
+    row_id ID,
+    document_table TEXT not null,
+    old_number TEXT not null,
+    new_number TEXT not null,
+    renumbered TEXT
+);
+create index corvane_renumbered_old on corvane_renumbered (document_table, old_number);

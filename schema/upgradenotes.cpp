@@ -2,9 +2,13 @@
 
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
+#include "platform/db/sqldate.h"
+#include "schema/schemafiles.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +73,185 @@ QString shown(const QString &document)
     return document.trimmed().isEmpty() ? u"（空编号）"_s : document;
 }
 
+QString now()
+{
+    return QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+// The lines of a table of lines that belong to no header: no link, or a link that names none.
+QString strandedCondition(const LinesOfHeader &t)
+{
+    return u"(l."_s + t.link + u" is null or not exists (select 1 from "_s + t.header + u" h where h."_s
+        + t.key + u" = l."_s + t.link + u"))"_s;
+}
+
+const QString s_noHeader = u"行明细找不到它们所属的单据（没有这个编号的表头），在窗口和统计中都看不到；"
+                           "明细仍保存在数据库表 "_s;
+const QString s_notDeleted = u" 中，没有删除。"_s;
+
+// Notes, in one statement a table, every document whose lines are stranded (how many), unless that
+// very note is there already: a start that finds a million such lines writes its notes at once.
+bool noteStrandedLines(
+    const Database &database, const LinesOfHeader &t, const QString &except, QString *error)
+{
+    const QString document = u"coalesce("_s + t.document + u", '')"_s;
+    const QString statement
+        = u"insert into corvane_upgrade_notes (noted, form_caption, document, detail, shown) "
+          "select cast(? as text), cast(? as text), s.document, s.detail, 0 from ("
+          "select case when trim(d) = '' then cast(? as text) else d end as document, "
+          "cast(? as text) || cast(count(*) as varchar(20)) || cast(? as text) as detail "
+          "from (select "_s
+        + document + u" as d from "_s + t.lines + u" l where "_s + strandedCondition(t) + except
+        + u") g group by d) s where not exists (select 1 from corvane_upgrade_notes n "
+          "where n.form_caption = cast(? as text) and n.document = s.document and n.detail = s.detail) "
+          "order by s.document, s.detail"_s;
+    const QString window = windowOf(t.header);
+    return Sql::execute(database, statement,
+        { now(), window, u"（空编号）"_s, u"有 "_s, u" "_s + s_noHeader + t.lines + s_notDeleted, window },
+        error);
+}
+
+// Register lines hang on their register's key; those that have none stay under the invoice number
+// they were imported from. Where registers hold that number (several sharing the empty one, or one
+// stored after its lines), the note names them and the lines' contracts, so that the lines can be
+// put back into the right one.
+const QString s_registerNumber = u"exists (select 1 from yy_ssdj_h r where r.fpbh = coalesce(l.fpbh, ''))"_s;
+
+QString dateOf(const QVariant &value)
+{
+    const QDate date = SqlDate::date(value);
+    return date.isValid() ? date.toString(u"yyyy-MM-dd"_s) : Sql::text(value);
+}
+
+bool noteRegisterLinesUnderTheirNumber(const Database &database, const LinesOfHeader &t, QString *error)
+{
+    const QString stranded = strandedCondition(t);
+    QSqlQuery query(database.sql());
+    if (!Sql::exec(query,
+            u"select coalesce(l.fpbh, ''), count(*) from yy_ssdj_b l where "_s + stranded + u" and "_s
+                + s_registerNumber + u" group by coalesce(l.fpbh, '') order by 1"_s,
+            {}, error))
+        return false;
+    QList<QPair<QString, int>> numbers;
+    while (query.next())
+        numbers.append({ query.value(0).toString(), query.value(1).toInt() });
+    if (!Sql::readToEnd(query, error))
+        return false;
+    for (const auto &[number, count] : std::as_const(numbers)) {
+        QList<QVariantMap> registers;
+        QList<QVariantMap> contracts;
+        if (!Sql::rows(database,
+                u"select djid, djrq, htbh, zzsfph from yy_ssdj_h where fpbh = ? order by row_id"_s,
+                { number }, &registers, error)
+            || !Sql::rows(database,
+                u"select coalesce(l.htbh, '') as htbh, count(*) as line_count from yy_ssdj_b l where "_s
+                    + stranded + u" and coalesce(l.fpbh, '') = ? group by coalesce(l.htbh, '') order by 1"_s,
+                { number }, &contracts, error))
+            return false;
+        QStringList named;
+        for (const QVariantMap &r : std::as_const(registers)) {
+            QStringList parts { u"内部号 "_s + Sql::text(r.value(u"djid"_s)) };
+            if (const QString date = dateOf(r.value(u"djrq"_s)); !date.isEmpty())
+                parts.append(u"登记日期 "_s + date);
+            if (const QString contract = Sql::text(r.value(u"htbh"_s)).trimmed(); !contract.isEmpty())
+                parts.append(u"合同 "_s + contract);
+            if (const QString invoice = Sql::text(r.value(u"zzsfph"_s)).trimmed(); !invoice.isEmpty())
+                parts.append(u"增值税发票 №"_s + invoice);
+            named.append(parts.join(u"，"_s));
+        }
+        QStringList ofContracts;
+        for (const QVariantMap &c : std::as_const(contracts)) {
+            const QString contract = Sql::text(c.value(u"htbh"_s)).trimmed();
+            ofContracts.append(u"%1（%2 行）"_s.arg(contract.isEmpty() ? u"未填合同号"_s : contract)
+                                   .arg(c.value(u"line_count"_s).toInt()));
+        }
+        const QString which = registers.size() > 1
+            ? u"这个编号下有 %1 张登记表（%2），升级无法判断这些明细属于哪一张，"_s.arg(registers.size())
+                  .arg(named.join(u"；"_s))
+            : u"这个编号下的登记表（%1）保存在这些明细之后，明细没有挂在它上面，"_s.arg(named.join(u"；"_s));
+        if (!UpgradeNotes::note(database, windowOf(t.header), shown(number),
+                u"有 %1 行明细没有挂在登记表上：%2在窗口和统计中都看不到它们。明细的合同：%3。"
+                "明细仍保存在数据库表 yy_ssdj_b 中，没有删除；在所属的登记表中照这些明细重新录入，"
+                "或把它们的 djid 设为所属登记表的内部号，即可放回。"_s.arg(count)
+                    .arg(which, ofContracts.join(u"、"_s)),
+                error))
+            return false;
+    }
+    return true;
+}
+
+// Looks for a finding once per database: when the marker of the finding is not there yet, runs find
+// and leaves the marker, in the caller's transaction.
+bool once(const Database &database, const QString &finding, const std::function<bool(QString *)> &find,
+    QString *error)
+{
+    bool ok = false;
+    const int checked = Sql::scalar(
+        database, u"select count(*) from corvane_upgrade_checks where finding = ?"_s, { finding }, error, &ok)
+                            .toInt();
+    if (!ok)
+        return false;
+    if (checked > 0)
+        return true;
+    return find(error)
+        && Sql::execute(database, u"insert into corvane_upgrade_checks (finding, checked) values (?, ?)"_s,
+            { finding, now() }, error);
+}
+
+// The server's date columns of every module that may hold a date the previous release wrote
+// shifted: looked for once per database, so that a company whose database came through a release
+// that changed their form without naming them is told as one upgraded directly.
+bool noteShiftedDatesOfEveryModule(const Database &database, QString *error)
+{
+    for (const QString &file : corvaneSchemaFiles()) {
+        for (const auto &[table, columns] : SchemaInstaller::columnsOfType(file, u"DATETIME"_s)) {
+            if (!UpgradeNotes::noteShiftedDates(database, table, columns, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A bill that gave its booking note up to an earlier bill naming the same note (one note, one bill)
+// and was not told: the release that did it left no word. Its header names no note any more; its
+// lines still name the note by its internal key, which the note and the earlier bill are found by.
+// A bill noted by this release's own step is not noted again.
+bool noteBillsThatGaveUpTheirNote(const Database &database, QString *error)
+{
+    const QString window = windowOf(u"cy_hytd_djb_h"_s);
+    const QString earlier
+        = u"e.dcdh <> '' and (e.dcdh = l.dcdh or e.dcdh = n.cw_dcdh) and e.row_id < b.row_id"_s;
+    QList<QVariantMap> bills;
+    if (!Sql::rows(database,
+            u"select b.tdhm, l.dcdh, coalesce(n.cw_dcdh, l.dcdh) as shown, (select e.tdhm from cy_hytd_djb_h "
+            u"e "
+            "where "_s
+                + earlier
+                + u" order by e.row_id limit 1) as earlier "
+                  "from cy_hytd_djb_h b "
+                  "join (select distinct tdhm, dcdh from cy_hytd_djb_b where dcdh is not null and dcdh <> "
+                  "'') l "
+                  "on l.tdhm = b.tdhm "
+                  "left join cy_dcd_djb_h n on n.dcdh = l.dcdh "
+                  "where b.dcdh = '' and exists (select 1 from cy_hytd_djb_h e where "_s
+                + earlier
+                + u") and not exists (select 1 from corvane_upgrade_notes u where u.form_caption = ? "
+                  "and u.document = b.tdhm and u.detail like '订舱单 %') "
+                  "order by b.row_id, l.dcdh"_s,
+            { window }, &bills, error))
+        return false;
+    for (const QVariantMap &bill : std::as_const(bills)) {
+        if (!UpgradeNotes::note(database, window, Sql::text(bill.value(u"tdhm"_s)),
+                u"订舱单 %1（内部号 %2）已在较早的提单 %3 上，本提单不再指向这张订舱单；它的明细照旧保留。"
+                "本提单表头原来的订舱单号已在较早的一次升级中清除，当时没有留下记录，数据中已无从查知；"
+                "这张订舱单是从它的明细看出的。"_s.arg(Sql::text(bill.value(u"shown"_s)),
+                    Sql::text(bill.value(u"dcdh"_s)), Sql::text(bill.value(u"earlier"_s))),
+                error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace UpgradeNotes {
@@ -85,10 +268,9 @@ bool note(const Database &database, const QString &window, const QString &docume
         return false;
     if (known > 0)
         return true;
-    const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
     return Sql::execute(database,
         u"insert into corvane_upgrade_notes (noted, form_caption, document, detail, shown) values (?, ?, ?, ?, 0)"_s,
-        { now, window, document, detail }, error);
+        { now(), window, document, detail }, error);
 }
 
 bool record(const Database &database, const SchemaInstaller &installer, QString *error)
@@ -100,8 +282,8 @@ bool record(const Database &database, const SchemaInstaller &installer, QString 
         return false;
     }
     // Notes an upgrade step wrote in SQL carry no time yet.
-    if (!Sql::execute(database, u"update corvane_upgrade_notes set noted = ? where noted is null"_s,
-            { QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) }, error))
+    if (!Sql::execute(
+            database, u"update corvane_upgrade_notes set noted = ? where noted is null"_s, { now() }, error))
         return false;
     for (const SchemaInstaller::Collision &collision : installer.collisions()) {
         for (const QStringList &group : collision.groups) {
@@ -118,28 +300,20 @@ bool record(const Database &database, const SchemaInstaller &installer, QString 
         }
     }
     for (const LinesOfHeader &t : linesOfHeaders()) {
-        QSqlQuery query(database.sql());
-        if (!Sql::exec(query,
-                u"select coalesce("_s + t.document + u", ''), count(*) from "_s + t.lines + u" l where l."_s
-                    + t.link + u" is null or not exists (select 1 from "_s + t.header + u" h where h."_s
-                    + t.key + u" = l."_s + t.link + u") group by coalesce("_s + t.document
-                    + u", '') order by 1"_s,
-                {}, error))
+        const bool registers = t.lines == u"yy_ssdj_b";
+        if (!noteStrandedLines(database, t, registers ? u" and not "_s + s_registerNumber : QString(), error)
+            || (registers && !noteRegisterLinesUnderTheirNumber(database, t, error)))
             return false;
-        QList<QPair<QString, int>> stranded;
-        while (query.next())
-            stranded.append({ query.value(0).toString(), query.value(1).toInt() });
-        if (!Sql::readToEnd(query, error))
-            return false;
-        for (const auto &[document, count] : std::as_const(stranded)) {
-            if (!note(database, windowOf(t.header), shown(document),
-                    u"有 %1 行明细找不到它们所属的单据（没有这个编号的表头），在窗口和统计中都看不到；"
-                    "明细仍保存在数据库表 %2 中，没有删除。"_s.arg(count)
-                        .arg(t.lines),
-                    error))
-                return false;
-        }
     }
+    // What an earlier release may have changed without a word, looked for once per database (a new
+    // database has these markers from its install: schema/settings.sql).
+    if (!once(
+            database, u"shifted dates"_s,
+            [&](QString *message) { return noteShiftedDatesOfEveryModule(database, message); }, error)
+        || !once(
+            database, u"bills that gave up their booking note"_s,
+            [&](QString *message) { return noteBillsThatGaveUpTheirNote(database, message); }, error))
+        return false;
     if (!transaction.commit()) {
         if (error)
             *error = transaction.error();
@@ -193,14 +367,19 @@ QStringList takeUnshown(const Database &database, QString *error)
             "order by row_id"_s,
             {}, &rows, error))
         return {};
+    if (rows.isEmpty())
+        return {};
     QStringList lines;
     for (const QVariantMap &row : std::as_const(rows)) {
         lines.append(u"【%1】%2：%3"_s.arg(Sql::text(row.value(u"form_caption"_s)),
             Sql::text(row.value(u"document"_s)), Sql::text(row.value(u"detail"_s))));
-        if (!Sql::execute(database, u"update corvane_upgrade_notes set shown = 1 where row_id = ?"_s,
-                { row.value(u"row_id"_s) }, error))
-            return {};
     }
+    // In one statement, however many there are; a note written meanwhile by another start stays
+    // to be shown.
+    if (!Sql::execute(database,
+            u"update corvane_upgrade_notes set shown = 1 where coalesce(shown, 0) = 0 and row_id <= ?"_s,
+            { rows.constLast().value(u"row_id"_s) }, error))
+        return {};
     return lines;
 }
 

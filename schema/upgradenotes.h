@@ -13,8 +13,17 @@ namespace UpgradeNotes {
 
 // Notes, after an install, what stands in the way of the operator: unique keys left out because
 // stored codes differ only in case or blanks (with the codes as stored), and lines whose document
-// is gone (in every table of lines: which window, which document number, how many lines). In a
-// transaction of its own; false with *error when it cannot be read or written.
+// is gone (in every table of lines: which window, which document number, how many lines; one
+// statement a table, however many documents). Register lines under a number that registers hold
+// (several sharing the empty number) name those registers and the lines' contracts.
+//
+// Once per database, whichever releases it came through (the table corvane_upgrade_checks marks
+// what has been looked for), it also notes what an earlier release may have changed without a
+// word: on the server the dates that may have been written shifted (noteShiftedDates over every
+// module), and the bills whose booking note was given up to an earlier bill naming the same note,
+// found by their lines, with the word that the header's old note can no longer be told.
+//
+// In a transaction of its own; false with *error when it cannot be read or written.
 bool record(const Database &database, const SchemaInstaller &installer, QString *error = nullptr);
 
 // Notes one finding unless it is noted already; for upgrade steps, inside their transaction.
@@ -24,7 +33,8 @@ bool note(const Database &database, const QString &window, const QString &docume
 // Notes, on the server, the values of date columns that hold a whole hour other than midnight:
 // what the previous release wrote from a workstation in another zone than the server's, shifted by
 // the difference (nothing tells them apart from a date-time typed on the hour, so they are left as
-// they are and named). Nothing to do on the embedded database. For the date upgrade step.
+// they are and named). Nothing to do on the embedded database. For the date upgrade step, which runs
+// again when an older workstation wrote its module's version back, and for record().
 bool noteShiftedDates(
     const Database &database, const QString &table, const QStringList &columns, QString *error = nullptr);
 

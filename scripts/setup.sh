@@ -9,6 +9,9 @@ packages=(
     libx11-dev
     fonts-noto-cjk
     fonts-urw-base35
+    # The fonts of a usual desktop and of LibreOffice, which the program must not depend on: the
+    # tests run with them and again with fontconfig shown only the two above.
+    fonts-liberation2 fonts-liberation fonts-dejavu fonts-crosextra-carlito fonts-crosextra-caladea
     libfreexl-dev poppler-utils
     postgresql
     xvfb xauth

@@ -76,6 +76,7 @@ RecordForm::Definition sys_gssz::definition()
     def.placement = Placement::FullWidth;
     def.fullWidthTopOffset = 300;
     def.table = u"sys_gsmc"_s;
+    def.codeColumns = { u"gsbh"_s };
     def.recordSource = u"select * from sys_gsmc"_s;
     // The operator types the code; Add leaves the focus where it was.
     def.addFocusesFirstField = false;

@@ -43,6 +43,7 @@ RecordForm::Definition sys_gzry::definition()
     def.caption = u"系统操作员设置"_s;
     def.designSize = QSize(9180, 5970);
     def.table = u"sys_gzry"_s;
+    def.codeColumns = { u"zgbh"_s };
     def.recordSource = u"select * from sys_gzry"_s;
     def.addFocusesFirstField = false;
     def.confirmDelete = false;

@@ -151,6 +151,7 @@ RecordForm::Definition formDefinition()
     def.designSize = QSize(11880, 7005);
     def.placement = RecordForm::Placement::FullWidth;
     def.table = u"cy_hytd_djb_h"_s;
+    def.codeColumns = { u"cw_tdhm"_s }; // the number shown and typed; the key tdhm is field 0
     // In the order added, so that the last record is the newest bill.
     def.recordSource = u"select * from cy_hytd_djb_h order by row_id"_s;
     def.fieldArray = u"Text"_s;
@@ -172,8 +173,8 @@ QList<LineGridColumn> lineColumns()
     using C = LineGridColumn;
     return {
         C::text(u"madol"_s, u"唛头标记"_s, 1500),
-        C::text(u"gfh"_s, u"柜号封条号"_s, 1300),
-        C::text(u"xjh"_s, u"箱件号"_s, 900),
+        C::text(u"gfh"_s, u"柜号封条号"_s, 1300).asCode(),
+        C::text(u"xjh"_s, u"箱件号"_s, 900).asCode(),
         C::text(u"cpmc"_s, u"商品名称"_s, 1700),
         C::text(u"cpgg"_s, u"规格"_s).hide(),
         C::number(u"jianshu"_s, u"件数"_s, 800),

@@ -61,6 +61,7 @@ RecordForm::Definition CY_Pcd_Djb::definition()
     def.placement = Placement::FullWidth;
     def.font = { u"宋体"_s, 10.5 };
     def.table = u"cy_pcd_rpt"_s;
+    def.codeColumns = { u"pcdh"_s };
     def.recordSource = u"select * from cy_pcd_rpt order by row_id"_s;
     def.requiredFields = { 0, 1 };
 

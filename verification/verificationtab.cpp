@@ -93,6 +93,8 @@ VerificationTab::VerificationTab(const VerificationTabDefinition &definition, QW
             m_binder->bind(widget, entry.column, FieldFormat::date(DatePattern));
         else if (entry.kind == VerificationField::Kind::Number || entry.kind == VerificationField::Kind::Count)
             m_binder->bind(widget, entry.column, FieldFormat::generalNumber());
+        else if (m_def.numberColumns.contains(entry.column))
+            m_binder->bind(widget, entry.column, FieldFormat::code());
         else
             m_binder->bind(widget, entry.column);
         if (entry.kind == VerificationField::Kind::Count)

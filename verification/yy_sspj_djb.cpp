@@ -239,6 +239,9 @@ RecordForm::Definition formDefinition()
     def.designSize = QSize(11880, 7400);
     def.placement = RecordForm::Placement::FullWidth;
     def.table = u"yy_ssdj_h"_s;
+    // The invoice, the VAT invoice and its unified number, the payment book and the form are
+    // numbers.
+    def.codeColumns = { u"fpbh"_s, u"zzsfph"_s, u"djbh"_s, u"sj_jksh"_s, u"hxdh"_s, u"bgdbh"_s };
     // In the order entered, so that the last record is the newest register.
     def.recordSource = u"select * from yy_ssdj_h order by row_id"_s;
     def.fieldArray = u"Text1"_s;

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +63,24 @@ bool isPlainFileName(const QString &name)
 void restrictToOwner(const QString &path)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The properties an embedded connection's driver keeps: the file's path and its identity when it
+// was opened.
+constexpr char FilePathProperty[] = "corvaneFilePath";
+constexpr char FileIdentityProperty[] = "corvaneFileIdentity";
+
+// The identity of the file under path (device and inode, which renames keep); empty when there is
+// none (a database in memory, a name that is no file).
+QString fileIdentity(const QString &path)
+{
+    struct stat status
+    {
+    };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0
+        || !S_ISREG(status.st_mode))
+        return {};
+    return QString::number(quint64(status.st_dev)) + u':' + QString::number(quint64(status.st_ino));
 }
 
 } // namespace
@@ -178,13 +198,32 @@ Database Database::finishOpen(const QString &name, Kind kind, QString *error)
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        opened = db.open();
-        if (!opened && error)
-            *error = db.lastError().text();
-        if (opened && kind == Kind::Sqlite) {
+        const QString path = kind == Kind::Sqlite ? db.databaseName() : QString();
+        for (int attempt = 1;; ++attempt) {
+            // The file under the name before and after the open: the same one is the one opened.
+            const QString before = fileIdentity(path);
+            opened = db.open();
+            if (!opened) {
+                if (error)
+                    *error = db.lastError().text();
+                break;
+            }
+            if (kind != Kind::Sqlite)
+                break;
+            const QString identity = fileIdentity(path);
+            // Waits while a restore holds the database, and fails on the old file should the
+            // restore put the new one under the name meanwhile.
             QSqlQuery pragma(db);
             pragma.exec(u"pragma journal_mode = wal"_s);
             pragma.exec(u"pragma foreign_keys = on"_s);
+            pragma.finish();
+            if (!before.isEmpty() && (identity != before || fileIdentity(path) != identity) && attempt < 3) {
+                db.close();
+                continue;
+            }
+            db.driver()->setProperty(FilePathProperty, path);
+            db.driver()->setProperty(FileIdentityProperty, identity);
+            break;
         }
     }
     if (!opened) {
@@ -195,6 +234,28 @@ Database Database::finishOpen(const QString &name, Kind kind, QString *error)
     result.m_name = name;
     result.m_kind = kind;
     return result;
+}
+
+QString Database::errorText(const QSqlError &error, const QSqlDriver *driver)
+{
+    const QString opened = driver ? driver->property(FileIdentityProperty).toString() : QString();
+    if (opened.isEmpty())
+        return error.text();
+    // SQLite's primary codes: SQLITE_READONLY (which a write to a file moved away from its name
+    // gets), SQLITE_IOERR and SQLITE_CANTOPEN.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    if (code != 8 && code != 10 && code != 14)
+        return error.text();
+    const QString path = driver->property(FilePathProperty).toString();
+    if (fileIdentity(path) == opened)
+        return error.text();
+    return replacedDatabaseMessage(path);
+}
+
+QString Database::replacedDatabaseMessage(const QString &path)
+{
+    return u"数据库文件 %1 已被替换（如用 Tallisk 恢复了数据库），"
+           "本程序打开的还是原来的文件，刚才的修改没有保存。请退出本程序，再重新启动。"_s.arg(path);
 }
 
 bool Database::isOpen() const
@@ -244,11 +305,11 @@ Transaction::Transaction(const Database &database)
         QSqlQuery begin(db);
         m_active = begin.exec(u"begin immediate"_s);
         if (!m_active)
-            m_error = begin.lastError().text();
+            m_error = Database::errorText(begin.lastError(), db.driver());
     } else {
         m_active = db.transaction();
         if (!m_active)
-            m_error = db.lastError().text();
+            m_error = Database::errorText(db.lastError(), db.driver());
     }
     if (m_active)
         s_openTransactions.insert(m_database.connectionName());
@@ -268,7 +329,7 @@ bool Transaction::commit()
     m_active = false;
     s_openTransactions.remove(m_database.connectionName());
     if (!db.commit()) {
-        m_error = db.lastError().text();
+        m_error = Database::errorText(db.lastError(), db.driver());
         db.rollback();
         return false;
     }

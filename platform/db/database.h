@@ -4,10 +4,18 @@
 #include "platform/db/sqldialect.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
+
+class QSqlDriver;
 
 // One open connection: a named QSqlDatabase plus the dialect that goes with it. Cheap to copy;
 // copies refer to the same connection. close() ends it for every copy.
+//
+// An embedded connection keeps the identity (device and inode) of the file it opened. A restore
+// that exchanges the names while a connection opens (Tallisk holds the old database until the
+// exchange is done) would leave that connection on the replaced file: it is opened again on the
+// file under the name then.
 class Database
 {
 public:
@@ -38,6 +46,14 @@ public:
     Database openAnother(QString *error = nullptr) const;
     // The embedded database's file for the given settings.
     static QString embeddedPath(const ConnectionSettings &settings, const QString &programDir);
+
+    // The words for a statement's failure on the connection of driver: the driver's text; or, when
+    // a write was refused (read-only, an I/O error) on an embedded database whose file is no
+    // longer the one under its name (a restore put another in its place while the connection was
+    // open), replacedDatabaseMessage(), since nothing written there would ever be seen again.
+    static QString errorText(const QSqlError &error, const QSqlDriver *driver);
+    // The request to start again, for a connection left on a database file that was replaced.
+    static QString replacedDatabaseMessage(const QString &path);
 
     // How long an embedded connection waits for another session's write before it gives up.
     static constexpr int BusyWaitMs = 5000;

@@ -30,6 +30,7 @@ struct Row
     QVariantList beforeEdit; // as they were when the current edit began
     QVariant key;
     RowState state = RowState::Unchanged;
+    bool gone = false; // its key read no row: a colleague deleted it after the keys were read
 };
 
 struct DeletedRow
@@ -37,11 +38,6 @@ struct DeletedRow
     QVariant key;
     QVariantList stored; // the values read, which the row must still hold when it is deleted
 };
-
-QString conflictMessage()
-{
-    return u"记录已被其他用户修改或删除，请重新打开窗口后再试。"_s;
-}
 
 bool isDateValue(const QVariant &value)
 {
@@ -340,6 +336,7 @@ struct Recordset::Private
     {
         Row row = missing;
         row.key = keys.at(index);
+        row.gone = true;
         return row;
     }
 
@@ -741,7 +738,7 @@ bool Recordset::Private::updateRow(Row &row, QString *message)
     if (!Sql::execute(db(), statement, setValues + conditionValues, message, &affected))
         return false;
     if (affected != 1) {
-        *message = conflictMessage();
+        *message = Recordset::conflictMessage();
         return false;
     }
     return rereadRow(row, message);
@@ -781,7 +778,7 @@ bool Recordset::Private::deleteRow(const QVariant &key, const QVariantList &stor
                       message, &affected))
         return false;
     if (affected != 1) {
-        *message = conflictMessage();
+        *message = Recordset::conflictMessage();
         return false;
     }
     return true;
@@ -796,7 +793,7 @@ bool Recordset::Private::rereadRow(Row &row, QString *message)
         return false;
     if (!query.next()) {
         if (Sql::readToEnd(query, message))
-            *message = conflictMessage();
+            *message = Recordset::conflictMessage();
         return false;
     }
     for (int c = 0; c < columns.size(); ++c)
@@ -858,6 +855,11 @@ void Recordset::setPageSize(int rows)
 void Recordset::setDefaultPageSize(int rows)
 {
     s_defaultPageSize = std::max(0, rows);
+}
+
+int Recordset::defaultPageSize()
+{
+    return s_defaultPageSize;
 }
 
 bool Recordset::isPaged() const
@@ -1082,6 +1084,16 @@ QVariant Recordset::valueAt(int row, int column) const
     if (!d->isRow(row))
         return {};
     return d->rowAt(row).values.value(column);
+}
+
+QString Recordset::conflictMessage()
+{
+    return u"记录已被其他用户修改或删除，请重新打开窗口后再试。"_s;
+}
+
+bool Recordset::isGone(int row) const
+{
+    return d->isRow(row) && d->rowAt(row).gone;
 }
 
 QVariant Recordset::keyAt(int row) const

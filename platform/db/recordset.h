@@ -67,6 +67,7 @@ public:
     void setPageSize(int rows);
     // The page size of recordsets made from now on.
     static void setDefaultPageSize(int rows);
+    static int defaultPageSize();
     bool isPaged() const;
 
     bool open();     // reads the rows; the first record (if any) becomes current
@@ -94,6 +95,13 @@ public:
     QVariant value(const QString &name) const;
     QVariant valueAt(int row, int column) const;
     QVariant keyAt(int row) const;
+    // Whether the row at that index is one a colleague deleted after the list's keys were read: a
+    // list read page by page shows it empty, and any change to it is refused with
+    // conflictMessage(). False for a row not in the list.
+    bool isGone(int row) const;
+    // What a write refused because another operator changed or deleted the row since it was read
+    // gives as its error.
+    static QString conflictMessage();
     bool setValue(int column, const QVariant &value);
     bool setValue(const QString &name, const QVariant &value);
 

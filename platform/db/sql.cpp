@@ -15,6 +15,20 @@ QString nulRefusal()
     return u"文字中含有空字符（NUL），请删去后再试。"_s;
 }
 
+QString controlCharacterRefusal(const QString &text)
+{
+    const auto isControl = [](char16_t c) {
+        return (c > 0 && c < 0x20) || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f
+            || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    };
+    for (const QChar c : text) {
+        if (isControl(c.unicode()))
+            return u"编号中含有看不见的控制字符（U+%1），请删去后再试。"_s.arg(
+                QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    }
+    return {};
+}
+
 bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values, QString *error)
 {
     query.setForwardOnly(true);
@@ -22,7 +36,7 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
     if (values.isEmpty()) {
         if (!query.exec(statement)) {
             if (error)
-                *error = query.lastError().text();
+                *error = Database::errorText(query.lastError(), query.driver());
             return false;
         }
         return true;
@@ -43,7 +57,7 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
     }
     if (!query.prepare(statement)) {
         if (error)
-            *error = query.lastError().text();
+            *error = Database::errorText(query.lastError(), query.driver());
         return false;
     }
     // Dates and date-times by the one rule of both databases (sqldate.h).
@@ -51,7 +65,7 @@ bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values
         query.addBindValue(SqlDate::bindable(value));
     if (!query.exec()) {
         if (error)
-            *error = query.lastError().text();
+            *error = Database::errorText(query.lastError(), query.driver());
         return false;
     }
     return true;
@@ -62,7 +76,7 @@ bool readToEnd(const QSqlQuery &query, QString *error)
     if (!query.lastError().isValid())
         return true;
     if (error)
-        *error = query.lastError().text();
+        *error = Database::errorText(query.lastError(), query.driver());
     return false;
 }
 

@@ -19,6 +19,12 @@ namespace Sql {
 // found, corrected and deleted. Typed text is refused a NUL where it is typed (field binding, line
 // grid).
 QString nulRefusal();
+// The refusal of a code, a number or a document number that holds a control character other than
+// NUL (which nulRefusal() answers): a C0 control (BEL, ESC, a tab...), DEL or a C1 control, or a
+// bidirectional control (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069, U+061C). They are
+// invisible: a code holding one looks like another, or shows reversed. The message names the first
+// one found. Empty when the text holds none.
+QString controlCharacterRefusal(const QString &text);
 bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {}, QString *error = nullptr);
 
 // After a reading loop (while (query.next()) …): false with *error when the rows ended on a read

@@ -1,7 +1,5 @@
 #include "platform/grid/linegrid.h"
 
-#include "platform/ui/captionfit.h"
-
 #include "platform/db/decimalnumber.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
@@ -57,7 +55,7 @@ int indexOfName(const QStringList &names, const QString &name)
 } // namespace
 
 LineGrid::LineGrid(QWidget *parent)
-    : QTableView(parent)
+    : FittedTableView(parent)
     , m_model(new LineGridModel(this))
     , m_delegate(new LineGridDelegate(this))
 {
@@ -68,7 +66,6 @@ LineGrid::LineGrid(QWidget *parent)
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
         | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setTabKeyNavigation(true);
-    verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setFixedWidth(14);
 }
 
@@ -102,13 +99,12 @@ Recordset *LineGrid::recordset() const
 void LineGrid::setColumns(const QList<LineGridColumn> &columns)
 {
     m_model->setColumns(columns);
+    QList<int> widths;
     for (int i = 0; i < columns.size(); ++i) {
         setColumnHidden(i, columns.at(i).hidden);
-        if (columns.at(i).widthTwips > 0)
-            setColumnWidth(i, Twips::toPixels(columns.at(i).widthTwips));
+        widths.append(Twips::toPixels(columns.at(i).widthTwips));
     }
-    // The headings whole in the design's widths.
-    CaptionFit::fitHeadings(this);
+    setDesignColumnWidths(widths);
 }
 
 const LineGridColumn &LineGrid::column(int column) const
@@ -366,6 +362,12 @@ bool LineGrid::readTyped(int column, const QString &text, QVariant *value, QStri
 {
     const LineGridColumn &definition = this->column(column);
     if (definition.kind != LineGridColumn::Kind::Number) {
+        if (definition.holdsCode) {
+            if (const QString refusal = Sql::controlCharacterRefusal(text); !refusal.isEmpty()) {
+                *message = refusal;
+                return false;
+            }
+        }
         *value = text.isEmpty() ? QVariant() : QVariant(text);
         return true;
     }
@@ -620,7 +622,7 @@ void LineGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     default:
-        QTableView::keyPressEvent(event);
+        FittedTableView::keyPressEvent(event);
     }
 }
 
@@ -632,12 +634,12 @@ void LineGrid::mouseDoubleClickEvent(QMouseEvent *event)
         if (doubleClicked)
             doubleClicked(index.row(), index.column());
     }
-    QTableView::mouseDoubleClickEvent(event);
+    FittedTableView::mouseDoubleClickEvent(event);
 }
 
 void LineGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTableView::currentChanged(current, previous);
+    FittedTableView::currentChanged(current, previous);
     if (m_syncing || !m_recordset || !current.isValid() || current.row() == previous.row())
         return;
     m_syncing = true;

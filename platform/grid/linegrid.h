@@ -3,9 +3,9 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/linegridcolumn.h"
 
+#include "platform/ui/fittedtableview.h"
 #include <QHash>
 #include <QPointer>
-#include <QTableView>
 #include <QVariant>
 
 #include <functional>
@@ -50,7 +50,7 @@ class QLabel;
 //
 // Read-only (setEditable(false)) on a recordset without an update table, it serves as a look-up
 // list: the owner's doubleClicked hook copies the row it names.
-class LineGrid : public QTableView
+class LineGrid : public FittedTableView
 {
     Q_OBJECT
 

@@ -28,6 +28,9 @@ struct LineGridColumn
     // empty shows the plain number.
     QString format;
     bool button = false; // the cell editor carries a button that raises the button-click hook
+    // A code, a number or a document number (a goods code, a contract number): typed text holding
+    // a control character is refused (Sql::controlCharacterRefusal), as every cell refuses a NUL.
+    bool holdsCode = false;
 
     static LineGridColumn text(const QString &field, const QString &caption, int widthTwips = 0)
     {
@@ -58,6 +61,11 @@ struct LineGridColumn
     LineGridColumn &strict()
     {
         numberInput = NumberInput::Strict;
+        return *this;
+    }
+    LineGridColumn &asCode()
+    {
+        holdsCode = true;
         return *this;
     }
 };

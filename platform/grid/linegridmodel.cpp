@@ -59,7 +59,6 @@ void LineGridModel::setColumns(const QList<LineGridColumn> &columns)
 {
     beginResetModel();
     m_columns = columns;
-    m_headingFonts.clear();
     endResetModel();
 }
 
@@ -166,22 +165,11 @@ QVariant LineGridModel::data(const QModelIndex &index, int role) const
 
 QVariant LineGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::FontRole && orientation == Qt::Horizontal)
-        return m_headingFonts.value(section);
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
         return isNewRow(section) ? QVariant(QStringLiteral("*")) : QVariant();
     return m_columns.value(section).caption;
-}
-
-bool LineGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
-{
-    if (role != Qt::FontRole || orientation != Qt::Horizontal)
-        return false;
-    m_headingFonts.insert(section, value);
-    Q_EMIT headerDataChanged(orientation, section, section);
-    return true;
 }
 
 Qt::ItemFlags LineGridModel::flags(const QModelIndex &index) const

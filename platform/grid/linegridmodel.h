@@ -39,8 +39,6 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // Takes the font of a column's heading (Qt::FontRole, horizontal), fitted to its width.
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
@@ -50,5 +48,4 @@ private:
     QList<LineGridColumn> m_columns;
     bool m_newRowShown = false;
     bool m_updateAllowed = false;
-    QHash<int, QVariant> m_headingFonts;
 };

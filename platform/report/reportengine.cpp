@@ -23,6 +23,11 @@ constexpr int s_sharedEdge = 60;
 // How far a text is set from an edge it shares with a neighbour (twice this apart from the
 // neighbour's text): a third of a millimetre.
 constexpr int s_textClearance = 20;
+// How much paper a text leaves between its letters and a rule beside it, so that no value reads
+// as standing on the rule: a millimetre; and between its lines and a rule above or below it,
+// where its box has room to spare: 0.7 mm.
+constexpr int s_ruleClearance = 60;
+constexpr int s_rowRuleClearance = 40;
 
 QString longTimeText(const QTime &time)
 {
@@ -169,6 +174,7 @@ private:
     void placeSection(const ReportSection *section, const QVariantList *row);
     QList<ReportItem> buildItems(const ReportSection &section, const QVariantList *row, int *height,
                                  QList<PendingLabel> *deferred);
+    static void stretchRulesToFoot(int designed, int height, QList<ReportItem> *items);
     void startPage(const QVariantList *row, bool first);
     void finishPage();
     void breakPage(const QVariantList *row);
@@ -326,8 +332,11 @@ bool Run::prepare(ReportDataSource *source, const QVariantHash &values)
 
 // Texts of neighbouring boxes stay apart on paper whatever they hold. Where two boxes of a row
 // share an edge (they meet, or overlap or leave a gap of a few twips), each text is set a
-// small clearance away from it, so that two values filling their boxes never run together; so
-// is a text from a rule drawn along the edge of its box.
+// small clearance away from it, so that two values filling their boxes never run together.
+// A text keeps clear of the rules of its cell: of a rule beside it (a line or a box side that runs
+// along, or close to, the left or right edge of its box) by a wider clearance, and of a rule along
+// the top or the bottom of its box by as much where the box has room to spare (as many lines fit
+// in the rest as in the whole box).
 // Where a neighbour's box lies in the top or bottom part of a text's box (a remark under a code
 // in one cell), the text is set in the rest of its box only, so that a value broken into lines
 // never climbs over the neighbour's text. Texts with a background keep their whole box (the fill
@@ -335,23 +344,40 @@ bool Run::prepare(ReportDataSource *source, const QVariantHash &values)
 void Run::setTextsApart(const ReportSection &section)
 {
     QList<int> texts;
-    QList<QLine> rules; // the vertical rules of the section: its lines and the sides of its boxes
+    QList<QLine> columnRules; // the vertical rules of the section: its lines and the sides of its boxes
+    QList<QLine> rowRules; // and the horizontal ones
     for (const ReportControl &control : section.controls) {
-        if (control.kind == ReportControlKind::Label || control.kind == ReportControlKind::Field)
+        if (control.kind == ReportControlKind::Label || control.kind == ReportControlKind::Field) {
             texts << m_controlOf.value(&control);
-        else if (control.kind == ReportControlKind::Line && control.line.x1() == control.line.x2() && control.penWidth > 0)
-            rules << control.line;
-        else if (control.kind == ReportControlKind::Box && control.penWidth > 0)
-            rules << QLine(control.rect.left(), control.rect.top(), control.rect.left(), control.rect.top() + control.rect.height())
-                  << QLine(control.rect.left() + control.rect.width(), control.rect.top(),
-                         control.rect.left() + control.rect.width(), control.rect.top() + control.rect.height());
+        } else if (control.kind == ReportControlKind::Line && control.penWidth > 0) {
+            if (control.line.x1() == control.line.x2())
+                columnRules << control.line;
+            else if (control.line.y1() == control.line.y2())
+                rowRules << control.line;
+        } else if (control.kind == ReportControlKind::Box && control.penWidth > 0) {
+            const QRect &r = control.rect;
+            const int right = r.left() + r.width();
+            const int bottom = r.top() + r.height();
+            columnRules << QLine(r.left(), r.top(), r.left(), bottom) << QLine(right, r.top(), right, bottom);
+            rowRules << QLine(r.left(), r.top(), right, r.top()) << QLine(r.left(), bottom, right, bottom);
+        }
     }
     auto overlap = [](int a1, int a2, int b1, int b2) { return std::min(a2, b2) - std::max(a1, b1); };
+    // Moves the span [*low, *high) of a box from start to end in, clear of a rule at `at` that lies
+    // closer than the clearance to either end.
+    auto keepClear = [](int at, int start, int end, int clearance, int *low, int *high) {
+        if (std::abs(at - start) < clearance)
+            *low = std::max(*low, at + clearance);
+        if (std::abs(at - end) < clearance)
+            *high = std::min(*high, at - clearance);
+    };
     for (const int a : std::as_const(texts)) {
         RunControl &state = m_controls[a];
         const ReportControl &control = *state.control;
-        if (control.background.isValid() || control.canGrow)
+        if (control.background.isValid())
             continue;
+        // A growing text takes the height of its lines: only its sides are set in.
+        const bool grows = control.canGrow;
         const QRect box = control.rect;
         int left = box.left();
         int right = box.left() + box.width();
@@ -375,7 +401,7 @@ void Run::setTextsApart(const ReportSection &section)
                 continue;
             }
             // A neighbour across most of the text's width in its top or bottom part.
-            if (!stacked)
+            if (!stacked || grows)
                 continue;
             if (other.top() <= box.top() + s_sharedEdge && otherBottom > box.top() && otherBottom < bottom
                 && !(control.alignment & Qt::AlignTop))
@@ -384,17 +410,42 @@ void Run::setTextsApart(const ReportSection &section)
                 && !(control.alignment & Qt::AlignBottom))
                 bottom = std::min(bottom, other.top());
         }
-        // A rule along an edge of the box: the text stands clear of it.
-        for (const QLine &rule : std::as_const(rules)) {
+        // A rule beside the box: the text stands clear of it.
+        for (const QLine &rule : std::as_const(columnRules)) {
             const int rows = overlap(box.top(), box.top() + box.height(), std::min(rule.y1(), rule.y2()),
                 std::max(rule.y1(), rule.y2()));
-            if (rows * 2 <= box.height())
-                continue;
-            const int x = rule.x1();
-            if (std::abs(x - box.left()) <= s_sharedEdge / 2)
-                left = std::max(left, x + s_textClearance);
-            if (std::abs(x - (box.left() + box.width())) <= s_sharedEdge / 2)
-                right = std::min(right, x - s_textClearance);
+            if (rows * 2 > box.height())
+                keepClear(rule.x1(), box.left(), box.left() + box.width(), s_ruleClearance, &left, &right);
+        }
+        // A rule along the top or the bottom of the box: clear of it where the box has room.
+        int clearTop = top;
+        int clearBottom = bottom;
+        for (const QLine &rule : grows ? QList<QLine>() : rowRules) {
+            const int columns = overlap(box.left(), box.left() + box.width(), std::min(rule.x1(), rule.x2()),
+                std::max(rule.x1(), rule.x2()));
+            if (columns > s_sharedEdge)
+                keepClear(rule.y1(), box.top(), box.top() + box.height(), s_rowRuleClearance, &clearTop,
+                    &clearBottom);
+        }
+        if (clearTop != top || clearBottom != bottom) {
+            ReportFontStyle style = control.font;
+            if (style.family.isEmpty())
+                style.family = m_layout.defaultFont.family;
+            if (style.pointSize <= 0)
+                style.pointSize = m_layout.defaultFont.pointSize;
+            const int room = ReportFonts::lineRoom(style, bottom - top);
+            const int lines = int(std::ceil(room * ReportFonts::lineHeight(style)));
+            if (clearBottom - clearTop >= lines) {
+                top = clearTop;
+                bottom = clearBottom;
+            } else if (const int spare = bottom - top - lines; spare > 0) {
+                // As much of the clearance as the lines leave, shared between the two rules.
+                const int wantTop = clearTop - top;
+                const int wantBottom = bottom - clearBottom;
+                const int down = std::min(wantTop, wantBottom > 0 ? spare / 2 : spare);
+                top += down;
+                bottom -= std::min(wantBottom, spare - down);
+            }
         }
         // Never less than a sliver: a design whose boxes lie over one another is the layout
         // check's to find, not this one's to hide.
@@ -594,14 +645,35 @@ QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantLi
             item.cut = !ReportFonts::fit(&item, control.wrap, control.canGrow);
             if (item.cut)
                 markUnfitted(control);
+            // The section grows by as much as its text, keeping the paper the design leaves
+            // under it.
             if (control.canGrow)
-                *height = std::max(*height, item.rect.bottom() + 1);
+                *height = std::max(*height,
+                    item.rect.bottom() + 1
+                        + std::max(0, section.height - control.rect.top() - control.rect.height()));
             break;
         }
         }
         items.append(item);
     }
+    stretchRulesToFoot(section.height, *height, &items);
     return items;
+}
+
+// A section that a growing text made taller keeps its rules whole: a rule that reaches the foot
+// of the section as designed (a column rule of a table row) runs down to its new foot, a rule
+// along the foot moves down with it, and a box whose bottom is the foot grows with it.
+void Run::stretchRulesToFoot(int designed, int height, QList<ReportItem> *items)
+{
+    if (height <= designed)
+        return;
+    auto moved = [designed, height](int y) { return y == designed ? height : y; };
+    for (ReportItem &item : *items) {
+        if (item.kind == ReportItemKind::Line)
+            item.line = QLine(item.line.x1(), moved(item.line.y1()), item.line.x2(), moved(item.line.y2()));
+        else if (item.kind == ReportItemKind::Box && item.rect.top() + item.rect.height() == designed)
+            item.rect.setHeight(height - item.rect.top());
+    }
 }
 
 void Run::placeSection(const ReportSection *section, const QVariantList *row)

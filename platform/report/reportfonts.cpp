@@ -32,15 +32,23 @@ QStringList standIns(const QString &face)
     static const QStringList halfWidth { u"Noto Sans Mono CJK SC"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s };
     static const QStringList ming { u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s };
     static const QStringList hei { u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s };
-    static const QStringList sans { u"Liberation Sans"_s, u"Nimbus Sans"_s, u"DejaVu Sans"_s, u"Noto Sans CJK SC"_s };
-    static const QStringList serif { u"Liberation Serif"_s, u"Nimbus Roman"_s, u"DejaVu Serif"_s, u"Noto Serif CJK SC"_s };
-    static const QStringList bookman { u"URW Bookman"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s };
-    static const QStringList palatino { u"P052"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s };
-    static const QStringList mono { u"Liberation Mono"_s, u"Nimbus Mono PS"_s, u"DejaVu Sans Mono"_s, u"Noto Sans Mono CJK SC"_s };
+    // The URW faces (fonts-urw-base35, which the setup installs) carry the advances of Arial, Times
+    // and Courier; the other metric-compatible faces a desktop may have serve only where they are
+    // missing, so that what a desktop has installed besides changes nothing on paper.
+    static const QStringList sans { u"Nimbus Sans"_s, u"Liberation Sans"_s, u"DejaVu Sans"_s,
+        u"Noto Sans CJK SC"_s };
+    static const QStringList serif { u"Nimbus Roman"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s,
+        u"Noto Serif CJK SC"_s };
+    static const QStringList bookman { u"URW Bookman"_s, u"Nimbus Roman"_s, u"Liberation Serif"_s,
+        u"DejaVu Serif"_s };
+    static const QStringList palatino { u"P052"_s, u"Nimbus Roman"_s, u"Liberation Serif"_s,
+        u"DejaVu Serif"_s };
+    static const QStringList mono { u"Nimbus Mono PS"_s, u"Liberation Mono"_s, u"DejaVu Sans Mono"_s,
+        u"Noto Sans Mono CJK SC"_s };
     static const QStringList chancery { u"Z003"_s, u"URW Chancery L"_s, u"DejaVu Serif"_s };
     // Nimbus Sans Narrow carries Arial Narrow's advances, as Nimbus Sans carries Arial's.
-    static const QStringList narrow { u"Nimbus Sans Narrow"_s, u"Liberation Sans Narrow"_s, u"DejaVu Sans Condensed"_s,
-        u"Liberation Sans"_s, u"DejaVu Sans"_s };
+    static const QStringList narrow { u"Nimbus Sans Narrow"_s, u"Liberation Sans Narrow"_s,
+        u"DejaVu Sans Condensed"_s, u"Nimbus Sans"_s, u"DejaVu Sans"_s };
     static const QStringList heavy { u"Nimbus Sans Narrow"_s, u"DejaVu Sans Condensed"_s, u"DejaVu Sans"_s };
     static const QHash<QString, const QStringList *> table {
         { u"宋体"_s, &halfWidth },   { u"simsun"_s, &halfWidth },    { u"新宋体"_s, &halfWidth },
@@ -60,7 +68,19 @@ QStringList standIns(const QString &face)
     };
     if (const QStringList *list = table.value(f))
         return *list;
-    return { u"Noto Sans CJK SC"_s, u"DejaVu Sans"_s };
+    return {};
+}
+
+// The face that sets the Chinese characters of a text in a Latin face: the Noto CJK face of its
+// style (Qt would otherwise take the first that fontconfig offers, the Japanese one on many
+// machines, whose forms of some characters are not the Chinese ones).
+QString chineseFace(const QString &family)
+{
+    if (family.startsWith(u"Noto "))
+        return {};
+    static const QStringList serif { u"Nimbus Roman"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s,
+        u"URW Bookman"_s, u"P052"_s, u"Z003"_s, u"URW Chancery L"_s };
+    return serif.contains(family) ? u"Noto Serif CJK SC"_s : u"Noto Sans CJK SC"_s;
 }
 
 struct DesignMetrics
@@ -165,7 +185,10 @@ qreal completePoints(const ReportFontStyle &wanted, const ReportFontStyle &defau
 
 QFont makeFont(const QString &face, int pixels, const ReportFontStyle &style)
 {
-    QFont font(ReportFonts::family(face));
+    const QString family = ReportFonts::family(face);
+    QFont font(family);
+    if (const QString chinese = chineseFace(family); !chinese.isEmpty())
+        font.setFamilies({ family, chinese });
     font.setPixelSize(pixels);
     font.setBold(style.bold);
     font.setItalic(style.italic);
@@ -269,6 +292,42 @@ Lines measure(const Face &face, const QString &text, bool wrap, qreal width)
     return layOut(layout, face, text, wrap, width, false);
 }
 
+// A text of one line as the blanks it starts and ends with and the letters between them. The
+// blanks place the letters in the box ("    )" after a raised figure) but print nothing: a text
+// fits when its letters do, and where the box has no room for the blanks as well they give way.
+struct Spread
+{
+    qreal lead = 0;
+    qreal letters = 0;
+    qreal trail = 0;
+};
+
+Spread spreadOf(const Face &face, const QString &text)
+{
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first).isSpace())
+        ++first;
+    qsizetype last = text.size();
+    while (last > first && text.at(last - 1).isSpace())
+        --last;
+    if (first == 0 && last == text.size())
+        return { 0, face.width(text), 0 };
+    return { face.width(text.left(first)), face.width(text.mid(first, last - first)),
+        face.width(text.mid(last)) };
+}
+
+// The lines of text as fitting counts them: measure()'s, but a text of one line only as wide
+// as its letters.
+Lines measureLetters(const Face &face, const QString &text, bool wrap, qreal width)
+{
+    if (isSimple(text)) {
+        const qreal letters = spreadOf(face, text).letters;
+        if (!wrap || letters <= width)
+            return { letters, 1 };
+    }
+    return measure(face, text, wrap, width);
+}
+
 int roomFor(const Face &face, qreal height)
 {
     // A last line may reach a tenth of a line below the box: its descent stays clear of the next.
@@ -293,9 +352,10 @@ qreal horizontalOffset(Qt::Alignment alignment, qreal boxWidth, qreal lineWidth)
     return 0;
 }
 
-// Sets item's text as drawText() does; calls draw for each line it draws with the line's
-// position in the box's unstretched coordinates (x), its top (y) and its width, or with no line
-// (nullptr) for a text of one line without tabs, which is drawn at its baseline.
+// Sets item's text as drawText() does; calls draw for each line it draws with the position the
+// line is drawn from in the box's unstretched coordinates (x), its top (y), and where its letters
+// lie (from letters, that wide), or with no line (nullptr) for a text of one line without tabs,
+// which is drawn at its baseline.
 template<typename Draw>
 void setLines(const ReportItem &item, const Face &face, Draw draw)
 {
@@ -303,11 +363,19 @@ void setLines(const ReportItem &item, const Face &face, Draw draw)
     const QRect box = item.textBox();
     const qreal width = box.width() / stretch;
     const int room = roomFor(face, box.height());
-    const qreal advance = isSimple(item.text) ? face.width(item.text) : -1;
-    if (advance >= 0 && (!item.wrap || advance <= width + 0.5)) {
-        const qreal top = verticalOffset(item.alignment, box.height(), face.lineHeight);
-        draw(nullptr, horizontalOffset(item.alignment, width, advance), top, advance);
-        return;
+    if (isSimple(item.text)) {
+        const Spread spread = spreadOf(face, item.text);
+        if (!item.wrap || spread.letters <= width + 0.5) {
+            const qreal top = verticalOffset(item.alignment, box.height(), face.lineHeight);
+            qreal letters
+                = horizontalOffset(item.alignment, width, spread.lead + spread.letters + spread.trail)
+                + spread.lead;
+            // Blanks that leave the letters no room in the box give way.
+            if (spread.letters <= width)
+                letters = std::clamp(letters, 0.0, width - spread.letters);
+            draw(nullptr, letters - spread.lead, top, letters, spread.letters);
+            return;
+        }
     }
     QTextLayout layout;
     const bool justify = (item.alignment & Qt::AlignJustify) && !(item.alignment & (Qt::AlignHCenter | Qt::AlignRight));
@@ -321,7 +389,7 @@ void setLines(const ReportItem &item, const Face &face, Draw draw)
         const qreal x = justify ? 0 : horizontalOffset(item.alignment, width, lineWidth);
         const qreal y = top + i * face.lineHeight;
         line.setPosition(QPointF(x, y + face.ascent - line.ascent()));
-        draw(&line, x, y, lineWidth);
+        draw(&line, x, y, x, lineWidth);
     }
 }
 
@@ -335,16 +403,19 @@ QString ReportFonts::family(const QString &face)
     if (const auto it = cache.constFind(face); it != cache.constEnd())
         return *it;
     QString chosen;
-    // "System" is a Windows bitmap face; fontconfig would "find" it as an alias of anything.
-    if (!face.isEmpty() && face.compare(u"System"_s, Qt::CaseInsensitive) != 0 && QFontDatabase::hasFamily(face))
-        chosen = face;
-    if (chosen.isEmpty()) {
-        const QStringList candidates = standIns(face);
-        for (const QString &candidate : candidates) {
-            if (QFontDatabase::hasFamily(candidate)) {
-                chosen = candidate;
-                break;
-            }
+    // A design face is always set in the program's stand-in for it, even where the desktop has the
+    // face itself: paper looks the same on every machine. A face the program does not know is
+    // taken as installed, if it is.
+    QStringList candidates = standIns(face);
+    if (candidates.isEmpty()) {
+        if (!face.isEmpty() && QFontDatabase::hasFamily(face))
+            candidates << face;
+        candidates << u"Noto Sans CJK SC"_s << u"DejaVu Sans"_s;
+    }
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (QFontDatabase::hasFamily(candidate)) {
+            chosen = candidate;
+            break;
         }
     }
     if (chosen.isEmpty())
@@ -395,7 +466,7 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
     // The common case first: one line that fits as designed.
     {
         const Face &face = faceOf(style);
-        if (isSimple(item->text) && face.width(item->text) <= width + 0.5
+        if (isSimple(item->text) && spreadOf(face, item->text).letters <= width + 0.5
             && (!grow || face.lineHeight <= height + 0.5)) {
             item->font = style;
             return true;
@@ -429,7 +500,7 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
         const int room = grow ? std::numeric_limits<int>::max() : roomFor(face, height);
         const bool wraps = designedToWrap || grow;
         if (!wraps) {
-            const Lines lines = measure(face, item->text, false, 0);
+            const Lines lines = measureLetters(face, item->text, false, 0);
             if (lines.count <= room) {
                 if (const int stretch = stretchFor(lines.widest))
                     return accept(face, stretch, false, lines.count);
@@ -437,13 +508,14 @@ bool ReportFonts::fit(ReportItem *item, bool designedToWrap, bool grow)
         }
         if (wraps || room > 1) {
             for (int stretch = 100; stretch >= s_minimumStretch; stretch -= 5) {
-                const Lines lines = measure(face, item->text, true, width * 100 / stretch);
+                const Lines lines = measureLetters(face, item->text, true, width * 100 / stretch);
                 if (lines.count <= room && lines.widest * stretch / 100 <= width + 0.5)
                     return accept(face, stretch, true, lines.count);
             }
         }
         if (points <= smallest) {
-            const Lines lines = measure(face, item->text, wraps || room > 1, width * 100 / s_minimumStretch);
+            const Lines lines
+                = measureLetters(face, item->text, wraps || room > 1, width * 100 / s_minimumStretch);
             accept(face, s_minimumStretch, wraps || room > 1, lines.count);
             return false;
         }
@@ -458,8 +530,10 @@ QRectF ReportFonts::textRect(const ReportItem &item)
     const Face &face = faceOf(item.font);
     QRectF covered;
     const QRect box = item.textBox();
-    setLines(item, face, [&](QTextLine *, qreal x, qreal y, qreal lineWidth) {
-        covered |= QRectF(box.left() + x * stretch, box.top() + y, lineWidth * stretch, face.lineHeight);
+    setLines(item, face, [&](QTextLine *, qreal, qreal y, qreal letters, qreal lettersWidth) {
+        if (lettersWidth > 0)
+            covered |= QRectF(
+                box.left() + letters * stretch, box.top() + y, lettersWidth * stretch, face.lineHeight);
     });
     return covered;
 }
@@ -471,7 +545,7 @@ bool ReportFonts::fits(const ReportItem &item)
     const Face &face = faceOf(item.font);
     const qreal stretch = item.font.stretch / 100.0;
     const QRect box = item.textBox();
-    const Lines lines = measure(face, item.text, item.wrap, box.width() / stretch);
+    const Lines lines = measureLetters(face, item.text, item.wrap, box.width() / stretch);
     return lines.widest * stretch <= box.width() + 0.5 && lines.count <= roomFor(face, box.height());
 }
 
@@ -490,7 +564,7 @@ void ReportFonts::drawText(QPainter *painter, const ReportItem &item)
         painter->scale(stretch, 1.0);
         origin = QPointF();
     }
-    setLines(item, face, [&](QTextLine *line, qreal x, qreal y, qreal) {
+    setLines(item, face, [&](QTextLine *line, qreal x, qreal y, qreal, qreal) {
         if (line)
             line->draw(painter, origin);
         else

@@ -16,15 +16,19 @@ struct ReportItem;
 // installed stand-in whose advances match the design face's: the Chinese Windows faces (宋体,
 // 新宋体, 仿宋, 楷体, 黑体, 隶书, 幼圆, 細明體, whose Latin letters advance half an em and whose
 // Chinese characters a full em) in Noto Sans Mono CJK SC; Arial, Times New Roman and Courier New
-// in Liberation Sans/Serif/Mono, else their metric twins of the URW base fonts (Nimbus Sans,
-// Nimbus Roman, Nimbus Mono PS); Arial Narrow in its twin Nimbus Sans Narrow. Lines are spaced by the design face's line height (one em for
+// in their metric twins of the URW base fonts (Nimbus Sans, Nimbus Roman, Nimbus Mono PS), which
+// the setup installs with the Noto CJK faces; Arial Narrow in its twin Nimbus Sans Narrow. Other
+// metric twins a desktop may have (Liberation) serve only where those are missing, so paper looks
+// the same on every machine. Lines are spaced by the design face's line height (one em for
 // the Chinese faces), not by the stand-in's (1.45 em for the Noto CJK faces), and the baseline
 // sits where the design face puts it.
 //
 // Fitting: a text that does not fit its box at its size is first condensed horizontally
 // (stretch) down to 70 %, then broken into lines where the box has room for more than one, then
 // set smaller (down to half its size, not below 6 points); a text designed to wrap is broken into
-// lines first. Needs a QGuiApplication.
+// lines first. The blanks a text of one line starts or ends with place it but print nothing: they
+// are not counted, and where the box has no room for them they give way (the letters stay in the
+// box, as near to where the blanks would set them as it allows). Needs a QGuiApplication.
 class ReportFonts
 {
 public:
@@ -32,9 +36,11 @@ public:
     // The smallest size fitting sets a text at (a text designed smaller keeps its size).
     static constexpr qreal s_smallestPoints = 6;
 
-    // The installed family used for face: the face itself when installed, else the first
-    // installed of its stand-ins (see above; Hei and other faces: Noto Sans CJK SC; Bookman Old
-    // Style: URW Bookman; Book Antiqua, Palatino: P052), else Noto Sans CJK SC.
+    // The installed family used for face: the first installed of its stand-ins (see above; Hei
+    // and other faces: Noto Sans CJK SC; Bookman Old Style: URW Bookman; Book Antiqua, Palatino:
+    // P052), even where the face itself is installed, so that paper does not depend on what else
+    // a desktop has; a face without stand-ins is used as it is when installed, else Noto Sans CJK SC.
+    // Chinese characters in a Latin face are set in the Noto CJK face of its style.
     static QString family(const QString &face);
 
     // The font for wanted with the layout's defaults filled in. Its size is a pixel size in twips
@@ -63,8 +69,8 @@ public:
     static bool fit(ReportItem *item, bool designedToWrap, bool grow);
 
     // The part of the page that item's text covers as drawText() sets it in its textBox(): the
-    // lines it draws, each as wide as its advances, placed by the item's alignment. Empty for an
-    // empty text.
+    // lines it draws, each as wide as its advances (a line of one text without the blanks around
+    // its letters), placed by the item's alignment. Empty for an empty text.
     static QRectF textRect(const ReportItem &item);
 
     // Whether item's text fits its box as set: no line wider than the box, no more lines than it

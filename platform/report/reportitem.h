@@ -18,8 +18,8 @@ struct ReportItem
 {
     ReportItemKind kind = ReportItemKind::Text;
     QRect rect;             // text, box, picture: the control's box
-    // text: how far the text is set inside rect, clear of a neighbour or a rule that shares an
-    // edge of the box (see textBox())
+    // text: how far the text is set inside rect, clear of a neighbour that shares an edge of the
+    // box and of the rules along its edges (see textBox())
     QMargins clearance;
     QLine line;             // line
     QString section;        // the section it came from ("detail", "groupFooter 1"...)

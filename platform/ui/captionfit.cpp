@@ -2,18 +2,18 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 
-#include <QDebug>
 #include <algorithm>
 #include <functional>
 
@@ -21,9 +21,11 @@ namespace {
 
 constexpr int s_minimumStretch = 70; // as ReportFonts condenses printed texts
 constexpr qreal s_smallest = 0.5; // of the design size
+constexpr int s_smallestPixels = 10; // nothing on screen is set lower than this
 
-// The font, derived from font, in which fits(font) holds: condensed first, then smaller; the
-// smallest setting when none fits.
+// The font, derived from font, in which fits(font) holds: condensed first, then smaller, but
+// never below half the design size nor below the smallest readable size; the smallest setting
+// when none fits.
 QFont fitted(QFont font, const std::function<bool(const QFont &)> &fits)
 {
     if (fits(font))
@@ -34,8 +36,12 @@ QFont fitted(QFont font, const std::function<bool(const QFont &)> &fits)
             return font;
     }
     const qreal design = font.pointSizeF();
+    QFont smaller = font;
     for (qreal factor = 0.95; factor >= s_smallest; factor -= 0.05) {
-        font.setPointSizeF(design * factor);
+        smaller.setPointSizeF(design * factor);
+        if (QFontInfo(smaller).pixelSize() < s_smallestPixels)
+            break;
+        font = smaller;
         if (fits(font))
             return font;
     }
@@ -88,6 +94,25 @@ const QWidget *nextToTheRight(const QWidget *widget)
     return next;
 }
 
+// The right edge up to which a widget may reach: the next control on its band, or its container's
+// edge, with a small gap as printed texts keep.
+int freeRight(const QWidget *widget)
+{
+    const QWidget *next = nextToTheRight(widget);
+    return next ? next->x() - 2 : containerWidth(widget->parentWidget()) - 2;
+}
+
+// Widens widget into the free room on its right so that its text, with extra pixels around it,
+// shows whole at the design font where it can.
+void widenFor(QWidget *widget, int needed)
+{
+    if (needed <= widget->width())
+        return;
+    const int reach = freeRight(widget) - widget->x();
+    if (reach > widget->width())
+        widget->resize(std::min(needed, reach), widget->height());
+}
+
 void fitLabel(QLabel *label, bool sized)
 {
     const QString text = label->text();
@@ -98,7 +123,10 @@ void fitLabel(QLabel *label, bool sized)
     const int extra = margins.left() + margins.right() + 2 * label->margin() + std::max(0, label->indent());
     const QFont design = label->font();
     if (sized) {
-        // The design's box: on one line, or in the lines it has room for.
+        // The design's box: on one line, or in the lines it has room for; a box of one line too
+        // narrow for its caption takes the free room on its right first.
+        if (!label->wordWrap())
+            widenFor(label, advance(design, text) + extra + label->width() - label->contentsRect().width());
         const QRect box = label->contentsRect();
         const int width = box.width() - 2 * label->margin();
         const int height = box.height() - 2 * label->margin();
@@ -141,12 +169,14 @@ void fitButton(QAbstractButton *button)
     if (text.isEmpty() || qobject_cast<QTabBar *>(button->parentWidget()))
         return;
     QStyle *style = button->style();
-    int room = button->width();
-    if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
-        room -= style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button)
+    int frame = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
+        frame = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button)
             + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
-    else
-        room -= style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        // A check box or option button takes the free room on its right before its caption shrinks.
+        widenFor(button, advance(button->font(), text) + frame + 2);
+    }
+    const int room = button->width() - frame;
     const QFont font = fitted(button->font(), [&](const QFont &f) { return advance(f, text) <= room; });
     if (font != button->font())
         button->setFont(font);
@@ -155,43 +185,6 @@ void fitButton(QAbstractButton *button)
 } // namespace
 
 namespace CaptionFit {
-
-void fitHeadings(QWidget *widget)
-{
-    auto *grid = qobject_cast<QTableView *>(widget);
-    if (!grid || !grid->model())
-        return;
-    QAbstractItemModel *model = grid->model();
-    QHeaderView *header = grid->horizontalHeader();
-    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const QFont design = header->font();
-    const auto fitsSection = [&](int section, const QFont &f) {
-        return advance(f, model->headerData(section, Qt::Horizontal).toString()) + margin
-            <= header->sectionSize(section);
-    };
-    // Each heading its own font where the model takes one; else one font for all, fitted to the
-    // narrowest room.
-    bool eachOwn = true;
-    for (int section = 0; section < header->count() && eachOwn; ++section) {
-        if (header->isSectionHidden(section))
-            continue;
-        const QFont font = fitted(design, [&](const QFont &f) { return fitsSection(section, f); });
-        if (font != design || model->headerData(section, Qt::Horizontal, Qt::FontRole).isValid())
-            eachOwn = model->setHeaderData(section, Qt::Horizontal, font == design ? QVariant() : QVariant(font),
-                Qt::FontRole);
-    }
-    if (eachOwn)
-        return;
-    const QFont font = fitted(design, [&](const QFont &f) {
-        for (int section = 0; section < header->count(); ++section) {
-            if (!header->isSectionHidden(section) && !fitsSection(section, f))
-                return false;
-        }
-        return true;
-    });
-    if (font != design)
-        header->setFont(font);
-}
 
 void fitAll(QWidget *window)
 {
@@ -206,8 +199,6 @@ void fitAll(QWidget *window)
         if (!button->objectName().startsWith(u"qt_"))
             fitButton(button);
     }
-    for (QTableView *grid : window->findChildren<QTableView *>())
-        fitHeadings(grid);
 }
 
 } // namespace CaptionFit

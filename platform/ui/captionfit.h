@@ -6,18 +6,15 @@ class QWidget;
 // their texts (ReportFonts): a text that does not fit is first condensed horizontally (down to
 // 70 %), then, in a caption whose box has room for more than one line, broken into lines, then set
 // smaller (down to half its size). Captions are labels, push buttons, check boxes and option
-// buttons, and the headings of grids (one font for a grid's headings, fitted to its narrowest
-// room). A caption's room is its box; a label sized to its text (no design width) has the room up
-// to the next control on its right, or to its container's edge.
+// buttons (a grid's headings fit by widening their columns, FittedTableView). A caption's room is its box; a
+// label sized to its text (no design width) has the room up to the next control on its right, or to its
+// container's edge.
 //
 // Call at the design size, before the window's geometry is captured for proportional scaling
-// (ProportionalResizer does), and again when a grid's columns change.
+// (ProportionalResizer does).
 namespace CaptionFit {
 
 // Every caption of window and its containers, on every page.
 void fitAll(QWidget *window);
-
-// The headings of a grid (a QTableView) into its column widths.
-void fitHeadings(QWidget *grid);
 
 } // namespace CaptionFit

@@ -27,6 +27,13 @@ FieldFormat FieldFormat::dateTime(const QString &pattern)
     return format;
 }
 
+FieldFormat FieldFormat::code()
+{
+    FieldFormat format;
+    format.m_kind = Kind::Code;
+    return format;
+}
+
 FieldFormat FieldFormat::generalNumber()
 {
     FieldFormat format;
@@ -67,6 +74,7 @@ QString FieldFormat::display(const QVariant &value) const
 {
     switch (m_kind) {
     case Kind::Text:
+    case Kind::Code:
         break;
     case Kind::Date: {
         const QDate date = toDate(value);
@@ -94,7 +102,13 @@ QString FieldFormat::display(const QVariant &value) const
 bool FieldFormat::read(const QString &text, QVariant *value, QString *message) const
 {
     const QString typed = text.trimmed();
-    if (m_kind == Kind::Text) {
+    if (m_kind == Kind::Code) {
+        if (const QString refusal = Sql::controlCharacterRefusal(text); !refusal.isEmpty()) {
+            *message = refusal;
+            return false;
+        }
+    }
+    if (m_kind == Kind::Text || m_kind == Kind::Code) {
         *value = text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
         return true;
     }

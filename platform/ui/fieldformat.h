@@ -7,13 +7,15 @@
 // How a bound box shows a column's value and reads the operator's text back. Plain text (the
 // default) passes the text through; a date shows in its pattern and reads back as a QDate; a
 // number shows in the general format (the plain number, no grouping, no trailing zeros) and reads
-// back as a double. A text that is neither empty nor of the format's kind is refused: read()
-// returns false with a message for the operator, so that such text never reaches a date or number
-// column. An empty text reads as NULL.
+// back as a double; a code (a code, a number or a document number) passes the text through but
+// refuses one holding a control character (Sql::controlCharacterRefusal). A text that is neither
+// empty nor of the format's kind is refused: read() returns false with a message for the operator,
+// so that such text never reaches a date or number column, nor an invisible character a code. An
+// empty text reads as NULL.
 class FieldFormat
 {
 public:
-    enum class Kind { Text, Date, Number };
+    enum class Kind { Text, Date, Number, Code };
 
     FieldFormat() = default;
     // A date shown in pattern (QDate's format letters, such as "yyyy.MM.dd").
@@ -24,6 +26,8 @@ public:
     static FieldFormat dateTime(const QString &pattern);
     // A number in the general format.
     static FieldFormat generalNumber();
+    // A code, a number or a document number: text without control characters.
+    static FieldFormat code();
 
     Kind kind() const { return m_kind; }
     QString pattern() const { return m_pattern; }

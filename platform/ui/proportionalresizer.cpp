@@ -1,6 +1,7 @@
 #include "platform/ui/proportionalresizer.h"
 
 #include "platform/ui/captionfit.h"
+#include "platform/ui/fittedtableview.h"
 #include "platform/ui/scaledindicatorstyle.h"
 
 #include <QCheckBox>
@@ -97,6 +98,9 @@ void ProportionalResizer::apply()
             font.setPointSizeF(it->pointSize * std::min(sx, sy));
             child->setFont(font);
         }
+        // What a list holds scales too: its columns and rows.
+        if (auto *view = qobject_cast<FittedTableView *>(child))
+            view->setScale(sx, sy);
     }
     m_applying = false;
 }

@@ -10,7 +10,7 @@ class QWidget;
 // Scales the positions and sizes of a window's child widgets in proportion to the window's size,
 // from the design size the window had when capture() was called. Fonts are scaled as well when
 // scaleFonts is set, and with them the squares of check boxes and the circles of option buttons
-// (ScaledIndicatorStyle).
+// (ScaledIndicatorStyle); so are the columns and rows of lists (FittedTableView::setScale).
 //
 // The controls inside containers scale as well: inside plain widgets, frames and group boxes, on
 // the pages of tab controls and stacked widgets, and inside a widget of a class of its own that is

@@ -10,12 +10,11 @@
 #include <algorithm>
 
 RecordsetGrid::RecordsetGrid(QWidget *parent)
-    : QTableView(parent)
+    : FittedTableView(parent)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setFixedWidth(14);
 }
 
@@ -43,25 +42,10 @@ void RecordsetGrid::setRecordset(Recordset *recordset, RecordsetModel *model)
 
 void RecordsetGrid::setColumnWidthsTwips(const QList<int> &widths)
 {
-    m_designWidths.clear();
+    QList<int> pixels;
     for (const int width : widths)
-        m_designWidths.append(Twips::toPixels(width));
-    fitColumns();
-}
-
-void RecordsetGrid::changeEvent(QEvent *event)
-{
-    QTableView::changeEvent(event);
-    // The header has its new font by now: children take a font before their parent hears of it.
-    if (event->type() == QEvent::FontChange)
-        fitColumns();
-}
-
-void RecordsetGrid::fitColumns()
-{
-    const QHeaderView *header = horizontalHeader();
-    for (int i = 0; i < m_designWidths.size() && i < header->count(); ++i)
-        setColumnWidth(i, std::max(m_designWidths.at(i), header->sectionSizeHint(i)));
+        pixels.append(Twips::toPixels(width));
+    setDesignColumnWidths(pixels);
 }
 
 void RecordsetGrid::followRecordset()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTableView>
+#include "platform/ui/fittedtableview.h"
 
 class Recordset;
 class RecordsetModel;
@@ -9,7 +9,7 @@ class RecordsetModel;
 // choosing a row moves the recordset there (writing a pending change first), and moving the
 // recordset selects its row. When a move fails the selection returns to the current record and
 // moveFailed() carries the error.
-class RecordsetGrid : public QTableView
+class RecordsetGrid : public FittedTableView
 {
     Q_OBJECT
 
@@ -18,23 +18,16 @@ public:
 
     void setRecordset(Recordset *recordset, RecordsetModel *model);
     RecordsetModel *recordsetModel() const { return m_model; }
-    // Column widths in twips, one per model column. A column is never narrower than its heading
-    // needs: when the font grows (a window scaled to the screen), so do the columns whose
-    // headings would otherwise be cut.
+    // The design's column widths in twips, one per model column (FittedTableView scales them).
     void setColumnWidthsTwips(const QList<int> &widths);
 
 Q_SIGNALS:
     void moveFailed(const QString &error);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void followRecordset();
-    void fitColumns();
 
     Recordset *m_recordset = nullptr;
     RecordsetModel *m_model = nullptr;
     bool m_syncing = false;
-    QList<int> m_designWidths; // pixels
 };

@@ -2,8 +2,10 @@
 #include "backup/backupfile.h"
 #include "backup/leftoverfiles.h"
 #include "backup/sqlitebackupengine.h"
+#include "platform/db/restoreswap.h"
 #include "platform/db/sql.h"
 #include "tests/backup/backuptestdatabase.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -96,6 +99,26 @@ QString pid()
     return QString::number(QCoreApplication::applicationPid());
 }
 
+// Bytes that no database or archive would hold, the same in every run.
+QByteArray garbage(qsizetype size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
+// What the database libraries and the system say in their own words, which the operator is never
+// to see instead of the window's.
+const QStringList &rawTexts()
+{
+    static const QStringList texts { u"database or disk is full"_s, u"file is not a database"_s,
+        u"attempt to write"_s, u"File too large"_s, u"No space left"_s, u"malformed"_s,
+        u"复制数据库时出错"_s };
+    return texts;
+}
+
 } // namespace
 
 class tst_BackupEngine : public QObject
@@ -117,6 +140,8 @@ private slots:
     void restoreOfABackupWithoutChecksumWarns();
     void filesWrittenAreOwnerOnlyFromTheStart();
     void leftoversOfAnEndedProcessAreRemoved();
+    void failuresAreToldInTheWindowsWords_data();
+    void failuresAreToldInTheWindowsWords();
 
 private:
     std::unique_ptr<BackupEngine> engine() const
@@ -572,6 +597,174 @@ void tst_BackupEngine::leftoversOfAnEndedProcessAreRemoved()
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     // The ended process's notes are gone, the running one's stays.
     QCOMPARE(QDir(m_notes->path()).entryList(QDir::Files), QStringList { pid() + u"-c.note"_s });
+}
+
+void tst_BackupEngine::failuresAreToldInTheWindowsWords_data()
+{
+    QTest::addColumn<QString>("kind");
+    // A part of the reason each backend gives ("%1" stands for the folder of the file written).
+    QTest::addColumn<QString>("embeddedWords");
+    QTest::addColumn<QString>("serverWords");
+    // Refused before a byte of the file was copied.
+    QTest::addColumn<bool>("atOnce");
+
+    QTest::newRow("restore while another Tallisk restores the database")
+        << u"second restore"_s << u"正在由另一个 Tallisk 恢复"_s << u"正在由另一个 Tallisk 恢复"_s << true;
+    QTest::newRow("restore of a 1 GiB file with an SQLite header and garbage after it")
+        << u"garbage after header"_s << u"不是本系统数据库的备份（格式不符）"_s
+        << u"不是本系统数据库的备份（格式不符）"_s << true;
+    QTest::newRow("restore of an old backup of 1 GiB whose head is whole and the rest garbage")
+        << u"garbage after head"_s << u"已损坏"_s << u"不是本系统数据库的备份（格式不符）"_s << true;
+    QTest::newRow("restore of an old backup damaged in its back half")
+        << u"damaged back half"_s << u"已损坏：其中的数据库没有通过完整性检查"_s << u"不完整或已损坏"_s
+        << false;
+    QTest::newRow("backup into a full folder") << u"full backup folder"_s << u"磁盘空间不足：文件夹 %1 已满"_s
+                                               << u"磁盘空间不足：文件夹 %1 已满"_s << false;
+    QTest::newRow("restore with no room for its copy")
+        << u"full copy folder"_s << u"磁盘空间不足：文件夹 %1 已满"_s << u"磁盘空间不足：文件夹 %1 已满"_s
+        << false;
+}
+
+void tst_BackupEngine::failuresAreToldInTheWindowsWords()
+{
+    QFETCH_GLOBAL(TestDatabase::Backend, backend);
+    QFETCH(QString, kind);
+    QFETCH(QString, embeddedWords);
+    QFETCH(QString, serverWords);
+    QFETCH(bool, atOnce);
+    const bool sqlite = backend == TestDatabase::Backend::Sqlite;
+
+    // A backup with its checksum, and the same without (as an earlier version made it).
+    const QString sealed = backupPath(u"sealed.dat"_s);
+    const QString old = backupPath(u"old.dat"_s);
+    QString error;
+    QVERIFY2(engine()->backup(sealed, &error), qPrintable(error));
+    const auto atBackup = m_database->snapshot();
+    QVERIFY(QFile::copy(sealed, old));
+    QVERIFY(QFile::resize(old, QFileInfo(old).size() - BackupFile::TrailerSize));
+    QVERIFY(change());
+    const auto before = m_database->snapshot();
+
+    QString file = backupPath(u"x.dat"_s);
+    // Where the job writes: the backup's folder, or the folder of the restore's copy.
+    QString folder = m_files->path();
+    // Files of the tool's own stay below this size, the job's file does not.
+    rlim_t limit = 0;
+    std::unique_ptr<BackupEngine> tool = engine();
+    bool ok = true;
+    QSignalSpy progress(tool.get(), &BackupEngine::progressed);
+    if (kind == u"second restore") {
+        // The first restore holds the database while the second is asked for: on the embedded
+        // database another Tallisk, stopped for a while once its copy is written; on the server
+        // another restore started here (its hold is on the server, whoever asks).
+        QProcess first;
+        std::unique_ptr<BackupEngine> running;
+        std::unique_ptr<QSignalSpy> firstDone;
+        if (sqlite) {
+            first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            first.start(QCoreApplication::applicationDirPath() + u"/restorechild"_s,
+                { m_database->folder(), m_database->settings().database, sealed, m_notes->path(),
+                    QString::number(int(RestoreSwap::Step::CopyWritten)), u"exchange"_s, u"pause"_s });
+            QVERIFY(first.waitForReadyRead(60000));
+            QCOMPARE(first.readLine().trimmed(), QByteArray("paused"));
+        } else {
+            running = engine();
+            firstDone = std::make_unique<QSignalSpy>(running.get(), &BackupEngine::finished);
+            running->startRestore(sealed);
+        }
+        ok = tool->restore(sealed, &error);
+        if (!sqlite)
+            QCOMPARE(m_database->snapshot(), before);
+        if (sqlite) {
+            QVERIFY(first.waitForFinished(60000));
+            QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(first.exitCode(), 0);
+        } else {
+            QVERIFY(firstDone->wait(60000));
+            QVERIFY2(firstDone->first().at(0).toBool(), qPrintable(firstDone->first().at(1).toString()));
+        }
+        // The first restore went through; the refused one changed nothing of it.
+        QCOMPARE(m_database->snapshot(), atBackup);
+        if (!sqlite) {
+            // A pg_restore of another origin holds no lock; it is seen by its name on the server
+            // (which a client takes from PGAPPNAME).
+            qputenv("PGAPPNAME", "pg_restore");
+            Database session = m_database->open();
+            qunsetenv("PGAPPNAME");
+            QVERIFY(session.isOpen());
+            QString refusal;
+            QVERIFY(!engine()->restore(sealed, &refusal));
+            session.close();
+            QVERIFY2(
+                refusal.contains(u"正在被恢复：服务器上有一个 pg_restore 连着它"_s), qPrintable(refusal));
+        }
+    } else if (kind == u"garbage after header" || kind == u"garbage after head") {
+        QByteArray head;
+        if (kind == u"garbage after header") {
+            // An SQLite header of 4096-byte pages whose page count says nothing (its change
+            // counter is not the one it was written at, as in files of SQLite before 3.7).
+            head = QByteArray("SQLite format 3\0", 16) + QByteArray("\x10\x00\x01\x01\x00\x40\x20\x20", 8)
+                + QByteArray("\x00\x00\x00\x02\x00\x00\x00\x00", 8) + QByteArray(60, '\0')
+                + QByteArray("\x00\x00\x00\x01\x00\x2e\x3f\x00", 8);
+        } else {
+            // The first page of an SQLite backup, or the head of an archive with the start of its
+            // table of contents; the page count says nothing, as above.
+            QFile source(old);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            head = source.read(sqlite ? 4096 : 1024);
+            if (sqlite)
+                head[24] = char(head.at(24) ^ 0x55);
+        }
+        QFile large(file);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.write(head + garbage(1 << 20, 59)) > 0);
+        QVERIFY(large.resize(qint64(1) << 30));
+        large.close();
+        ok = tool->restore(file, &error);
+    } else if (kind == u"damaged back half") {
+        // The back half of an old backup overwritten: its first pages, the schema, are whole.
+        QVERIFY(QFile::copy(old, file));
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        const qint64 size = damaged.size();
+        QVERIFY(damaged.seek(size / 2));
+        QVERIFY(damaged.write(garbage(size - size / 2, 7)) > 0);
+        damaged.close();
+        ok = tool->restore(file, &error);
+    } else if (kind == u"full backup folder") {
+        // A backup replaces an older one only when it is whole.
+        QVERIFY(QFile::copy(sealed, file));
+        limit = sqlite ? 40000 : 3000;
+        QVERIFY(QFileInfo(sealed).size() > qint64(limit));
+        const FileSizeLimit full(limit);
+        ok = tool->backup(file, &error);
+    } else if (kind == u"full copy folder") {
+        folder = sqlite ? m_database->folder() : QDir::tempPath();
+        limit = sqlite ? 40000 : 3000;
+        QVERIFY(QFileInfo(sealed).size() > qint64(limit));
+        const FileSizeLimit full(limit);
+        ok = tool->restore(sealed, &error);
+    }
+
+    QVERIFY(!ok);
+    const QString words = (sqlite ? embeddedWords : serverWords).arg(folder);
+    QVERIFY2(error.contains(words), qPrintable(error));
+    for (const QString &raw : rawTexts())
+        QVERIFY2(!error.contains(raw), qPrintable(error));
+    if (kind != u"second restore")
+        QCOMPARE(m_database->snapshot(), before);
+    if (kind == u"full backup folder") {
+        // The older backup is as it was.
+        QFile kept(file);
+        QFile original(sealed);
+        QVERIFY(kept.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll() == original.readAll());
+    }
+    QCOMPARE(leftovers(), QStringList());
+    if (atOnce) {
+        for (const QList<QVariant> &step : std::as_const(progress))
+            QCOMPARE(step.at(0).toLongLong(), 0);
+    }
 }
 
 QTEST_MAIN(tst_BackupEngine)

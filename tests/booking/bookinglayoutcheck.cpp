@@ -6,6 +6,7 @@
 #include "platform/report/reportfonts.h"
 #include "platform/report/reportlayoutloader.h"
 #include "platform/report/sqlreportdatasource.h"
+#include "tests/platform/report/reportcasefixture.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -14,19 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace BookingLayoutCheck {
-
-namespace {
-
-QString where(const ReportItem &item)
-{
-    return u"%1 \"%2\" at %3,%4 %5x%6"_s.arg(item.name.isEmpty() ? item.section : item.name, item.text)
-        .arg(item.rect.left())
-        .arg(item.rect.top())
-        .arg(item.rect.width())
-        .arg(item.rect.height());
-}
-
-} // namespace
 
 QStringList columnsOf(const Database &db, const QString &relation, QString *error)
 {
@@ -63,24 +51,30 @@ std::optional<ReportLayout> load(const QString &name, QString *error)
     return layout;
 }
 
-bool storeMarkerNote(const Database &db, const QString &dcdh, int lines, QString *error)
+bool storeMarkerNote(
+    const Database &db, const QString &dcdh, int lines, QString *error, const QVariantHash &values)
 {
+    QVariantHash given;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        given.insert(it.key().toLower(), it.value());
+    auto value
+        = [&given](const QString &column, const QVariant &marker) { return given.value(column, marker); };
     QStringList names;
     QStringList marks;
-    QVariantList values;
+    QVariantList header;
     for (const QString &column : columnsOf(db, u"cy_dcd_djb_h"_s, error)) {
         if (column == u"row_id")
             continue;
         names << column;
         marks << u"?"_s;
         if (column == u"dcdh")
-            values << dcdh;
+            header << dcdh;
         else if (column == u"djrq")
-            values << QDate(2026, 3, 5).startOfDay();
+            header << value(column, QDate(2026, 3, 5).startOfDay());
         else if (column == u"fyzj")
-            values << 1234.5;
+            header << value(column, 1234.5);
         else
-            values << column.toUpper();
+            header << value(column, column.toUpper());
     }
     if (!error->isEmpty())
         return false;
@@ -90,16 +84,19 @@ bool storeMarkerNote(const Database &db, const QString &dcdh, int lines, QString
         return false;
     if (!Sql::execute(db,
             u"insert into cy_dcd_djb_h (%1) values (%2)"_s.arg(names.join(u", "_s), marks.join(u", "_s)),
-            values, error))
+            header, error))
         return false;
     for (int n = lines; n >= 1; --n) {
         if (!Sql::execute(db,
                 u"insert into cy_dcd_djb_b (dcdh, xh, fpbh, htbh, madol, gfh, xjh, cpmc, cpgg, jianshu, "
                 u"b_zdw, "
                 "zmz, hjtj, cw_dcdh) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                { dcdh, n, u"FPBH %1"_s.arg(n), u"HTBH %1"_s.arg(n), u"MADOL %1"_s.arg(n), u"GFH %1"_s.arg(n),
-                    u"XJH %1"_s.arg(n), u"CPMC %1"_s.arg(n), u"CPGG %1"_s.arg(n), 10 + n,
-                    u"B_ZDW %1"_s.arg(n), 100.5 + n, 1.25 + n, u"LINE CW_DCDH %1"_s.arg(n) },
+                { dcdh, n, value(u"fpbh"_s, u"FPBH %1"_s.arg(n)), value(u"htbh"_s, u"HTBH %1"_s.arg(n)),
+                    value(u"madol"_s, u"MADOL %1"_s.arg(n)), value(u"gfh"_s, u"GFH %1"_s.arg(n)),
+                    value(u"xjh"_s, u"XJH %1"_s.arg(n)), value(u"cpmc"_s, u"CPMC %1"_s.arg(n)),
+                    value(u"cpgg"_s, u"CPGG %1"_s.arg(n)), value(u"jianshu"_s, 10 + n),
+                    value(u"b_zdw"_s, u"B_ZDW %1"_s.arg(n)), value(u"zmz"_s, 100.5 + n),
+                    value(u"hjtj"_s, 1.25 + n), value(u"cw_dcdh"_s, u"LINE CW_DCDH %1"_s.arg(n)) },
                 error))
             return false;
     }
@@ -116,7 +113,7 @@ ReportDocument run(const ReportLayout &layout, const Database &db, const QString
     return document;
 }
 
-QStringList faults(const QString &layoutName, const Database &db)
+QStringList faults(const QString &layoutName, const Database &db, const QVariantHash &values)
 {
     QString error;
     const std::optional<ReportLayout> layout = load(layoutName, &error);
@@ -157,14 +154,18 @@ QStringList faults(const QString &layoutName, const Database &db)
         }
     }
 
-    const QString dcdh = u"DC269900001"_s;
-    if (!storeMarkerNote(db, dcdh, 3, &error))
+    // A key of its own, so that a note a test stored for its print stays as it was.
+    const QString dcdh = u"DC269900009"_s;
+    QVariantHash note { { u"madol"_s, u"MADOL\nMARKS OF\nTHREE LINES"_s } };
+    note.insert(values);
+    if (!storeMarkerNote(db, dcdh, 3, &error, note))
         return found << error;
     const ReportDocument document = run(*layout, db, dcdh, &error);
     if (!error.isEmpty())
         return found << error;
     if (document.pages.size() != 1)
         found << u"a note of three lines prints on %1 pages"_s.arg(document.pages.size());
+    found << ruleFaults(document) << cellFaults(document) << smallTextFaults(document, *layout);
     const QRect printable(QPoint(document.margins.left(), document.margins.top()),
         QPoint(document.pageSize.width() - document.margins.right() - 1,
             document.pageSize.height() - document.margins.bottom() - 1));
@@ -176,11 +177,12 @@ QStringList faults(const QString &layoutName, const Database &db)
         }
         for (qsizetype i = 0; i < texts.size(); ++i) {
             if (!printable.contains(texts.at(i)->rect))
-                found << u"page %1: %2 lies outside the printable area"_s.arg(p + 1).arg(where(*texts.at(i)));
+                found << u"page %1: %2 lies outside the printable area"_s.arg(p + 1).arg(
+                    placeOf(*texts.at(i)));
             for (qsizetype j = i + 1; j < texts.size(); ++j) {
                 if (texts.at(i)->rect.intersects(texts.at(j)->rect))
                     found << u"page %1: %2 overlaps %3"_s.arg(p + 1).arg(
-                        where(*texts.at(i)), where(*texts.at(j)));
+                        placeOf(*texts.at(i)), placeOf(*texts.at(j)));
             }
         }
     }

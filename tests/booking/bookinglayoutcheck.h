@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantHash>
 
 #include <optional>
 
@@ -17,7 +18,10 @@
 // - two texts of one page that overlap;
 // - a fixed caption that does not fit its box even as the engine fits it (condensed down to 70 %,
 //   wrapped where the box has room, set smaller; captions that wrap are exempt);
-// - a note of three lines that does not print on one page.
+// - a note of three lines, each with marks of three lines, that does not print on one page;
+// - a text that stands on a rule or out of the cell its rules close (ruleFaults(), cellFaults():
+//   a rule that stops beside a growing row, a table left open), a text set below 7 points that
+//   was designed larger.
 namespace BookingLayoutCheck {
 
 // The layout of that name under the source tree's layouts folder; nothing (and *error) when it
@@ -28,8 +32,10 @@ std::optional<ReportLayout> load(const QString &name, QString *error);
 // header holds its own name in capitals ("SHR_DZ"), the date and the charges a value, each line
 // its column names with the line number ("CPMC 2") and distinct numbers (packages 10 + n, weight
 // 100.5 + n, volume 1.25 + n). The lines are stored in the reverse of their numbers' order. A
-// note stored earlier under that key is replaced.
-bool storeMarkerNote(const Database &db, const QString &dcdh, int lines, QString *error);
+// note stored earlier under that key is replaced. values replaces the value of a header column
+// or, on every line, of a line column (by lower-case name): real-length values for the paper.
+bool storeMarkerNote(
+    const Database &db, const QString &dcdh, int lines, QString *error, const QVariantHash &values = {});
 
 // Runs the layout over the stored note by the booking print's own statement; an empty document
 // and *error on failure.
@@ -42,7 +48,8 @@ QStringList columnsOf(const Database &db, const QString &relation, QString *erro
 // on the given page (from 0) unless it is negative.
 QStringList texts(const ReportDocument &document, const QString &name, int page = -1);
 
-// The faults of the layout (empty: it passes). Stores its own marker note of three lines.
-QStringList faults(const QString &layoutName, const Database &db);
+// The faults of the layout (empty: it passes). Stores its own marker note of three lines, each
+// with marks of three lines, with values in place of the markers where given.
+QStringList faults(const QString &layoutName, const Database &db, const QVariantHash &values = {});
 
 } // namespace BookingLayoutCheck

@@ -330,6 +330,45 @@ private Q_SLOTS:
         }
     }
 
+    void paperOfARealNote_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("深圳中远: marks of three lines grow their rows") << u"深圳中远"_s;
+        QTest::newRow("NYK: ( M3 ) whole") << u"NYK订舱单"_s;
+        QTest::newRow("OOCL: ( M3 ) whole") << u"OOCL订舱单"_s;
+        QTest::newRow("万海: ( M3 ) whole, the notify party above its rule") << u"万海订舱单"_s;
+    }
+
+    // A note of three lines filled in as a real one is (parties and addresses of 38 to 49
+    // characters, a notify party and marks of three lines each, a vessel and voyage, a total over
+    // a thousand kilograms), read from the database: the layout check finds nothing: one page,
+    // every text clear of its rules in a cell they close, nothing set below 7 points.
+    void paperOfARealNote()
+    {
+        QFETCH(QString, choice);
+        open();
+        const QString company = u"NINGBO EVERGREEN HOME DECOR IMP. & EXP. CO., LTD."_s;
+        const QString address = u"NO.188 EAST RIVER ROAD, YINZHOU, NINGBO, CHINA"_s;
+        const QVariantHash note { { u"tygs"_s, company }, { u"tygs_emc"_s, company }, { u"cygs"_s, company },
+            { u"cygs_emc"_s, company }, { u"jfr"_s, company }, { u"tygs_edz"_s, address },
+            { u"tygs_dz"_s, address }, { u"cygs_dz"_s, address }, { u"bgdz"_s, address },
+            { u"zgxxdd"_s, address }, { u"shr"_s, u"HANSEATIC HOME FURNISHING TRADING GMBH"_s },
+            { u"shr_dz"_s, u"SPEICHERSTADT 12, 20457 HAMBURG, GERMANY"_s },
+            { u"tzr"_s,
+                u"HANSEATIC HOME FURNISHING GMBH\nSPEICHERSTADT 12, 20457 HAMBURG\nTEL 0049-40-3012345"_s },
+            { u"tygs_phone"_s, u"0086-574-87654321"_s }, { u"tygs_fax"_s, u"0086-574-87654322"_s },
+            { u"shr_phone"_s, u"0049-40-3012345"_s }, { u"shr_fax"_s, u"0049-40-3012346"_s },
+            { u"ship_name"_s, u"COSCO SHIPPING CAPRICORN V.0278W"_s }, { u"zhgk"_s, u"NINGBO, CHINA"_s },
+            { u"xhgk"_s, u"HAMBURG, GERMANY"_s }, { u"mdgk"_s, u"HAMBURG, GERMANY"_s },
+            { u"zyqx"_s, u"LATEST DEC. 31, 2026"_s }, { u"gxgs"_s, u"1X40'HQ"_s }, { u"escg"_s, u"1"_s },
+            { u"sscg"_s, u"2"_s }, { u"sschg"_s, u"1"_s }, { u"sswcg"_s, u"1"_s },
+            { u"madol"_s, u"E.H.T.\nHAMBURG\nC/NO.1-120"_s }, { u"gfh"_s, u"TGHU8812345/CN0402318"_s },
+            { u"cpmc"_s, u"WOODEN PHOTO FRAMES WITH GLASS"_s }, { u"cpgg"_s, u"30X40CM"_s },
+            { u"jianshu"_s, 400 }, { u"b_zdw"_s, u"CTNS"_s }, { u"zmz"_s, 5226.5 }, { u"hjtj"_s, 22.92 } };
+        const QStringList faults = BookingLayoutCheck::faults(layoutOf(choice), db(), note);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
     void pdfReadsBack_data() { formPrints_data(); }
 
     // Each form renders to PDF and reads back: heading, a caption and the markers.

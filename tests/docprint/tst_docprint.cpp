@@ -2,13 +2,15 @@
 #include "docprint/mailingletterhead.h"
 #include "docprint/sheetdocument.h"
 #include "docsheet/docsheetwindows.h"
+#include "forms/recordform.h"
 #include "frame/amountwords.h"
 #include "platform/db/sql.h"
+#include "platform/report/reportlayoutloader.h"
+#include "platform/report/reportpdfwriter.h"
 #include "platform/report/reportxlsexporter.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
 #include "platform/report/ui/showreport.h"
-#include "forms/recordform.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
@@ -120,6 +122,82 @@ private:
         };
         for (const QVariantList &values : lines)
             QVERIFY(m_db->exec(line, values));
+    }
+
+    // X261200001: a sheet as a real one is filled in: names and addresses of 38 to 49 characters,
+    // a vessel and voyage, an L/C number of 16 characters, a place of origin of 15 Chinese
+    // characters, marks of three lines, and three lines of goods for 6,360.00, 288 kg net.
+    void openRealSheet()
+    {
+        SettingsTestSupport::openDatabase(m_db);
+        if (QTest::currentTestFailed())
+            return;
+        const QDateTime date(QDate(2026, 12, 9), QTime(0, 0));
+        const QList<std::pair<QString, QVariant>> header {
+            { u"fpbh"_s, u"X261200001"_s },
+            { u"djbh"_s, u"X261200001"_s },
+            { u"djrq"_s, date },
+            { u"khmc"_s, u"HANSEATIC HOME FURNISHING TRADING GMBH"_s },
+            { u"khdz"_s, u"SPEICHERSTADT 12, 20457 HAMBURG, GERMANY"_s },
+            { u"gsmc"_s, u"宁波常青家居装饰进出口有限公司"_s },
+            { u"e_gsmc"_s, u"NINGBO EVERGREEN HOME DECOR IMP. & EXP. CO., LTD."_s },
+            { u"e_gsdz"_s, u"NO.188 EAST RIVER ROAD, YINZHOU, NINGBO, CHINA"_s },
+            { u"gsdz"_s, u"浙江省宁波市鄞州区东江路188号"_s },
+            { u"phone"_s, u"0049-40-3012345"_s },
+            { u"fax"_s, u"0049-40-3012346"_s },
+            { u"gs_phone"_s, u"0086-574-87654321"_s },
+            { u"gs_fax"_s, u"0086-574-87654322"_s },
+            { u"bizh"_s, u"USD"_s },
+            { u"ship_name"_s, u"COSCO SHIPPING CAPRICORN V.0278W"_s },
+            { u"xyzh"_s, u"LC26120FS0001823"_s },
+            { u"zygk"_s, u"NINGBO, CHINA"_s },
+            { u"mdgk"_s, u"HAMBURG, GERMANY"_s },
+            { u"zkg"_s, u"ROTTERDAM"_s },
+            { u"htbh"_s, u"ST26-1200018"_s },
+            { u"myxz"_s, u"一般贸易"_s },
+            { u"fkfs"_s, u"L/C AT SIGHT"_s },
+            { u"bank_name"_s, u"BANK OF CHINA NINGBO BRANCH"_s },
+            { u"bank_code"_s, u"3815 5820 0188 0912"_s },
+            { u"ysfs"_s, u"BY SEA"_s },
+            { u"hyd"_s, u"浙江省金华市义乌市佛堂镇工业区"_s },
+            { u"madol"_s, u"E.H.T.\nHAMBURG\nC/NO.1-120"_s },
+            { u"yjl"_s, 3 },
+            { u"dw"_s, u"PCS"_s },
+            { u"b_zdw"_s, u"CTNS"_s },
+            { u"kzyh"_s, u"DEUTSCHE BANK AG HAMBURG BRANCH"_s },
+            { u"kzje"_s, 6360.0 },
+            { u"kzrq"_s, date },
+            { u"xyzyxq"_s, date.addDays(45) },
+            { u"zhuanchuan"_s, u"ALLOWED"_s },
+            { u"fpzy"_s, u"ALLOWED"_s },
+            { u"mygb"_s, u"GERMANY"_s },
+            { u"zyqx"_s, u"LATEST DEC. 31, 2026"_s },
+            { u"xfgb"_s, u"德国"_s },
+            { u"sjzch"_s, u"3302600123"_s },
+            { u"qyrq"_s, date },
+            { u"jzxh"_s, u"1X40'HQ"_s },
+            { u"fthm"_s, u"TGHU8812345/CN0402318"_s },
+            { u"xszxd"_s, false },
+        };
+        QStringList names;
+        QStringList marks;
+        QVariantList values;
+        for (const auto &[name, value] : header) {
+            names << name;
+            marks << u"?"_s;
+            values << value;
+        }
+        QVERIFY(m_db->exec(
+            u"insert into yy_mxb_h (%1) values (%2)"_s.arg(names.join(u", "_s), marks.join(u", "_s)),
+            values));
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(m_db->exec(
+                u"insert into yy_mxb_b (fpbh, xh, htbh, cpbh, cpmc, yw_cpmc, gg, sl, dw, dj, je, jianshu, "
+                "b_zdw, zjz, zmz, hjtj, jh, bacp) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                { u"X261200001"_s, n, u"ST26-1200018"_s, u"EH-PF3040-%1"_s.arg(n),
+                    u"WOODEN PHOTO FRAMES WITH GLASS"_s, u"WOODEN PHOTO FRAMES WITH GLASS"_s, u"30X40CM"_s,
+                    1000, u"PCS"_s, 2.12, 2120.0, 40, u"CTNS"_s, 96, 104, 1.25,
+                    u"%1-%2"_s.arg(40 * n - 39).arg(40 * n), u"4414009000"_s }));
     }
 
     // The preview a print opens, as the operator sees it; closed at once.
@@ -529,6 +607,43 @@ private Q_SLOTS:
         for (const QString &expected : { u"广东省出口商品发票"_s, u"合计金额（币种）"_s, u"1,234.50"_s, u"BETAINC"_s,
                  u"壹仟贰佰叁拾肆圆伍角"_s, u"ONETHOUSANDTWOHUNDRED"_s, u"FIFTYONLY"_s })
             QVERIFY2(text.contains(expected), qPrintable(u"missing \"%1\" in:\n%2"_s.arg(expected, text)));
+    }
+
+    void paperOfARealSheet_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QStringList>("texts"); // what that control prints
+        QTest::newRow("出口专用发票: vessel, L/C number, total")
+            << u"出口专用发票"_s << u"TotalAmount"_s << QStringList { u"6,360.00"_s };
+        QTest::newRow("装箱单: net weight") << u"装箱单"_s << u"zjz"_s << QStringList(3, u"96"_s);
+        QTest::newRow("明细单: sheet number") << u"明细单"_s << u"fpbh"_s << QStringList { u"X261200001"_s };
+        QTest::newRow("报检单: place of origin of 15 characters")
+            << u"报检单"_s << u"hyd"_s << QStringList(3, u"浙江省金华市义乌市佛堂镇工业区"_s);
+    }
+
+    // The export invoice, the packing list, the detail list and the inspection application of a
+    // sheet filled in as a real one is, read from the database: one page, every text whole, in a
+    // cell its rules close and clear of them, nothing set below 7 points.
+    void paperOfARealSheet()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, control);
+        QFETCH(QStringList, texts);
+        openRealSheet();
+        const ReportDocument document = printed(choice, u"X261200001"_s, 0);
+        QCOMPARE(document.pages.size(), 1);
+        // CORVANE_LAYOUT_PDF=folder leaves the print there as a PDF, to look at.
+        if (const QString folder = qEnvironmentVariable("CORVANE_LAYOUT_PDF"); !folder.isEmpty())
+            ReportPdfWriter::write(document, u"%1/%2.pdf"_s.arg(folder, document.layoutName), nullptr);
+        QCOMPARE(itemTexts(document, control), texts);
+        QCOMPARE(document.unfitted, QStringList());
+        ReportLayoutLoader loader({ qEnvironmentVariable("CORVANE_SOURCE_DIR") + u"/layouts"_s });
+        const std::optional<ReportLayout> layout = loader.load(document.layoutName);
+        QVERIFY2(layout, qPrintable(loader.error().toString()));
+        const QStringList faults
+            = ruleFaults(document) + cellFaults(document) + smallTextFaults(document, *layout);
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
     }
 
     // The sheet window prints the chosen document of its current sheet.

@@ -3,6 +3,7 @@
 #include "contracts/yy_wxht.h"
 #include "contracts/yy_xyz_new_rpt.h"
 #include "docsheet/yy_dz_mxb.h"
+#include "masterdata/yy_gyszl.h"
 #include "platform/db/backgroundread.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
@@ -13,6 +14,7 @@
 #include "verification/yy_sspj_djb.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -81,9 +83,17 @@ const QString s_renumbered = u"DOC-2025-0002"_s;
 
 enum class Move { Delete, Renumber, RenumberAfterSave };
 
+// What a colleague did to the record this operator is editing, where the window used to blame the
+// operator instead: deleted it from under a list read page by page (it shows empty), or renumbered
+// the contract this operator's letter of credit names.
+enum class Colleague { DeletedUnderAPagedList, RenumberedTheContract };
+
+const QString s_conflict = u"记录已被其他用户修改或删除，请重新打开窗口后再试。"_s;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Move)
+Q_DECLARE_METATYPE(Colleague)
 
 // What another operator does to a document while this window changes its lines: the save checks,
 // in its transaction, that the document is still stored under the number it was read by, so that
@@ -220,6 +230,127 @@ private Q_SLOTS:
         QCOMPARE(count(u"select count(*) from "_s + s.lines + u" where "_s + s.link + u" = ?"_s, { s_number }), 0);
         other.reset();
         second.close();
+    }
+
+    void aColleagueChangedTheRecordOnScreen_data()
+    {
+        QTest::addColumn<Colleague>("colleague");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("export contract deleted under a paged list")
+            << Colleague::DeletedUnderAPagedList << u"export contract"_s << s_conflict;
+        QTest::newRow("document sheet deleted under a paged list")
+            << Colleague::DeletedUnderAPagedList << u"document sheet"_s << s_conflict;
+        QTest::newRow("supplier deleted under a paged list")
+            << Colleague::DeletedUnderAPagedList << u"supplier"_s << s_conflict;
+        QTest::newRow("contract renumbered under its letter of credit")
+            << Colleague::RenumberedTheContract << u"letter of credit"_s
+            << u"合同编号 X261200417 已被其他用户改为 X261200999，请取消后重新打开本信用证再修改！"_s;
+    }
+
+    // A colleague deleted the record this operator edits, after the list's keys were read (the
+    // list shows it empty), or renumbered the contract this operator's letter of credit names: OK
+    // says so, in the window's words, instead of a required field or a contract that does not
+    // exist; nothing is written.
+    void aColleagueChangedTheRecordOnScreen()
+    {
+        QFETCH(Colleague, colleague);
+        QFETCH(QString, subject);
+        QFETCH(QString, message);
+        SettingsTestSupport::openDatabase(m_db);
+        if (QTest::currentTestFailed())
+            return;
+        QString error;
+        Database second = m_db->openAnother(&error);
+        QVERIFY2(second.isValid(), qPrintable(error));
+        const auto closeSecond = qScopeGuard([&second] { second.close(); });
+
+        if (colleague == Colleague::RenumberedTheContract) {
+            QVERIFY(m_db->exec(u"insert into yy_gw_wxht_h (htbh, khmc) values (?, ?)"_s,
+                { u"X261200417"_s, u"NORDIC HOME FURNISHING IMPORTERS AB STOCKHOLM"_s }));
+            QVERIFY(m_db->exec(u"insert into yy_gw_wxht_b (htbh, cpmc, sl, je) values (?, ?, ?, ?)"_s,
+                { u"X261200417"_s, u"GLAZED STONEWARE DINNER SET OF SIXTEEN PIECES"_s, 1200, 1250000.5 }));
+            QVERIFY(m_db->exec(u"insert into yy_xyz_nh (xyzh, khmc) values (?, ?)"_s,
+                { u"XY261200001"_s, u"NORDIC HOME FURNISHING IMPORTERS AB STOCKHOLM"_s }));
+            QVERIFY(m_db->exec(u"insert into yy_xyz_nb (xyzh, htbh, sl, je) values (?, ?, ?, ?)"_s,
+                { u"XY261200001"_s, u"X261200417"_s, 1200, 1250000.5 }));
+            std::unique_ptr<HeaderLinesForm> contracts(open(subjects().value(u"export contract"_s), second));
+            QVERIFY(contracts->recordset()->find(u"htbh"_s, u"X261200417"_s));
+            m_window = open(subjects().value(u"letter of credit"_s), m_db->database());
+            QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+            QVERIFY2(HeaderLinesTestSupport::typeCell(
+                         window(), 0, YY_XyZ_New_Rpt::Beizhu, u"DOCUMENTS BY COURIER"_s),
+                qPrintable(m_prompter->lastMessage()));
+
+            contracts->editRecord();
+            QVERIFY(WindowDriver::type(contracts.get(), u"Text1(0)"_s, u"X261200999"_s));
+            QVERIFY2(contracts->saveRecord(), qPrintable(m_prompter->lastMessage()));
+            QCOMPARE(count(u"select count(*) from yy_xyz_nb where htbh = ?"_s, { u"X261200999"_s }), 1);
+
+            m_prompter->clear();
+            QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+            QCOMPARE(m_prompter->lastMessage(), message);
+            QVERIFY(window()->isEditing());
+            QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+            QCOMPARE(count(u"select count(*) from yy_xyz_nb where beizhu is not null"_s), 0);
+            return;
+        }
+
+        // Sixty records, read five a page; after the keys are read, the colleague deletes one far down
+        // the list, on a page not read yet.
+        const int pageSize = Recordset::defaultPageSize();
+        Recordset::setDefaultPageSize(5);
+        const auto restore = qScopeGuard([pageSize] { Recordset::setDefaultPageSize(pageSize); });
+        QString table;
+        QString key;
+        std::function<RecordForm *()> make;
+        std::function<bool(RecordForm *)> change;
+        QString lines;
+        if (subject == u"supplier") {
+            table = u"yy_gyszl"_s;
+            key = u"gfbh"_s;
+            make = [] { return new yy_GYszl; };
+            change = [](RecordForm *form) {
+                return WindowDriver::type(
+                    form, u"Text1(1)"_s, u"NINGBO BEILUN FAR EAST IMPORT AND EXPORT BRANCH 3"_s);
+            };
+        } else {
+            const Subject s = subjects().value(subject);
+            table = s.header;
+            key = s.key;
+            lines = s.lines;
+            make = [s] { return s.make(); };
+            change = [s](RecordForm *form) {
+                return HeaderLinesTestSupport::typeCell(
+                    qobject_cast<HeaderLinesForm *>(form), -1, s.column, s.typed);
+            };
+        }
+        for (int i = 1; i <= 60; ++i) {
+            QVERIFY(m_db->exec(u"insert into "_s + table + u" ("_s + key + u") values (?)"_s,
+                { u"K-2026-%1"_s.arg(i, 4, 10, QChar(u'0')) }));
+        }
+        m_window = make();
+        m_window->recordset()->setDatabase(m_db->database());
+        m_window->show();
+        BackgroundRead::waitForAll();
+        QVERIFY(m_window->recordset()->isPaged());
+        QCOMPARE(m_window->recordset()->recordCount(), 60);
+        QVERIFY(Sql::execute(second, u"delete from "_s + table + u" where "_s + key + u" = ?"_s,
+            { u"K-2026-0051"_s }, &error));
+        QVERIFY(m_window->recordset()->moveTo(50));
+        QVERIFY(m_window->recordset()->isGone(50));
+        QCOMPARE(Sql::text(m_window->recordset()->value(key)), QString());
+
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+        QVERIFY2(change(m_window), qPrintable(m_prompter->lastMessage()));
+        m_prompter->clear();
+        QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+        QCOMPARE(m_prompter->lastMessage(), message);
+        QCOMPARE(m_window->state(), RecordForm::State::Editing);
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+        QCOMPARE(count(u"select count(*) from "_s + table), 59);
+        if (!lines.isEmpty())
+            QCOMPARE(count(u"select count(*) from "_s + lines), 0);
     }
 
     void aDeleteUnderWayIsWaitedFor_data()

@@ -1,13 +1,19 @@
+#include "forms/recordform.h"
+#include "frame/mainwindow.h"
+#include "frame/workarea.h"
 #include "platform/db/backgroundread.h"
 #include "platform/grid/linegrid.h"
+#include "platform/ui/fittedtableview.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
-#include "forms/recordform.h"
 #include "tests/frame/everywindow.h"
 #include "tests/settings/settingstestsupport.h"
+#include "tests/support/realvalues.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStyle>
@@ -92,14 +98,24 @@ QStringList cutTexts(QWidget *window)
         for (int section = 0; section < header->count(); ++section) {
             if (header->isSectionHidden(section))
                 continue;
+            // A heading is drawn on one line or, broken, on two; each whole in its section.
             const QString caption = grid->model()->headerData(section, Qt::Horizontal).toString();
-            const QVariant font = grid->model()->headerData(section, Qt::Horizontal, Qt::FontRole);
-            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : header->font());
+            const auto *fitted = qobject_cast<const FittedTableView *>(grid);
+            const QStringList lines = (fitted ? fitted->headingText(section) : caption).split(u'\n');
+            if (lines.join(QString()).remove(u' ') != QString(caption).remove(u' '))
+                found << cut(grid, caption, u"drawn as \"%1\""_s.arg(lines.join(u'|')));
+            const QFontMetrics metrics(header->font());
             const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-            const int needed = metrics.horizontalAdvance(caption) + 2 * margin;
-            if (needed > header->sectionSize(section))
+            for (const QString &line : lines) {
+                const int needed = metrics.horizontalAdvance(line) + 2 * margin;
+                if (needed > header->sectionSize(section))
+                    found << cut(grid, caption,
+                        u"heading needs %1 px, has %2"_s.arg(needed).arg(header->sectionSize(section)));
+            }
+            if (lines.size() * metrics.lineSpacing() > header->height())
                 found << cut(grid, caption,
-                    u"heading needs %1 px, has %2"_s.arg(needed).arg(header->sectionSize(section)));
+                    u"heading needs %1 px high, has %2"_s.arg(lines.size() * metrics.lineSpacing())
+                        .arg(header->height()));
         }
         if (const QWidget *footer = grid->findChild<QWidget *>(u"footer"_s, Qt::FindDirectChildrenOnly);
             footer && footer->isVisible() && footer->geometry().intersects(header->geometry()))
@@ -108,10 +124,127 @@ QStringList cutTexts(QWidget *window)
     return found;
 }
 
+// The least height a text is drawn at on screen, in pixels.
+constexpr int s_smallestPixels = 10;
+
+// The work area of the main window maximised on a screen of the given size (a panel of 40 pixels
+// takes the rest), as every business window is placed over it.
+WorkArea workAreaOn(const QSize &screen)
+{
+    main_FRM mainWindow;
+    mainWindow.setGeometry(0, 0, screen.width(), screen.height() - 40);
+    mainWindow.show();
+    if (!QTest::qWaitForWindowExposed(&mainWindow))
+        qWarning("the main window did not show");
+    QApplication::processEvents();
+    WorkArea area = WorkArea::current();
+    area.screenWidth = Twips::fromPixels(screen.width());
+    return area;
+}
+
+// Texts drawn smaller than the least height.
+QStringList tinyTexts(QWidget *window)
+{
+    QStringList found;
+    auto check = [&](const QWidget *widget, const QFont &font, const QString &text) {
+        const int pixels = QFontInfo(font).pixelSize();
+        if (pixels < s_smallestPixels)
+            found << cut(widget, text, u"drawn %1 px high"_s.arg(pixels));
+    };
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->isVisible() && !label->text().isEmpty() && !label->objectName().startsWith(u"qt_"_s))
+            check(label, label->font(), label->text());
+    }
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && !button->text().isEmpty() && !button->objectName().startsWith(u"qt_"_s))
+            check(button, button->font(), button->text());
+    }
+    for (const QTableView *grid : window->findChildren<QTableView *>()) {
+        if (!grid->isVisible() || !grid->model())
+            continue;
+        check(grid, grid->font(), u"cells"_s);
+        const QHeaderView *header = grid->horizontalHeader();
+        for (int section = 0; !header->isHidden() && section < header->count(); ++section) {
+            const QVariant font = grid->model()->headerData(section, Qt::Horizontal, Qt::FontRole);
+            if (!header->isSectionHidden(section))
+                check(grid, font.isValid() ? font.value<QFont>() : header->font(),
+                    grid->model()->headerData(section, Qt::Horizontal).toString());
+        }
+    }
+    return found;
+}
+
+// Whether a cell's text is a long free text (a name, an address, a note: words or Chinese), the
+// one kind of value a grid may cut, with its whole text in the cell's tooltip.
+bool isFreeText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSpace() || c.script() == QChar::Script_Han)
+            return true;
+    }
+    return false;
+}
+
+// The cells of window's grids, on the rows shown, whose values do not show whole.
+QStringList cutCells(QWidget *window)
+{
+    QStringList found;
+    for (const QTableView *grid : window->findChildren<QTableView *>()) {
+        if (!grid->isVisible() || !grid->model())
+            continue;
+        const QAbstractItemModel *model = grid->model();
+        const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (grid->isRowHidden(row) || grid->rowViewportPosition(row) >= grid->viewport()->height())
+                continue;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                if (grid->isColumnHidden(column))
+                    continue;
+                const QModelIndex index = model->index(row, column);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (text.isEmpty())
+                    continue;
+                const QVariant cellFont = index.data(Qt::FontRole);
+                const QFontMetrics metrics(cellFont.isValid() ? cellFont.value<QFont>() : grid->font());
+                const QString heading = model->headerData(column, Qt::Horizontal).toString();
+                if (metrics.height() > grid->rowHeight(row))
+                    found << cut(grid, text,
+                        u"in %1: needs %2 px high, has %3"_s.arg(heading)
+                            .arg(metrics.height())
+                            .arg(grid->rowHeight(row)));
+                const int needed = metrics.horizontalAdvance(text) + margin;
+                if (needed <= grid->columnWidth(column))
+                    continue;
+                if (isFreeText(text) && index.data(Qt::ToolTipRole).toString() == text)
+                    continue;
+                found << cut(grid, text,
+                    u"in %1: needs %2 px, has %3"_s.arg(heading).arg(needed).arg(grid->columnWidth(column)));
+            }
+        }
+        // A footer row under the lines shows whole within the grid.
+        if (const QWidget *footer = grid->findChild<QWidget *>(u"footer"_s, Qt::FindDirectChildrenOnly);
+            footer && footer->isVisible()) {
+            for (const QLabel *label : footer->findChildren<QLabel *>()) {
+                if (label->text().isEmpty())
+                    continue;
+                const QFontMetrics metrics(label->font());
+                if (metrics.height() > label->height())
+                    found << cut(grid, label->text(),
+                        u"footer needs %1 px high, has %2"_s.arg(metrics.height()).arg(label->height()));
+            }
+            if (footer->geometry().bottom() >= grid->height())
+                found << cut(grid, u"footer"_s, u"cut at the grid's bottom edge"_s);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
-// Every window at its design size with the program's fonts: no caption, button text or grid
-// heading is cut or drawn over another, on any page.
+// Every window at its design size and at the size it is placed at on the usual screens, with a
+// company's real values in every table and the program's fonts: no caption, button text, grid
+// heading or grid value is cut or drawn over another, on any page, and no text is drawn too small
+// to read. With CORVANE_SCREENSHOT_DIR set, each window and page is saved there as a picture.
 class tst_CaptionsFit : public QObject
 {
     Q_OBJECT
@@ -120,11 +253,21 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<ScriptedPrompter> m_prompter;
 
+    void saveScreenshot(QWidget *window, const QString &page)
+    {
+        const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u'@', u'-');
+        if (!page.isEmpty())
+            name += u'-' + page;
+        window->grab().save(folder + u'/' + name + u".png"_s);
+    }
+
 private Q_SLOTS:
-    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase()
     {
-        QApplication::setFont(QFont(u"Noto Sans CJK SC"_s, 10));
         SettingsTestSupport::initTestCase();
         EveryWindow::registerAll();
     }
@@ -138,29 +281,54 @@ private Q_SLOTS:
 
     void everyWindowShowsItsTextsWhole_data()
     {
-        EveryWindow::addRows();
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("screen"); // empty: the window at its design size
+        QStringList names = WindowRegistry::instance().names();
+        names.sort();
+        const QList<QSize> screens { QSize(), QSize(1366, 768), QSize(1600, 1000), QSize(1920, 1080) };
+        for (const QString &name : std::as_const(names)) {
+            if (name == u"frmSplash")
+                continue;
+            for (const QSize &screen : screens) {
+                const QString size
+                    = screen.isEmpty() ? u"design"_s : u"%1x%2"_s.arg(screen.width()).arg(screen.height());
+                QTest::newRow(qPrintable(name + u'@' + size)) << name << screen;
+            }
+        }
     }
     void everyWindowShowsItsTextsWhole()
     {
         QFETCH(QString, name);
-        SettingsTestSupport::openDatabase(m_db);
+        QFETCH(QSize, screen);
+        m_db = std::make_unique<TestDatabase>(TestDatabase::Backend::Sqlite);
+        QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+        QString error;
+        QVERIFY2(RealValues::fill(m_db->database(), &error), qPrintable(error));
+        m_db->makeShared();
+        if (!screen.isEmpty())
+            WorkArea::setCurrent(workAreaOn(screen));
         QPointer<QWidget> window;
         SettingsTestSupport::openWindow(window, name);
         QVERIFY(window);
         // At the design size: the controls and their fonts as designed, not scaled.
-        if (auto *form = qobject_cast<RecordForm *>(window.data())) {
+        if (auto *form = qobject_cast<RecordForm *>(window.data()); form && screen.isEmpty()) {
             form->setMinimumSize(0, 0);
             form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             form->setFixedSize(Twips::toPixels(form->designSize().width()), Twips::toPixels(form->designSize().height()));
         }
         BackgroundRead::waitForAll();
         QApplication::processEvents();
-        QStringList found = cutTexts(window);
+        auto look = [&](const QString &page) {
+            saveScreenshot(window, page);
+            return cutTexts(window) + cutCells(window) + tinyTexts(window);
+        };
+        QStringList found = look({});
         for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
             for (int page = 0; page < tabs->count(); ++page) {
                 tabs->setCurrentIndex(page);
                 QApplication::processEvents();
-                found += cutTexts(window);
+                found += look(tabs->widget(page)->objectName().isEmpty() ? QString::number(page)
+                                                                         : tabs->widget(page)->objectName());
             }
         }
         found.removeDuplicates();

@@ -3,6 +3,7 @@
 #include "frame/startup.h"
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
+#include "platform/db/sqldate.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
 #include "schema/schemafiles.h"
@@ -21,7 +22,20 @@
 #include <QTest>
 #include <QTimer>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// How a company's database written by the previous release comes to this one: opened by this
+// release at once, or by the last release first (which upgraded it without a word) and then by
+// this one.
+enum class Route { Direct, ThroughTheLastRelease };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Route)
 
 // A company's database written by the previous release (tests/fixtures/previous-release), opened by
 // this one, written again by a workstation still on the previous release, and opened again.
@@ -68,6 +82,43 @@ private:
         return true;
     }
 
+    static QString lastFixture(const QString &name)
+    {
+        return qEnvironmentVariable("CORVANE_FIXTURES") + u"/last-release/"_s + name;
+    }
+
+    // What the last release's start does: its schema files installed, with the dates of the earlier
+    // text form rewritten as its upgrade steps did; nothing noted.
+    static bool startLast(const Database &database, QString *error)
+    {
+        SchemaInstaller installer(database);
+        const QList<QPair<QString, int>> oneDateForm { { u"masterdata"_s, 3 }, { u"contracts"_s, 4 },
+            { u"docsheet"_s, 3 }, { u"shipping"_s, 3 }, { u"verification"_s, 4 }, { u"booking"_s, 2 } };
+        QStringList files;
+        for (const QString &module : { u"settings"_s, u"masterdata"_s, u"contracts"_s, u"docsheet"_s,
+                 u"shipping"_s, u"verification"_s, u"booking"_s })
+            files.append(lastFixture(module + u".sql"_s));
+        for (const auto &[module, version] : oneDateForm) {
+            const QString file = lastFixture(module + u".sql"_s);
+            installer.addUpgrade(module, version, [file](const Database &db, QString *message) {
+                for (const auto &[table, columns] : SchemaInstaller::columnsOfType(file, u"DATETIME"_s)) {
+                    if (!SqlDate::rewriteTexts(db, table, columns, message))
+                        return false;
+                }
+                return true;
+            });
+        }
+        return installer.install(files, error);
+    }
+
+    static bool hasIndex(const Database &database, const QString &name)
+    {
+        const QString statement = database.kind() == Database::Kind::Postgres
+            ? u"select count(*) from pg_indexes where indexname = ?"_s
+            : u"select count(*) from sqlite_master where type = 'index' and name = ?"_s;
+        return Sql::scalar(database, statement, { name }).toInt() == 1;
+    }
+
     // What the previous release's start does: its own schema files installed (views recreated, its
     // module versions written back).
     static bool startPrevious(const Database &database, QString *error)
@@ -108,12 +159,18 @@ private:
 
     static QString notesText(const QStringList &notes) { return notes.join(u'\n'); }
 
+    // The previous release's fixture: its schema and its rows (on the server also the date it wrote
+    // shifted).
+    static bool previousFixture(const Database &db, TestDatabase::Backend backend, QString *error)
+    {
+        return startPrevious(db, error) && runFile(db, u"data.sql"_s, error)
+            && (backend != TestDatabase::Backend::Postgres || runFile(db, u"data-postgres.sql"_s, error));
+    }
+
     // The previous release's fixture, upgraded by this release.
     static bool upgradedFixture(const Database &db, TestDatabase::Backend backend, QString *error)
     {
-        return startPrevious(db, error) && runFile(db, u"data.sql"_s, error)
-            && (backend != TestDatabase::Backend::Postgres || runFile(db, u"data-postgres.sql"_s, error))
-            && startThis(db, error);
+        return previousFixture(db, backend, error) && startThis(db, error);
     }
 
     // The command of the main window's help menu, found by its caption as the operator finds it.
@@ -155,10 +212,7 @@ private Q_SLOTS:
         QVERIFY2(test.isValid(), qPrintable(test.error()));
         const Database db = test.database();
         QString error;
-        QVERIFY2(startPrevious(db, &error), qPrintable(error));
-        QVERIFY2(runFile(db, u"data.sql"_s, &error), qPrintable(error));
-        if (backend == TestDatabase::Backend::Postgres)
-            QVERIFY2(runFile(db, u"data-postgres.sql"_s, &error), qPrintable(error));
+        QVERIFY2(previousFixture(db, backend, &error), qPrintable(error));
         const QHash<QString, int> versions = SchemaInstaller::fileVersions(corvaneSchemaFiles());
         const auto checkVersions = [&] {
             SchemaInstaller reader(db);
@@ -222,8 +276,12 @@ private Q_SLOTS:
         const QStringList later = UpgradeNotes::takeUnshown(db, &error);
         QCOMPARE(later,
             QStringList {
-                u"【税收票据登记表】（空编号）：有 3 行明细找不到它们所属的单据（没有这个编号的表头），"
-                "在窗口和统计中都看不到；明细仍保存在数据库表 yy_ssdj_b 中，没有删除。"_s });
+                u"【税收票据登记表】（空编号）：有 3 行明细没有挂在登记表上：这个编号下有 2 张登记表"
+                "（内部号 R2，登记日期 2026-12-15；内部号 R3，登记日期 2026-12-16，合同 X2612001），"
+                "升级无法判断这些明细属于哪一张，在窗口和统计中都看不到它们。"
+                "明细的合同：未填合同号（2 行）、X2612001（1 行）。明细仍保存在数据库表 yy_ssdj_b 中，"
+                "没有删除；在所属的登记表中照这些明细重新录入，或把它们的 djid 设为所属登记表的内部号，"
+                "即可放回。"_s });
 
         // A third start changes nothing and shows no progress.
         const int rows = Sql::scalar(db, u"select count(*) from yy_ssdj_b"_s).toInt();
@@ -233,6 +291,102 @@ private Q_SLOTS:
         checkVersions();
         QCOMPARE(UpgradeNotes::takeUnshown(db, &error), QStringList());
         QCOMPARE(Sql::scalar(db, u"select count(*) from yy_ssdj_b"_s).toInt(), rows);
+    }
+
+    void eachFindingIsToldWhicheverWayTheDatabaseCame_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("serverOnly"); // a finding only the server's database can hold
+        QTest::addColumn<int>("gone"); // contracts of three lines each added under numbers no contract holds
+        const QString bill
+            = u"【海运提单_登记表】COSU6123456790：订舱单 DC2612-01（内部号 DC2612000001）已在较早的提单 "
+              "COSU6123456780 上，本提单不再指向这张订舱单；它的明细照旧保留"_s;
+        const QList<std::tuple<QString, QString, bool, int>> findings {
+            { u"contract lines of a contract gone"_s,
+                u"【外销合同录入窗口】X2612999：有 2 行明细找不到它们所属的单据（没有这个编号的表头）"_s,
+                false, 0 },
+            { u"register lines of a register gone"_s,
+                u"【税收票据登记表】FP2612404：有 1 行明细找不到它们所属的单据（没有这个编号的表头）"_s,
+                false, 0 },
+            { u"register lines under the number two registers share"_s,
+                u"【税收票据登记表】（空编号）：有 2 行明细没有挂在登记表上：这个编号下有 2 张登记表（内部号 "
+                u"R2，"
+                "登记日期 2026-12-15；内部号 R3，登记日期 2026-12-16，合同 "
+                "X2612001），升级无法判断这些明细属于"
+                "哪一张，在窗口和统计中都看不到它们。明细的合同：未填合同号（1 行）、X2612001（1 行）。"_s,
+                false, 0 },
+            { u"codes that differ only in case"_s,
+                u"【国内厂商资料登记_表】S001：编号 “S001”、“s001 ” 只差大小写或首尾空格"_s, false, 0 },
+            { u"dates that may have been written shifted"_s,
+                u"【各类单证明细表】djrq：有 1 个日期带有整点时刻（16:00）"_s, true, 0 },
+            { u"lines of 400 contracts gone, noted in one statement"_s,
+                u"【外销合同录入窗口】X2612-GONE-0400：有 3 行明细找不到它们所属的单据（没有这个编号的表头）"_s,
+                false, 400 },
+        };
+        for (const auto &[name, told, serverOnly, gone] : findings) {
+            QTest::addRow("direct: %s", qPrintable(name)) << Route::Direct << told << serverOnly << gone;
+            QTest::addRow("through the last release: %s", qPrintable(name))
+                << Route::ThroughTheLastRelease << told << serverOnly << gone;
+        }
+        QTest::addRow("direct: a bill that gave up its booking note") << Route::Direct << bill << false << 0;
+        // The last release cleared the bill's note without a word: the lines tell which note it was.
+        QTest::addRow("through the last release: a bill that gave up its booking note")
+            << Route::ThroughTheLastRelease
+            << bill
+                + u"。本提单表头原来的订舱单号已在较早的一次升级中清除，当时没有留下记录，数据中已无从查知；"
+                  "这张订舱单是从它的明细看出的。"_s
+            << false << 0;
+    }
+
+    // Whether the database comes straight from the previous release or through the last one, the
+    // operator is told the same findings, each once, and as many: what the last release changed
+    // without a word is looked for once per database, not by the upgrade steps it already ran.
+    void eachFindingIsToldWhicheverWayTheDatabaseCame()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        QFETCH(Route, route);
+        QFETCH(QString, told);
+        QFETCH(bool, serverOnly);
+        QFETCH(int, gone);
+        TestDatabase test(backend, false);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        const Database db = test.database();
+        QString error;
+        QVERIFY2(previousFixture(db, backend, &error), qPrintable(error));
+        const bool server = backend == TestDatabase::Backend::Postgres;
+        if (gone > 0) {
+            QStringList rows;
+            QVariantList values;
+            for (int i = 1; i <= gone; ++i) {
+                for (int line = 1; line <= 3; ++line) {
+                    rows << u"(?, ?, ?, ?)"_s;
+                    values << u"X2612-GONE-%1"_s.arg(i, 4, 10, QChar(u'0')) << line
+                           << u"HAND-PAINTED PORCELAIN TEA SET WITH GOLD RIM"_s << 1250000.75;
+                }
+            }
+            QVERIFY2(Sql::execute(db,
+                         u"insert into yy_gw_wxht_b (htbh, sxh, cpmc, je) values "_s + rows.join(u", "_s),
+                         values, &error),
+                qPrintable(error));
+        }
+        if (route == Route::ThroughTheLastRelease)
+            QVERIFY2(startLast(db, &error), qPrintable(error));
+        QVERIFY2(startThis(db, &error), qPrintable(error));
+
+        const QStringList notes = UpgradeNotes::takeUnshown(db, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QStringList found = notes.filter(told);
+        QCOMPARE(found.size(), serverOnly && !server ? 0 : 1);
+        if (!found.isEmpty())
+            QVERIFY2(found.constFirst().startsWith(told), qPrintable(found.constFirst()));
+        QCOMPARE(notes.size(), (server ? 6 : 5) + gone);
+        QVERIFY(hasIndex(db, u"corvane_upgrade_notes_document"_s));
+
+        // The next start finds all of it noted: nothing is told again, nothing is noted twice.
+        QVERIFY2(startThis(db, &error), qPrintable(error));
+        QCOMPARE(UpgradeNotes::takeUnshown(db, &error), QStringList());
+        QCOMPARE(Sql::scalar(db, u"select count(*) from corvane_upgrade_notes"_s).toInt(), notes.size());
     }
 
     // The help menu's 数据库升级记录 prints every note (not only those the start showed), each with

@@ -1,11 +1,12 @@
 #include "tests/settings/settingstestsupport.h"
 
+#include "forms/recordform.h"
 #include "frame/mainwindow.h"
 #include "frame/workarea.h"
 #include "platform/db/backgroundread.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/screenfonts.h"
 #include "platform/ui/windowregistry.h"
-#include "forms/recordform.h"
 #include "settings/settingswindows.h"
 
 #include <QLocale>
@@ -18,6 +19,7 @@ namespace SettingsTestSupport {
 void initTestCase(Windows windows)
 {
     QLocale::setDefault(QLocale::c());
+    ScreenFonts::applyApplicationFont();
     Prompt::setApplicationTitle(u"Corvane"_s);
     if (windows == Windows::Registered)
         registerSettingsWindows();

@@ -18,8 +18,8 @@ namespace SettingsTestSupport {
 
 enum class Windows { Unregistered, Registered };
 
-// For initTestCase: the C locale, the application's title on prompts and, with Registered, the
-// settings windows the main window opens by name.
+// For initTestCase: the C locale, the program's font, the application's title on prompts and, with
+// Registered, the settings windows the main window opens by name.
 void initTestCase(Windows windows = Windows::Registered);
 
 // For init: an empty work area and a fresh prompter, so that nothing a former test scripted or

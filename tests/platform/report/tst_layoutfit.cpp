@@ -4,16 +4,18 @@
 // whose words take two lines), with values about twice as long, and with dates of every month.
 // Every printed text is measured against its box and the paper, and its ink against every other
 // text's ink, the pictures and the rules of the page: nothing cut at real length, nothing printed
-// over another text, a logo or a rule, a clear gap between the texts of neighbouring boxes,
-// nothing below 8 points that was designed larger, nothing off the paper; at twice the length
-// a value prints whole or the print names it to the operator. Also the fitting rule itself, and
-// the design metrics the texts are set in.
+// over another text, a logo or a rule, a clear gap between the texts of neighbouring boxes and
+// between a text and the rules of its cell, every text in a cell its rules close, nothing below 8
+// points that was designed larger (below 7 for fixed captions), nothing off the paper; at twice the
+// length a value prints whole or the print names it to the operator. Also the fitting rule itself,
+// and the design metrics the texts are set in.
 
 #include "platform/report/listreportdatasource.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportfonts.h"
 #include "platform/report/reportlayoutloader.h"
 #include "platform/report/reportpdfwriter.h"
+#include "tests/platform/report/reportcasefixture.h"
 
 #include <QDirIterator>
 #include <QFontMetricsF>
@@ -247,77 +249,6 @@ Printed printRealistic(const ReportLayout &layout, const PrintOptions &options =
     return printed;
 }
 
-QString where(const ReportItem &item)
-{
-    return u"%1 \"%2\" (%3,%4 %5x%6)"_s.arg(item.name.isEmpty() ? item.section : item.name, item.text)
-        .arg(item.rect.left())
-        .arg(item.rect.top())
-        .arg(item.rect.width())
-        .arg(item.rect.height());
-}
-
-// Where the ink of a text lies: for a text of one line, each run of characters between blanks
-// (a caption such as "提出异议期限：     个月" leaves its blanks to the value printed in them), with
-// the blank half of the Chinese punctuation left out ("：" and "，" ink their left half, "（" its
-// right half); for a text of several lines, its lines.
-QList<QRectF> inkOf(const ReportItem &item)
-{
-    const QRectF line = ReportFonts::textRect(item);
-    if (item.wrap || item.text.contains(u'\n') || item.text.contains(u'\t'))
-        return { line };
-    static const QString closing = u"：，。、；）」』】"_s;
-    static const QString opening = u"（「『【"_s;
-    QList<QRectF> runs;
-    qsizetype start = 0;
-    const QString &text = item.text;
-    while (start < text.size()) {
-        while (start < text.size() && text.at(start).isSpace())
-            ++start;
-        qsizetype end = start;
-        while (end < text.size() && !text.at(end).isSpace())
-            ++end;
-        if (end > start) {
-            qreal left = line.left() + ReportFonts::textWidth(text.left(start), item.font, false, 0);
-            qreal right = line.left() + ReportFonts::textWidth(text.left(end), item.font, false, 0);
-            if (closing.contains(text.at(end - 1)))
-                right -= ReportFonts::textWidth(text.at(end - 1), item.font, false, 0) / 2;
-            if (opening.contains(text.at(start)))
-                left += ReportFonts::textWidth(text.at(start), item.font, false, 0) / 2;
-            runs << QRectF(left, line.top(), right - left, line.height());
-        }
-        start = end;
-    }
-    return runs;
-}
-
-// The ink of a text, as far as it prints: a text that does not fit even at the smallest setting
-// ends at its box (PagePainter clips it there).
-QList<QRectF> printedInkOf(const ReportItem &item)
-{
-    QList<QRectF> runs = inkOf(item);
-    if (item.cut) {
-        for (QRectF &run : runs)
-            run = run & QRectF(item.textBox()).adjusted(0, -0.15 * ReportFonts::lineHeight(item.font), 0, 0.15 * ReportFonts::lineHeight(item.font));
-    }
-    return runs;
-}
-
-// The rules of a page: its lines, and the four sides of its boxes with a border.
-QList<QLineF> rulesOf(const ReportPage &page)
-{
-    QList<QLineF> rules;
-    for (const ReportItem &item : page.items) {
-        if (item.kind == ReportItemKind::Line && item.penWidth > 0) {
-            rules << QLineF(item.line);
-        } else if (item.kind == ReportItemKind::Box && item.penWidth > 0) {
-            const QRectF r(item.rect);
-            rules << QLineF(r.topLeft(), r.topRight()) << QLineF(r.bottomLeft(), r.bottomRight())
-                  << QLineF(r.topLeft(), r.bottomLeft()) << QLineF(r.topRight(), r.bottomRight());
-        }
-    }
-    return rules;
-}
-
 // Whether a rule runs through a text's ink: a horizontal rule through the middle of its lines
 // (a rule along their top or under their baseline leaves the letters whole), a vertical one
 // through its letters.
@@ -382,7 +313,7 @@ QStringList faultsOf(const Printed &printed, const ReportLayout &layout, Length 
                 int lines = 0;
                 const qreal width = ReportFonts::textWidth(item.text, item.font, item.wrap, item.textBox().width(), &lines);
                 faults << u"page %1: %2 is cut%7: it needs %3 twips and %4 lines at %5 pt %6 %%"_s.arg(p + 1)
-                              .arg(where(item))
+                              .arg(placeOf(item))
                               .arg(qCeil(width))
                               .arg(lines)
                               .arg(item.font.pointSize)
@@ -392,22 +323,23 @@ QStringList faultsOf(const Printed &printed, const ReportLayout &layout, Length 
             const qreal designed = sizes.value(item.name.toLower(), item.font.pointSize);
             if (length == Length::Real && item.font.pointSize < std::min(8.0, designed) && printed.known.contains(item.name.toLower()))
                 faults << u"page %1: %2 is set at %3 pt %4 %% (designed %5 pt)"_s.arg(p + 1)
-                              .arg(where(item))
+                              .arg(placeOf(item))
                               .arg(item.font.pointSize)
                               .arg(item.font.stretch)
                               .arg(designed);
-            const QList<QRectF> ink = printedInkOf(item);
+            const QList<QRectF> ink = printedInk(item);
             QRectF whole;
             for (const QRectF &run : ink)
                 whole |= run;
             if (!paper.contains(whole.adjusted(1, 1, -1, -1)))
-                faults << u"page %1: %2 lies off the paper"_s.arg(p + 1).arg(where(item));
+                faults << u"page %1: %2 lies off the paper"_s.arg(p + 1).arg(placeOf(item));
             const qreal lineHeight = ReportFonts::lineHeight(item.font);
             for (const ReportItem *picture : std::as_const(pictures)) {
                 for (const QRectF &run : ink) {
                     const QRectF overlap = run & QRectF(picture->rect);
                     if (overlap.width() > 15 && overlap.height() > 0.2 * lineHeight) {
-                        faults << u"page %1: %2 prints over the picture %3"_s.arg(p + 1).arg(where(item), where(*picture));
+                        faults << u"page %1: %2 prints over the picture %3"_s.arg(p + 1).arg(
+                            placeOf(item), placeOf(*picture));
                         break;
                     }
                 }
@@ -415,7 +347,7 @@ QStringList faultsOf(const Printed &printed, const ReportLayout &layout, Length 
             for (const QLineF &rule : rules) {
                 if (std::any_of(ink.cbegin(), ink.cend(), [&](const QRectF &run) { return crosses(rule, run, lineHeight); })) {
                     faults << u"page %1: a rule (%3,%4 %5,%6) runs through %2"_s.arg(p + 1)
-                                  .arg(where(item))
+                                  .arg(placeOf(item))
                                   .arg(rule.x1())
                                   .arg(rule.y1())
                                   .arg(rule.x2())
@@ -450,14 +382,22 @@ QStringList faultsOf(const Printed &printed, const ReportLayout &layout, Length 
                     }
                 }
                 if (over)
-                    faults << u"page %1: %2 prints over %3"_s.arg(p + 1).arg(where(*texts.at(i).first),
-                                  where(*texts.at(j).first));
+                    faults << u"page %1: %2 prints over %3"_s.arg(p + 1).arg(
+                        placeOf(*texts.at(i).first), placeOf(*texts.at(j).first));
                 else if (touching)
-                    faults << u"page %1: %2 runs into %3"_s.arg(p + 1).arg(where(*texts.at(i).first),
-                                  where(*texts.at(j).first));
+                    faults << u"page %1: %2 runs into %3"_s.arg(p + 1).arg(
+                        placeOf(*texts.at(i).first), placeOf(*texts.at(j).first));
             }
         }
     }
+    // Every text stands clear of its rules in a cell they close; no fixed caption or value of
+    // known meaning is set below 7 points that was designed larger (stand-in codes have no real
+    // length).
+    if (length == Length::Real)
+        faults << ruleFaults(document) << cellFaults(document)
+               << smallTextFaults(document, layout, 7, [&printed](const ReportItem &item) {
+                      return item.name.isEmpty() || printed.known.contains(item.name.toLower());
+                  });
     return faults;
 }
 
@@ -508,42 +448,78 @@ private Q_SLOTS:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QVariantHash>("values");
         QTest::addColumn<QStringList>("unfitted");
+        QTest::addColumn<bool>("onePage"); // the print of three rows takes one page
         const QString tenor = u"AT 90 DAYS AFTER SIGHT"_s;
         QTest::newRow("1 tenor beside its caption: YY_Hp_rPT")
-            << u"docprint/YY_Hp_rPT.layout"_s << QVariantHash { { u"xyzlb"_s, tenor } } << QStringList();
+            << u"docprint/YY_Hp_rPT.layout"_s << QVariantHash { { u"xyzlb"_s, tenor } } << QStringList()
+            << false;
         QTest::newRow("1 tenor beside its caption: YY_EnHp_Rpt")
-            << u"docprint/YY_EnHp_Rpt.layout"_s << QVariantHash { { u"xyzlb"_s, tenor } } << QStringList();
+            << u"docprint/YY_EnHp_Rpt.layout"_s << QVariantHash { { u"xyzlb"_s, tenor } } << QStringList()
+            << false;
         QTest::newRow("2 remark under the H.S. code: Sys_Cpzlb_rpt")
             << u"masterdata/Sys_Cpzlb_rpt.layout"_s
-            << QVariantHash { { u"bacp"_s, u"4414009000"_s }, { u"beizhu"_s, u"FRAGILE, KEEP DRY, 6 PER CTN"_s } }
-            << QStringList();
+            << QVariantHash { { u"bacp"_s, u"4414009000"_s },
+                   { u"beizhu"_s, u"FRAGILE, KEEP DRY, 6 PER CTN"_s } }
+            << QStringList() << false;
         for (const char *layout : { "docprint/yy_DjFp_Rpt.layout", "docprint/YY_ENfp_Rpt.layout",
                  "docprint/YY_BzZx_Rpt.layout", "docprint/YY_EnZxD_Rpt.layout" }) {
             QTest::addRow("3 company heading beside the logo: %s", layout)
-                << QString::fromLatin1(layout) << QVariantHash { { u"e_gsmc"_s, s_company } } << QStringList();
+                << QString::fromLatin1(layout) << QVariantHash { { u"e_gsmc"_s, s_company } } << QStringList()
+                << false;
         }
         const QVariantHash goods { { u"cpmc"_s, s_goods }, { u"gg"_s, u"30X40CM"_s }, { u"xh"_s, 12 } };
         for (const char *layout : { "docprint/YY_EnZxD_Rpt.layout", "docprint/YY_sp_CkZy_rptB.layout",
                  "verification/YY_ZsQk_TjB_Rpt.layout", "verification/YY_ZsQk_TjB_RptB.layout",
                  "docprint/YY_Sp_CkZy_Rpt.layout", "docprint/yy_DjFp_Rpt.layout", "docprint/YY_ENfp_Rpt.layout" }) {
-            QTest::addRow("4 neighbouring columns apart: %s", layout) << QString::fromLatin1(layout) << goods << QStringList();
+            QTest::addRow("4 neighbouring columns apart: %s", layout)
+                << QString::fromLatin1(layout) << goods << QStringList() << false;
         }
         for (const char *layout : { "docprint/yy_BgD_rPt.layout", "docprint/YY_BGD_TsZy_RpT.layout", "docprint/YY_MXD_rpt.layout" })
-            QTest::addRow("5 no rule through text: %s", layout) << QString::fromLatin1(layout) << QVariantHash() << QStringList();
+            QTest::addRow("5 no rule through text: %s", layout)
+                << QString::fromLatin1(layout) << QVariantHash() << QStringList() << false;
         QTest::newRow("6 four lines in a box of one: yy_CgHt_RPT")
             << u"contracts/yy_CgHt_RPT.layout"_s
-            << QVariantHash { { u"ysbz"_s, u"1. AS PER SAMPLE\n2. NO SCRATCHES\n3. GLASS WHOLE\n4. CARTONS DRY"_s } }
-            << QStringList { u"验收标准"_s };
+            << QVariantHash { { u"ysbz"_s,
+                   u"1. AS PER SAMPLE\n2. NO SCRATCHES\n3. GLASS WHOLE\n4. CARTONS DRY"_s } }
+            << QStringList { u"验收标准"_s } << false;
         QTest::newRow("6 marks of six lines on a booking form: CY_ty_DCD_Rpt")
             << u"shipping/CY_ty_DCD_Rpt.layout"_s
-            << QVariantHash { { u"madol"_s, u"E.H.T.\nHAMBURG\nORDER 2402-018\nMADE IN CHINA\nC/NO.1-120\nGROSS WEIGHT 13 KGS"_s } }
-            << QStringList { u"唛头标记"_s };
+            << QVariantHash { { u"madol"_s,
+                   u"E.H.T.\nHAMBURG\nORDER 2402-018\nMADE IN CHINA\nC/NO.1-120\nGROSS WEIGHT 13 KGS"_s } }
+            << QStringList { u"唛头标记"_s } << false;
         for (const char *layout : { "docprint/yy_BgD_rPt.layout", "docprint/YY_BGD_TsZy_RpT.layout", "docprint/YY_FormA_rpt.layout",
                  "docprint/YY_Sp_CkZy_Rpt.layout", "docprint/yy_BjD_rpT.layout", "shipping/CY_DCD_Nyk_Rpt.layout",
                  "shipping/CY_Dcd_WanHai_Rpt.layout" }) {
             QTest::addRow("7 key values at 8 points or more: %s", layout)
-                << QString::fromLatin1(layout) << QVariantHash { { u"cpmc"_s, s_goods } } << QStringList();
+                << QString::fromLatin1(layout) << QVariantHash { { u"cpmc"_s, s_goods } } << QStringList()
+                << false;
         }
+        // The paper of a note with three lines of three-line marks, an inspection application with a
+        // place of origin of 15 characters, the cubic-metre heading of three booking forms, and the
+        // values of the export invoice, the packing list and the detail list beside their rules.
+        QTest::newRow("8 rules grow with the goods row, on one page: CY_DCD_szzy_RPT")
+            << u"shipping/CY_DCD_szzy_RPT.layout"_s << QVariantHash { { u"madol"_s, s_marks } }
+            << QStringList() << true;
+        QTest::newRow("8 place of origin of 15 characters: yy_BjD_rpT")
+            << u"docprint/yy_BjD_rpT.layout"_s
+            << QVariantHash { { u"hyd"_s, u"浙江省金华市义乌市佛堂镇工业区"_s } } << QStringList() << true;
+        for (const char *layout : { "shipping/CY_DCD_Nyk_Rpt.layout", "shipping/CY_DcD_OOcL_Rpt.layout",
+                 "shipping/CY_Dcd_WanHai_Rpt.layout" })
+            QTest::addRow("8 ( M3 ) heading whole: %s", layout)
+                << QString::fromLatin1(layout) << QVariantHash() << QStringList() << true;
+        QTest::newRow("8 values clear of rules: YY_Sp_CkZy_Rpt")
+            << u"docprint/YY_Sp_CkZy_Rpt.layout"_s
+            << QVariantHash { { u"ship_name"_s, u"COSCO SHIPPING CAPRICORN V.0278W"_s },
+                   { u"xyzh"_s, u"LC26120FS0001823"_s }, { u"je"_s, 2120.0 } }
+            << QStringList() << true;
+        QTest::newRow("8 values clear of rules: YY_BzZx_Rpt")
+            << u"docprint/YY_BzZx_Rpt.layout"_s << QVariantHash { { u"zjz"_s, 288 }, { u"zmz"_s, 312 } }
+            << QStringList() << true;
+        QTest::newRow("8 values clear of rules: YY_MXD_rpt")
+            << u"docprint/YY_MXD_rpt.layout"_s
+            << QVariantHash { { u"fpbh"_s, u"X261200001"_s }, { u"djbh"_s, u"X261200001"_s },
+                   { u"je"_s, 6360 } }
+            << QStringList() << true;
     }
 
     void readerCases()
@@ -551,6 +527,7 @@ private Q_SLOTS:
         QFETCH(QString, layout);
         QFETCH(QVariantHash, values);
         QFETCH(QStringList, unfitted);
+        QFETCH(bool, onePage);
         const std::optional<ReportLayout> loaded = loadLayout(layout);
         QVERIFY(loaded);
         const Printed printed = printRealistic(*loaded, { .values = values });
@@ -562,6 +539,8 @@ private Q_SLOTS:
         const QStringList faults = faultsOf(printed, *loaded, unfitted.isEmpty() ? Length::Real : Length::Twice);
         QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
         QCOMPARE(printed.document.unfitted, unfitted);
+        if (onePage)
+            QCOMPARE(printed.document.pages.size(), 1);
     }
 
     // The Chinese design faces set Latin letters half an em and Chinese characters a full em
@@ -625,6 +604,11 @@ private Q_SLOTS:
             << u"BANK OF CHINA NINGBO BRANCH"_s << QSize(2200, 400) << true << 100 << true << false;
         QTest::newRow("three lines in a box of three") << s_marks << QSize(1500, 560) << false << 100 << false << false;
         QTest::newRow("three lines in a box of two") << s_marks << QSize(1500, 380) << false << -1 << false << true;
+        // The blanks that place a bracket after a raised figure print nothing: only ")" must fit.
+        QTest::newRow("blanks before a bracket")
+            << u"    )"_s << QSize(254, 240) << false << 100 << false << false;
+        QTest::newRow("blanks around a value")
+            << u"  LC2402ST8891  "_s << QSize(1100, 260) << false << 100 << false << false;
     }
 
     void fitting()
@@ -707,7 +691,11 @@ private Q_SLOTS:
         QVERIFY(item);
         const QRectF ink = ReportFonts::textRect(*item);
         QVERIFY2(QRectF(within).adjusted(-0.5, -0.5, 0.5, 0.5).contains(ink),
-            qPrintable(u"%1,%2 %3x%4 in %5"_s.arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height()).arg(where(*item))));
+            qPrintable(u"%1,%2 %3x%4 in %5"_s.arg(ink.x())
+                           .arg(ink.y())
+                           .arg(ink.width())
+                           .arg(ink.height())
+                           .arg(placeOf(*item))));
         if (control == u"Band")
             QCOMPARE(item->textBox(), within.adjusted(0, 0, 0, -40));
     }

@@ -65,6 +65,8 @@ private slots:
     void sqlSourceBindsParameters();
     void errorsComeBackAsValues_data();
     void errorsComeBackAsValues();
+    void rulesGrowWithTheirSection_data();
+    void rulesGrowWithTheirSection();
 
 private:
     QTemporaryDir m_pictures;
@@ -311,6 +313,66 @@ void tst_ReportEngine::errorsComeBackAsValues()
     QVERIFY(engine.hasError());
     QVERIFY2(engine.errorString().contains(message), qPrintable(engine.errorString()));
     QCOMPARE(document.pages.size(), 0);
+}
+
+void tst_ReportEngine::rulesGrowWithTheirSection_data()
+{
+    QTest::addColumn<QString>("marks");
+    QTest::addColumn<int>("foot"); // where the row ends and the next one starts
+    QTest::newRow("marks of one line: the row as designed") << u"E.H.T."_s << 580;
+    // 290 down to the marks, three lines of 180, and the 30 the design leaves under them.
+    QTest::newRow("marks of three lines: the row grows") << u"E.H.T.\nHAMBURG\nC/NO.1-120"_s << 860;
+}
+
+// A row that its marks make taller keeps its rules whole: the column rules and a box that reach
+// its foot run down to the new foot, the rule along the foot moves with it, and the next row
+// starts under it; rules that stop short of the foot, or start at the top, stay as designed.
+void tst_ReportEngine::rulesGrowWithTheirSection()
+{
+    QFETCH(QString, marks);
+    QFETCH(int, foot);
+    const ReportLayout layout = parseLayout(uR"(
+        [report]
+        margins = 0
+        font = "宋体" 9
+        [detail]
+        height = 580
+        field gfh 40 30 2520 260 column=gfh
+        field madol 40 290 2520 260 column=madol grow
+        line Left 0 0 0 580
+        line Column 2600 0 2600 580
+        line Top 0 0 10000 0
+        line Foot 0 580 10000 580
+        line Short 5000 0 5000 300
+        box Frame 6000 100 1000 480
+        box Square 7000 100 140 140
+    )"_s);
+    ListReportDataSource rows({ u"gfh"_s, u"madol"_s },
+        { { u"TGHU8812345/CN0402318"_s, marks }, { u"TGHU8812346/CN0402319"_s, marks } });
+    ReportEngine engine;
+    const ReportDocument document = engine.run(layout, &rows);
+    QVERIFY2(!engine.hasError(), qPrintable(engine.errorString()));
+    QCOMPARE(document.pages.size(), 1);
+    QHash<QString, const ReportItem *> first;
+    QList<const ReportItem *> containers;
+    for (const ReportItem &item : document.pages.first().items) {
+        if (!first.contains(item.name))
+            first.insert(item.name, &item);
+        if (item.name == u"gfh")
+            containers << &item;
+    }
+    QCOMPARE(first.value(u"Left"_s)->line, QLine(0, 0, 0, foot));
+    QCOMPARE(first.value(u"Column"_s)->line, QLine(2600, 0, 2600, foot));
+    QCOMPARE(first.value(u"Top"_s)->line, QLine(0, 0, 10000, 0));
+    QCOMPARE(first.value(u"Foot"_s)->line, QLine(0, foot, 10000, foot));
+    QCOMPARE(first.value(u"Short"_s)->line, QLine(5000, 0, 5000, 300));
+    QCOMPARE(first.value(u"Frame"_s)->rect, QRect(6000, 100, 1000, foot - 100));
+    QCOMPARE(first.value(u"Square"_s)->rect, QRect(7000, 100, 140, 140));
+    QCOMPARE(containers.size(), 2);
+    QCOMPARE(containers.at(1)->rect.top(), foot + 30);
+    // The marks print whole, at their size.
+    QCOMPARE(first.value(u"madol"_s)->rect.bottom() + 1 + 30, foot);
+    QCOMPARE(first.value(u"madol"_s)->font.pointSize, 9.0);
 }
 
 QTEST_MAIN(tst_ReportEngine)

@@ -2,6 +2,7 @@
 #include "platform/db/recordsetmodel.h"
 #include "platform/db/sql.h"
 #include "platform/ui/fieldbinder.h"
+#include "platform/ui/fittedtableview.h"
 #include "platform/ui/proportionalresizer.h"
 #include "platform/ui/recordsetgrid.h"
 #include "platform/ui/twips.h"
@@ -11,11 +12,14 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -153,6 +157,54 @@ private Q_SLOTS:
         // The list's own parts follow the list, not the window's scale.
         window.show();
         QVERIFY(list->rect().contains(list->viewport()->geometry()));
+    }
+
+    // A list's columns and rows scale with the window as its font does; a column is widened for a
+    // code or number it shows and for its heading (broken onto two lines first), never for free
+    // text.
+    void listScalesWithTheWindow()
+    {
+        QWidget window;
+        window.resize(400, 200);
+        QStandardItemModel model(2, 4);
+        model.setHorizontalHeaderLabels({ u"编号"_s, u"名称"_s, u"单件体积（CBM）"_s, u"金额"_s });
+        const QStringList first { u"FP261200001"_s, u"EUROTRADE HANDELSGESELLSCHAFT MBH & CO. KG"_s,
+            u"0.056"_s, u"1,234,567.89"_s };
+        for (int column = 0; column < 4; ++column) {
+            model.setItem(0, column, new QStandardItem(first.at(column)));
+            model.setItem(1, column, new QStandardItem(u"1"_s));
+        }
+        auto *list = new FittedTableView(&window);
+        list->setModel(&model);
+        list->setGeometry(0, 0, 380, 180);
+        list->setDesignColumnWidths({ 60, 60, 40, 60 });
+        auto *resizer = new ProportionalResizer(&window, true);
+        resizer->capture();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        const QFontMetrics design(list->font());
+        const int margin
+            = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 1;
+        // At the design size: the code and the amount widen their columns; the name keeps its width.
+        QCOMPARE(list->columnWidth(0), std::max(60, design.horizontalAdvance(first.at(0)) + margin));
+        QCOMPARE(list->columnWidth(1), 60);
+        QVERIFY(list->columnWidth(3) >= design.horizontalAdvance(first.at(3)) + margin);
+        // The heading too long for its column is broken onto two lines, and the headings' row is
+        // as high as two.
+        QCOMPARE(list->headingText(2), u"单件体积\n（CBM）"_s);
+        QVERIFY(list->horizontalHeader()->height() >= 2 * design.lineSpacing());
+        QCOMPARE(list->headingText(0), u"编号"_s);
+
+        window.resize(800, 400);
+        QApplication::processEvents();
+        QCOMPARE(list->font().pointSizeF(), 2 * window.font().pointSizeF());
+        const QFontMetrics placed(list->font());
+        QCOMPARE(list->columnWidth(1), 120);
+        QVERIFY(list->columnWidth(0) >= std::max(120, placed.horizontalAdvance(first.at(0)) + margin));
+        QVERIFY(list->columnWidth(3) >= placed.horizontalAdvance(first.at(3)) + margin);
+        QVERIFY(list->rowHeight(0) >= 40);
+        QVERIFY(list->rowHeight(0) > placed.height());
     }
 
     // Controls inside containers scale with the window: on tab pages (also those not shown), on

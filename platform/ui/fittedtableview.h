@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QTableView>
+
+// A table view (the record lists and the line grids) whose columns and rows scale with the window
+// that holds it, as the window's other controls do, and show what they hold whole:
+//
+// - a column is its design width times the window's horizontal scale (setScale(), which the
+//   window's ProportionalResizer calls), a row the design's row height times the vertical scale;
+//   since a window's fonts grow by the smaller of the two scales, what fits at the design size
+//   fits at every size;
+// - a heading that does not fit its column on one line is set on two, and a column is widened
+//   where even two lines do not fit (headings are drawn in the grid's own font, never smaller);
+// - a column is widened to the widest number, date, code or currency it shows (every value but
+//   free text, see isFreeText()); free text may be cut, and shows whole in the cell's tooltip
+//   (the models' Qt::ToolTipRole);
+// - a row is never lower than the font's line.
+//
+// A header set to stretch its last section has the last column take the room the others leave
+// (never less than it needs). Widths the operator drags a column to are kept (scaled with the window from
+// then on). Only the rows shown are measured, so a long list read page by page is not read for it; a column
+// that widened for a value stays that wide until the list is read anew.
+class FittedTableView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit FittedTableView(QWidget *parent = nullptr);
+
+    void setModel(QAbstractItemModel *model) override;
+
+    // The design widths in pixels, one per model column; 0 keeps the view's default width.
+    void setDesignColumnWidths(const QList<int> &pixels);
+    // The window's size against its design size, horizontally and vertically.
+    void setScale(qreal horizontal, qreal vertical);
+
+    // The heading of a column as drawn: on one line, or on two separated by a line break.
+    QString headingText(int column) const;
+
+    // Whether a text is free text (a name, an address, a remark): it holds a blank or a Chinese
+    // character. Numbers, dates, codes, currencies and document numbers hold neither.
+    static bool isFreeText(const QString &text);
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // Measures the rows shown and sets the widths, the row height and the headings' height;
+    // scheduled once for a burst of changes.
+    void fit();
+    void scheduleFit();
+    void forgetValues();
+    int textMargin() const;
+    int headingNeed(int column, int room, QString *heading) const;
+
+    QList<int> m_designWidths; // pixels at the design size
+    QHash<int, int> m_draggedWidths; // design pixels, by column
+    QHash<int, int> m_valueWidths; // pixels the widest value shown needs, by column
+    QStringList m_headings;
+    qreal m_scaleX = 1;
+    qreal m_scaleY = 1;
+    int m_designRowHeight = 20;
+    bool m_fillLast = false; // the last column takes the room the others leave
+    bool m_fitting = false;
+    bool m_fitScheduled = false;
+};

@@ -1,0 +1,160 @@
+#include "contracts/yy_wxht.h"
+#include "forms/headerlinesform.h"
+#include "platform/db/backgroundread.h"
+#include "platform/db/sql.h"
+#include "tests/forms/headerlinestestsupport.h"
+#include "tests/frame/everywindow.h"
+#include "tests/settings/settingstestsupport.h"
+#include "tests/support/windowdriver.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Codes, numbers and document numbers refuse the invisible characters a paste can carry (a bell,
+// an escape, the right-to-left override and the other bidirectional controls) as every box refuses
+// a NUL: OK is refused with the character named, the window stays in its edit, and the stored code
+// is the one it was.
+class tst_ControlCharacters : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    QPointer<RecordForm> m_window;
+
+    int count(const QString &statement, const QVariantList &values = {}) const
+    {
+        return Sql::scalar(m_db->database(), statement, values).toInt();
+    }
+
+    // Pastes text over what a line box (or a combo box's line) shows, as the operator does.
+    bool paste(const QString &name, const QString &text) const
+    {
+        QWidget *widget = WindowDriver::find(m_window, name);
+        auto *edit = qobject_cast<QLineEdit *>(widget);
+        if (auto *combo = qobject_cast<QComboBox *>(widget))
+            edit = combo->lineEdit();
+        if (!edit || edit->isReadOnly())
+            return false;
+        edit->setFocus();
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText(text);
+        edit->paste();
+        return edit->text() == text;
+    }
+
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void initTestCase()
+    {
+        SettingsTestSupport::initTestCase();
+        EveryWindow::registerAll();
+    }
+    void init() { SettingsTestSupport::init(m_prompter); }
+    void cleanup() { SettingsTestSupport::cleanup(m_window, m_prompter, m_db); }
+
+    void aCodeRefusesAControlCharacter_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("stored"); // the row the window opens on
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("code"); // as stored
+        QTest::addColumn<QString>("box"); // where the code is typed; empty: a line's cell
+        QTest::addColumn<int>("lineColumn");
+        QTest::addColumn<int>("control");
+
+        const QString goods = u"insert into yy_bzdj (cpbh, cpmc) values ('CP-2026-00417', "
+                              "'GLAZED STONEWARE DINNER SET OF SIXTEEN PIECES')"_s;
+        QTest::newRow("goods code, bell") << u"yy_cpbj"_s << goods << u"yy_bzdj"_s << u"cpbh"_s
+                                          << u"CP-2026-00417"_s << u"Text(0)"_s << -1 << 0x0007;
+        QTest::newRow("goods code, right-to-left override")
+            << u"yy_cpbj"_s << goods << u"yy_bzdj"_s << u"cpbh"_s << u"CP-2026-00417"_s << u"Text(0)"_s << -1
+            << 0x202e;
+        QTest::newRow("supplier code, left-to-right mark")
+            << u"yy_GYszl"_s
+            << u"insert into yy_gyszl (gfbh, zwmc) values ('S-NB-0001', '宁波北仑远东进出口贸易有限公司第一分公司')"_s
+            << u"yy_gyszl"_s << u"gfbh"_s << u"S-NB-0001"_s << u"Text1(0)"_s << -1 << 0x200e;
+        QTest::newRow("currency code, left-to-right isolate")
+            << u"sys_bzsz"_s
+            << u"insert into sys_bzsz (bzbh, bizh, bzcode, hl) values ('$0001', 'USD', '美元', 7.1)"_s
+            << u"sys_bzsz"_s << u"bzbh"_s << u"$0001"_s << u"Text(0)"_s << -1 << 0x2066;
+        const QString contract = u"insert into yy_gw_wxht_h (htbh, khmc) values ('X261200417', "
+                                 "'NORDIC HOME FURNISHING IMPORTERS AB STOCKHOLM')"_s;
+        QTest::newRow("contract number, Arabic letter mark")
+            << u"YY_WXHT"_s << contract << u"yy_gw_wxht_h"_s << u"htbh"_s << u"X261200417"_s << u"Text1(0)"_s
+            << -1 << 0x061c;
+        QTest::newRow("invoice number of a sheet, escape")
+            << u"YY_DZ_MXB"_s << u"insert into yy_mxb_h (fpbh, htbh) values ('FP261200417', 'X261200417')"_s
+            << u"yy_mxb_h"_s << u"fpbh"_s << u"FP261200417"_s << u"Text1(0)"_s << -1 << 0x001b;
+        QTest::newRow("number of a bill of lading, left-to-right embedding")
+            << u"cy_HYtD_DjB"_s
+            << u"insert into cy_hytd_djb_h (tdhm, cw_tdhm) values ('TD261200001', 'COSU6123456780')"_s
+            << u"cy_hytd_djb_h"_s << u"cw_tdhm"_s << u"COSU6123456780"_s << u"Text(11)"_s << -1 << 0x202a;
+        QTest::newRow("dispatch order number, pop directional isolate")
+            << u"CY_Pcd_Djb"_s
+            << u"insert into cy_pcd_rpt (pcdh, djrq, fpbh) values ('PC0417', '2026-12-14', '')"_s
+            << u"cy_pcd_rpt"_s << u"pcdh"_s << u"PC0417"_s << u"Text(0)"_s << -1 << 0x2069;
+        QTest::newRow("VAT invoice number of a register, delete")
+            << u"YY_SsPj_DJB"_s
+            << u"insert into yy_ssdj_h (djid, fpbh, zzsfph) values ('R1', 'FP261200417', '04417822')"_s
+            << u"yy_ssdj_h"_s << u"zzsfph"_s << u"04417822"_s << u"Text1(0)"_s << -1 << 0x007f;
+        QTest::newRow("goods code of a contract line, right-to-left mark")
+            << u"YY_WXHT"_s << contract << u"yy_gw_wxht_b"_s << u"cpbh"_s << QString() << QString()
+            << int(YY_WXHT::Cpbh) << 0x200f;
+    }
+
+    void aCodeRefusesAControlCharacter()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, stored);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, code);
+        QFETCH(QString, box);
+        QFETCH(int, lineColumn);
+        QFETCH(int, control);
+        SettingsTestSupport::openDatabase(m_db);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_db->exec(stored));
+        SettingsTestSupport::openWindow(m_window, window);
+        QVERIFY(m_window);
+        BackgroundRead::waitForAll();
+        QVERIFY(m_window->recordset()->hasCurrent());
+        QVERIFY(WindowDriver::click(m_window, u"Cmdedit"_s));
+
+        // Pasted from a mail, the character sits inside the code, unseen.
+        const QString typed = u"CP-2026-"_s + QChar(char16_t(control)) + u"00418"_s;
+        const QString refusal = u"编号中含有看不见的控制字符（U+%1），请删去后再试。"_s.arg(
+            QString::number(control, 16).toUpper().rightJustified(4, u'0'));
+        m_prompter->clear();
+        if (box.isEmpty()) {
+            auto *form = qobject_cast<HeaderLinesForm *>(m_window.data());
+            QVERIFY(form);
+            QVERIFY(!HeaderLinesTestSupport::typeCell(form, -1, lineColumn, typed));
+            QCOMPARE(m_prompter->lastMessage(), refusal);
+            QCOMPARE(form->lineRecordset()->recordCount(), 0);
+        } else {
+            QVERIFY(paste(box, typed));
+            QVERIFY(WindowDriver::click(m_window, u"CmdOK"_s));
+            QCOMPARE(m_prompter->lastMessage(), refusal);
+            QCOMPARE(m_window->state(), RecordForm::State::Editing);
+        }
+        QVERIFY(WindowDriver::click(m_window, u"Cmdcancel"_s));
+        QCOMPARE(count(u"select count(*) from "_s + table + u" where "_s + column + u" = ?"_s, { typed }), 0);
+        if (!code.isEmpty())
+            QCOMPARE(
+                count(u"select count(*) from "_s + table + u" where "_s + column + u" = ?"_s, { code }), 1);
+    }
+};
+
+QTEST_MAIN(tst_ControlCharacters)
+#include "tst_controlcharacters.moc"
