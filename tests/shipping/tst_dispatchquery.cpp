@@ -362,9 +362,7 @@ private Q_SLOTS:
         Recordset *rs = window()->list();
         QVERIFY(rs->isPaged());
         QCOMPARE(rs->recordCount(), 1600);
-        QStringList listed;
-        for (int row = 0; row < rs->recordCount(); ++row) // every page seen
-            listed << Sql::text(rs->valueAt(row, rs->columnIndex(u"pcdh"_s)));
+        QStringList listed = GroupedPrint::everyRow(rs, u"pcdh"_s); // every page seen
 
         QString error;
         const Database other = m_db->openAnother(&error);

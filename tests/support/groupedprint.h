@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/recordset.h"
 #include "platform/db/sql.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/support/freexlreader.h"
@@ -14,6 +15,16 @@
 // The checks of a grouped statistics print made after a colleague wrote: which rows printed, under
 // which group, and what its .xls holds. Header-only: the tests that include it link libfreexl.
 namespace GroupedPrint {
+
+// The values of column in every row of the list, read as the operator pages through all of it.
+inline QStringList everyRow(const Recordset *list, const QString &column)
+{
+    QStringList values;
+    const int index = list->columnIndex(column);
+    for (int row = 0; row < list->recordCount(); ++row)
+        values << Sql::text(list->valueAt(row, index));
+    return values;
+}
 
 // The group of each row as the database holds it now: the statement's first column names the
 // row, its second the group.
