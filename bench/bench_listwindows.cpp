@@ -20,6 +20,7 @@
 // of another size or of another schema.
 
 #include "bench/benchdata.h"
+#include "bench/benchpreview.h"
 #include "bench/benchsupport.h"
 #include "contracts/yy_wxht.h"
 #include "contracts/yy_wxht_cxtjb.h"
@@ -34,7 +35,6 @@
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
 #include "platform/report/ui/reportsettings.h"
-#include "platform/report/ui/reportwindow.h"
 #include "platform/ui/prompt.h"
 #include "schema/schemafiles.h"
 #include "tests/support/testdatabase.h"
@@ -55,7 +55,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
-#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -438,23 +437,10 @@ int runOne(
         prints = u"\tfound=%1\tlisted=%2"_s.arg(ms(t), 0, 'f', 1).arg(o.list->recordCount());
         for (const bool yes : { true, false }) {
             prompter.yes = yes;
-            double shown = -1;
-            qsizetype pages = 0;
-            QTimer watch;
-            watch.setInterval(2);
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (auto *preview = qobject_cast<ReportWindow *>(QApplication::activeModalWidget())) {
-                    shown = ms(t);
-                    pages = preview->document().pages.size();
-                    preview->close();
-                }
-            });
-            watch.start();
-            t.restart();
-            click(u"Cmdprint"_s);
-            watch.stop();
+            const BenchSupport::Preview shown
+                = BenchSupport::clickToPreview(form->findChild<QPushButton *>(u"Cmdprint"_s));
             const QString way = yes ? u"Yes"_s : u"No"_s;
-            prints += u"\tprint%1=%2\tpages%1=%3"_s.arg(way).arg(shown, 0, 'f', 1).arg(pages);
+            prints += u"\tprint%1=%2\tpages%1=%3"_s.arg(way).arg(shown.ms, 0, 'f', 1).arg(shown.pages);
         }
         prints += u"\tpeakPrints=%1"_s.arg(peakMegabytes(), 0, 'f', 1);
     }

@@ -9,6 +9,7 @@
 //                             [--runs N] [--no-postgres]
 
 #include "bench/benchdata.h"
+#include "bench/benchpreview.h"
 #include "bench/benchsupport.h"
 #include "frame/workarea.h"
 #include "platform/db/backgroundread.h"
@@ -22,7 +23,6 @@
 #include "platform/report/reportxlsexporter.h"
 #include "platform/report/sqlreportdatasource.h"
 #include "platform/report/ui/reportsettings.h"
-#include "platform/report/ui/reportwindow.h"
 #include "tests/support/testdatabase.h"
 #include "verification/yy_hxd_lyhs_tjb.h"
 #include "verification/yy_zsqk_tjb.h"
@@ -33,7 +33,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -255,21 +254,10 @@ void benchTaxStatistics(
         qsizetype pages = 0;
         for (int run = 0; run < size.runs; ++run) {
             prompter->yes = yes;
-            double shown = -1;
-            QTimer watch;
-            watch.setInterval(2);
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (auto *preview = qobject_cast<ReportWindow *>(QApplication::activeModalWidget())) {
-                    shown = ms(timer);
-                    pages = preview->document().pages.size();
-                    preview->close();
-                }
-            });
-            watch.start();
-            timer.restart();
-            if (auto *button = window.findChild<QPushButton *>(u"Cmdprint"_s))
-                button->click();
-            clicked << shown;
+            const BenchSupport::Preview shown
+                = BenchSupport::clickToPreview(window.findChild<QPushButton *>(u"Cmdprint"_s));
+            clicked << shown.ms;
+            pages = shown.pages;
             prompter->yes.reset();
         }
         std::printf("    from the click to the preview open: %.1f ms, %lld pages (%.1fx the client)\n",
