@@ -14,6 +14,7 @@
 #include <QMutex>
 
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +40,45 @@ std::optional<ReportLayout> layoutNamed(const QString &name, QString *error)
     return layout;
 }
 
+// A statement's rows, read whole when the print opens them. The layout answers events now and
+// then (the progress box), and the window may read its own list on the same connection meanwhile:
+// a server connection cannot run a statement while the result of another is still being read.
+class WholeSource : public ReportDataSource
+{
+public:
+    explicit WholeSource(std::unique_ptr<ReportDataSource> rows)
+        : m_rows(std::move(rows))
+    {
+    }
+
+    bool open() override
+    {
+        m_read.clear();
+        m_next = 0;
+        if (!m_rows->open())
+            return false;
+        QVariantList row;
+        while (m_rows->next(&row))
+            m_read.append(row);
+        return m_rows->errorString().isEmpty();
+    }
+    QStringList columnNames() const override { return m_rows->columnNames(); }
+    bool next(QVariantList *row) override
+    {
+        if (m_next >= m_read.size())
+            return false;
+        *row = std::exchange(m_read[m_next++], {});
+        return true;
+    }
+    QString errorString() const override { return m_rows->errorString(); }
+    int rowCount() const { return int(m_read.size()); }
+
+private:
+    std::unique_ptr<ReportDataSource> m_rows;
+    QList<QVariantList> m_read;
+    qsizetype m_next = 0;
+};
+
 // The rows of a print as the engine lays them out, telling the progress box how far it has come
 // and stopping when the operator cancels.
 class ProgressSource : public ReportDataSource
@@ -55,11 +95,13 @@ public:
         m_next = 0;
         if (!m_rows->open())
             return false;
-        // Rows held in memory tell their number; a statement's rows come as they come.
+        // Rows held in memory tell their number.
         if (const auto *list = dynamic_cast<const ListReportDataSource *>(m_rows))
             m_total = int(list->rowCount());
         else if (const auto *recordset = dynamic_cast<const RecordsetReportDataSource *>(m_rows))
             m_total = int(recordset->rows().size());
+        else if (const auto *whole = dynamic_cast<const WholeSource *>(m_rows))
+            m_total = whole->rowCount();
         return going();
     }
     QStringList columnNames() const override { return m_rows->columnNames(); }
@@ -108,7 +150,8 @@ bool ShowReport(const ReportRequest &request)
         rows = owned.get();
     } else if (!rows && !request.statement.isEmpty()) {
         const Database database = request.database.isValid() ? request.database : Database::shared();
-        owned = std::make_unique<SqlReportDataSource>(database.sql(), request.statement, request.parameters);
+        owned = std::make_unique<WholeSource>(
+            std::make_unique<SqlReportDataSource>(database.sql(), request.statement, request.parameters));
         rows = owned.get();
     }
     std::optional<ProgressSource> reported;
