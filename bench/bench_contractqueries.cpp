@@ -3,7 +3,7 @@
 // through the driver and run by the database's own command-line client (sqlite3, psql) in the
 // same run. SQLite always, PostgreSQL when CORVANE_TEST_PG is set.
 //
-//   bench_contractqueries [--contracts N] [--days N] [--runs N] [--no-postgres]
+//   bench_contractqueries [--contracts N] [--days N] [--runs N] [--layouts DIR] [--no-postgres]
 
 #include "contracts/currencyunitsums.h"
 #include "contracts/yy_wxht_cxtjb.h"
@@ -206,6 +206,8 @@ int main(int argc, char *argv[])
     parser.addOption({ u"contracts"_s, u"contracts, 10 lines each (default 100000)"_s, u"N"_s, u"100000"_s });
     parser.addOption({ u"days"_s, u"the signing period, in days (default 31)"_s, u"N"_s, u"31"_s });
     parser.addOption({ u"runs"_s, u"runs to take the median of (default 3)"_s, u"N"_s, u"3"_s });
+    parser.addOption({ u"layouts"_s, u"the folder the layout is read from (default: the source's layouts)"_s,
+        u"DIR"_s, QStringLiteral(CORVANE_SOURCE_DIR) + u"/layouts"_s });
     parser.addOption({ u"no-postgres"_s, u"leave PostgreSQL out even when CORVANE_TEST_PG is set"_s });
     parser.process(app);
     const int contracts = std::max(1, parser.value(u"contracts"_s).toInt());
@@ -213,7 +215,7 @@ int main(int argc, char *argv[])
     const int runs = std::max(1, parser.value(u"runs"_s).toInt());
     WorkArea::setCurrent(WorkArea {});
     CurrencyUnitSumsHandler::registerLayouts();
-    const QStringList folders { QStringLiteral(CORVANE_SOURCE_DIR) + u"/layouts"_s };
+    const QStringList folders { parser.value(u"layouts"_s) };
     ReportLayoutLoader loader(folders);
     const std::optional<ReportLayout> layout = loader.load(u"YY_WxHt_TjB_rPT"_s);
     if (!layout) {

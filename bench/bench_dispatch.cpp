@@ -10,6 +10,8 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
+#include "platform/report/listreportdatasource.h"
+#include "platform/report/recordsetreportdatasource.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportlayoutloader.h"
 #include "platform/report/reportxlsexporter.h"
@@ -154,7 +156,6 @@ int main(int argc, char *argv[])
             { from, to.addDays(1) });
         bareFind.append(timer.nsecsElapsed() / 1e6);
 
-        ListReportDataSource rows = window.statisticsRows(true);
         ReportEngine engine;
         double firstPageAt = -1;
         engine.setPageFinishedCallback([&](int page) {
@@ -162,7 +163,10 @@ int main(int argc, char *argv[])
                 firstPageAt = timer.nsecsElapsed() / 1e6;
         });
         timer.start();
-        const ReportDocument document = engine.run(*layout, &rows, window.statisticsLabels());
+        const std::unique_ptr<RecordsetReportDataSource> source = window.statisticsRows(true);
+        source->open();
+        ListReportDataSource rows(source->columnNames(), source->rows());
+        const ReportDocument document = engine.run(*layout, &rows, window.statisticsLabels(source->rows()));
         allPages.append(timer.nsecsElapsed() / 1e6);
         firstPage.append(firstPageAt);
         pages = document.pages.size();

@@ -7,7 +7,11 @@
 // --one), so that the peaks do not mix. SQLite always, PostgreSQL when CORVANE_TEST_PG is set.
 //
 //   bench_listwindows [--scale 100k|1M] [--data DIR] [--runs N] [--windows a,b,...] [--settle MS]
-//                     [--no-postgres]
+//                     [--print-days N] [--no-postgres]
+//
+// A query window then runs 查询 for --print-days days from 2025-03-01 (31 by default; 0: none) and
+// its 查询统计表 (查询列印) as the operator clicks it, grouped each way: from the click to its
+// preview open, every page laid out.
 //
 // --scale 1M: 100,000 tax-refund registers of 10 lines (1,000,000 lines), 500,000 returned and 50,000
 // issued verification forms, 100,000 document sheets of 10 lines, 100,000 contracts of 10 lines;
@@ -16,11 +20,13 @@
 // of another size or of another schema.
 
 #include "bench/benchdata.h"
+#include "bench/benchpreview.h"
 #include "bench/benchsupport.h"
 #include "contracts/yy_wxht.h"
 #include "contracts/yy_wxht_cxtjb.h"
 #include "docsheet/yy_dz_mxb.h"
 #include "docsheet/yy_mxd_cxtj.h"
+#include "forms/queryform.h"
 #include "frame/workarea.h"
 #include "platform/db/backgroundread.h"
 #include "platform/db/localtimezone.h"
@@ -28,6 +34,7 @@
 #include "platform/db/schemainstaller.h"
 #include "platform/db/sql.h"
 #include "platform/grid/linegrid.h"
+#include "platform/report/ui/reportsettings.h"
 #include "platform/ui/prompt.h"
 #include "schema/schemafiles.h"
 #include "tests/support/testdatabase.h"
@@ -39,12 +46,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -227,6 +236,8 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+const QDate s_printFrom(2025, 3, 1);
+
 // The window as opened: its list, the grid showing it, and the grids whose footers it fills.
 struct Opened
 {
@@ -288,7 +299,8 @@ QString footerTexts(const Opened &o)
 }
 
 // Opens the window and prints one line of figures for the parent: "figures<TAB>key=value...".
-int runOne(const QString &key, bool postgres, const QString &folder, const QString &scale, int settle)
+int runOne(
+    const QString &key, bool postgres, const QString &folder, const QString &scale, int settle, int printDays)
 {
     QString error;
     const Database db = openData(postgres, folder, scale, &error);
@@ -298,6 +310,7 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
     }
     Database::setShared(db);
     WorkArea::setCurrent(WorkArea {});
+    ReportSettings::setLayoutFolders({ QStringLiteral(CORVANE_SOURCE_DIR) + u"/layouts"_s });
     BenchSupport::QuietPrompter prompter;
     Prompt::setResponder(&prompter);
     const double base = peakMegabytes();
@@ -406,13 +419,39 @@ int runOne(const QString &key, bool postgres, const QString &folder, const QStri
         o.list->value(0);
     }
     const double walked = ms(walk);
+    const double peakPages = peakMegabytes();
 
-    std::printf("figures\tfirst=%.1f\tfirstRecordset=%.1f\tloaded=%.1f\tfooters=%.1f\tidle=%.1f\tlists=%.1f\t"
-                "stall=%.1f\trows=%d\tshown=%d\tpeak=%.1f\tbase=%.1f\tclick=%.1f\tcounted=%.1f\tpageFirst=%.1f\t"
-                "pageMiddle=%.1f\tpageLast=%.1f\twalk=%.1f\tpeakPages=%.1f\tfooter=%s\tmessage=%s\n",
-        firstModel, firstRecordset, loaded, footersAt, idle, lists, stall, rows, model->rowCount(), peakOpened, base,
-        fromClick, counted, pageFirst, pageMiddle, pageLast, walked, peakMegabytes(),
-        qPrintable(footerTexts(o)), qPrintable(prompter.last.simplified()));
+    // 查询 of the period, then 查询统计表 grouped each way, from the click to the preview open.
+    QString prints;
+    if (auto *form = qobject_cast<QueryForm *>(o.window.get()); form && printDays > 0) {
+        const auto click = [&form](const QString &name) {
+            if (auto *button = form->findChild<QPushButton *>(name); button && button->isEnabled())
+                button->click();
+        };
+        form->setPeriod(s_printFrom, s_printFrom.addDays(printDays - 1));
+        QElapsedTimer t;
+        t.start();
+        click(u"CmdFIND"_s);
+        while (!o.list->isCounted() || !BackgroundRead::idle())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        prints = u"\tfound=%1\tlisted=%2"_s.arg(ms(t), 0, 'f', 1).arg(o.list->recordCount());
+        for (const bool yes : { true, false }) {
+            prompter.yes = yes;
+            const BenchSupport::Preview shown
+                = BenchSupport::clickToPreview(form->findChild<QPushButton *>(u"Cmdprint"_s));
+            const QString way = yes ? u"Yes"_s : u"No"_s;
+            prints += u"\tprint%1=%2\tpages%1=%3"_s.arg(way).arg(shown.ms, 0, 'f', 1).arg(shown.pages);
+        }
+        prints += u"\tpeakPrints=%1"_s.arg(peakMegabytes(), 0, 'f', 1);
+    }
+
+    std::printf(
+        "figures\tfirst=%.1f\tfirstRecordset=%.1f\tloaded=%.1f\tfooters=%.1f\tidle=%.1f\tlists=%.1f\t"
+        "stall=%.1f\trows=%d\tshown=%d\tpeak=%.1f\tbase=%.1f\tclick=%.1f\tcounted=%.1f\tpageFirst=%.1f\t"
+        "pageMiddle=%.1f\tpageLast=%.1f\twalk=%.1f\tpeakPages=%.1f%s\tfooter=%s\tmessage=%s\n",
+        firstModel, firstRecordset, loaded, footersAt, idle, lists, stall, rows, model->rowCount(),
+        peakOpened, base, fromClick, counted, pageFirst, pageMiddle, pageLast, walked, peakPages,
+        qPrintable(prints), qPrintable(footerTexts(o)), qPrintable(prompter.last.simplified()));
     std::fflush(stdout);
     Prompt::setResponder(nullptr);
     return 0;
@@ -424,19 +463,24 @@ struct Row
 {
     QList<double> first, loaded, footers, idle, lists, stall, peak, base, clientFirst, clientCount, clientOthers;
     QList<double> click, counted, pageFirst, pageMiddle, pageLast, walk, peakPages;
+    QList<double> found, printYes, printNo, peakPrints;
+    int listed = -1;
+    int pagesYes = 0;
+    int pagesNo = 0;
     int rows = -1;
     int shown = -1;
     QString footer;
     QString message;
 };
 
-QHash<QString, QString> runChild(const QString &key, bool postgres, const QString &folder, const QString &scale,
-    int settle)
+QHash<QString, QString> runChild(
+    const QString &key, bool postgres, const QString &folder, const QString &scale, int settle, int printDays)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-        { u"--one"_s, key, u"--backend"_s, postgres ? u"postgres"_s : u"sqlite"_s, u"--data"_s, folder, u"--scale"_s,
-            scale, u"--settle"_s, QString::number(settle) });
+        { u"--one"_s, key, u"--backend"_s, postgres ? u"postgres"_s : u"sqlite"_s, u"--data"_s, folder,
+            u"--scale"_s, scale, u"--settle"_s, QString::number(settle), u"--print-days"_s,
+            QString::number(printDays) });
     QHash<QString, QString> figures;
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         std::printf("%s", child.readAllStandardError().constData());
@@ -467,8 +511,8 @@ QByteArray padded(const QString &text, int width)
     return (text + QString(std::max(0, width - used), u' ')).toUtf8();
 }
 
-void runBackend(bool postgres, const QString &folder, const Volume &size, const QList<WindowInfo> &windows, int runs,
-    int settle)
+void runBackend(bool postgres, const QString &folder, const Volume &size, const QList<WindowInfo> &windows,
+    int runs, int settle, int printDays)
 {
     const char *name = postgres ? "PostgreSQL" : "SQLite";
     QString error;
@@ -486,7 +530,8 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
     for (const WindowInfo &window : windows) {
         Row row;
         for (int run = 0; run < runs; ++run) {
-            const QHash<QString, QString> figures = runChild(window.key, postgres, folder, size.scale, settle);
+            const QHash<QString, QString> figures
+                = runChild(window.key, postgres, folder, size.scale, settle, printDays);
             if (figures.isEmpty()) {
                 std::printf("%s: the window failed\n", qPrintable(window.name));
                 break;
@@ -506,6 +551,15 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
             row.pageLast << figures.value(u"pageLast"_s).toDouble();
             row.walk << figures.value(u"walk"_s).toDouble();
             row.peakPages << figures.value(u"peakPages"_s).toDouble();
+            if (figures.contains(u"found"_s)) {
+                row.found << figures.value(u"found"_s).toDouble();
+                row.printYes << figures.value(u"printYes"_s).toDouble();
+                row.printNo << figures.value(u"printNo"_s).toDouble();
+                row.peakPrints << figures.value(u"peakPrints"_s).toDouble();
+                row.listed = figures.value(u"listed"_s).toInt();
+                row.pagesYes = figures.value(u"pagesYes"_s).toInt();
+                row.pagesNo = figures.value(u"pagesNo"_s).toInt();
+            }
             row.rows = figures.value(u"rows"_s).toInt();
             row.shown = figures.value(u"shown"_s).toInt();
             row.footer = figures.value(u"footer"_s);
@@ -529,12 +583,20 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
         std::printf("%s %8d %10.1f %10.1f %10.1f %10.1f %8.1f %8.1f %7.0f %6.0f | %7s %9.1f %9.1f %11.1f\n",
             padded(window.name + u" "_s + window.caption, 44).constData(), row.rows, median(row.first),
             median(row.loaded), median(row.footers), median(row.idle), median(row.lists), median(row.stall),
-            median(row.peak), median(row.base), "",
-            median(row.clientFirst), median(row.clientCount), median(row.clientOthers));
-        std::printf("    first rows from the click %.1f; counted %.1f; pages first %.1f, middle %.1f, last %.1f; "
-                    "500 x Next near the end %.1f; peak after the pages %.0f MB\n",
-            median(row.click), median(row.counted), median(row.pageFirst), median(row.pageMiddle), median(row.pageLast),
-            median(row.walk), median(row.peakPages));
+            median(row.peak), median(row.base), "", median(row.clientFirst), median(row.clientCount),
+            median(row.clientOthers));
+        std::printf(
+            "    first rows from the click %.1f; counted %.1f; pages first %.1f, middle %.1f, last %.1f; "
+            "500 x Next near the end %.1f; peak after the pages %.0f MB\n",
+            median(row.click), median(row.counted), median(row.pageFirst), median(row.pageMiddle),
+            median(row.pageLast), median(row.walk), median(row.peakPages));
+        if (!row.found.isEmpty()) {
+            std::printf(
+                "    查询 of %d days %.1f (%d rows); 查询统计表 from the click to the preview: grouped (yes) "
+                "%.1f, %d pages; (no) %.1f, %d pages; peak after the prints %.0f MB\n",
+                printDays, median(row.found), row.listed, median(row.printYes), row.pagesYes,
+                median(row.printNo), row.pagesNo, median(row.peakPrints));
+        }
         std::printf("    rows in the grid %d; footers: %s%s%s\n", row.shown, qPrintable(row.footer),
             row.message.isEmpty() ? "" : "; message: ", qPrintable(row.message));
     }
@@ -557,14 +619,20 @@ int main(int argc, char *argv[])
         u"DIR"_s, QDir::tempPath() + u"/corvane-bench-listwindows"_s);
     const QCommandLineOption runs(u"runs"_s, u"Runs to take the median of (default 3)."_s, u"N"_s, u"3"_s);
     const QCommandLineOption only(u"windows"_s,
-        u"The windows to open, comma-separated (zsqk, hxd, dzmxb, mxd, wxht, wxhtcx; default all)."_s, u"LIST"_s);
-    const QCommandLineOption settle(
-        u"settle"_s, u"Milliseconds without a step of more than 50 ms that end a window's run (default 300)."_s,
-        u"MS"_s, u"300"_s);
-    const QCommandLineOption noPostgres(u"no-postgres"_s, u"SQLite only, even when CORVANE_TEST_PG is set."_s);
-    const QCommandLineOption one(u"one"_s, u"(internal) Opens one window and prints its figures."_s, u"KEY"_s);
+        u"The windows to open, comma-separated (zsqk, hxd, dzmxb, mxd, wxht, wxhtcx; default all)."_s,
+        u"LIST"_s);
+    const QCommandLineOption settle(u"settle"_s,
+        u"Milliseconds without a step of more than 50 ms that end a window's run (default 300)."_s, u"MS"_s,
+        u"300"_s);
+    const QCommandLineOption printDays(u"print-days"_s,
+        u"Days from 2025-03-01 that the query windows' 查询 asks for before 查询统计表 (default 31; 0: none)."_s,
+        u"N"_s, u"31"_s);
+    const QCommandLineOption noPostgres(
+        u"no-postgres"_s, u"SQLite only, even when CORVANE_TEST_PG is set."_s);
+    const QCommandLineOption one(
+        u"one"_s, u"(internal) Opens one window and prints its figures."_s, u"KEY"_s);
     const QCommandLineOption backend(u"backend"_s, u"(internal) sqlite or postgres, with --one."_s, u"DB"_s);
-    parser.addOptions({ scale, data, runs, only, settle, noPostgres, one, backend });
+    parser.addOptions({ scale, data, runs, only, settle, printDays, noPostgres, one, backend });
     parser.process(app);
 
     const bool large = parser.value(scale).compare(u"1M"_s, Qt::CaseInsensitive) == 0;
@@ -575,8 +643,10 @@ int main(int argc, char *argv[])
     const Volume size = volume(large);
     const QString folder = parser.value(data);
     const int settleMs = std::max(0, parser.value(settle).toInt());
+    const int days = std::max(0, parser.value(printDays).toInt());
     if (parser.isSet(one))
-        return runOne(parser.value(one), parser.value(backend) == u"postgres"_s, folder, size.scale, settleMs);
+        return runOne(
+            parser.value(one), parser.value(backend) == u"postgres"_s, folder, size.scale, settleMs, days);
 
     QList<WindowInfo> windows = windowInfos();
     if (parser.isSet(only)) {
@@ -584,12 +654,13 @@ int main(int argc, char *argv[])
         windows.removeIf([&](const WindowInfo &w) { return !keys.contains(w.key); });
     }
     const int runCount = std::max(1, parser.value(runs).toInt());
-    std::printf("%s lines: %d tax-refund registers of %d lines, %d returned and %d issued verification forms, "
-                "%d sheets and %d contracts of 10 lines\n",
-        qPrintable(size.scale), size.verification.registers, size.verification.linesEach, size.verification.returns,
-        size.verification.ranges, size.sheets, size.contracts);
-    runBackend(false, folder, size, windows, runCount, settleMs);
+    std::printf(
+        "%s lines: %d tax-refund registers of %d lines, %d returned and %d issued verification forms, "
+        "%d sheets and %d contracts of 10 lines\n",
+        qPrintable(size.scale), size.verification.registers, size.verification.linesEach,
+        size.verification.returns, size.verification.ranges, size.sheets, size.contracts);
+    runBackend(false, folder, size, windows, runCount, settleMs, days);
     if (!parser.isSet(noPostgres) && TestDatabase::postgresAvailable())
-        runBackend(true, folder, size, windows, runCount, settleMs);
+        runBackend(true, folder, size, windows, runCount, settleMs, days);
     return 0;
 }

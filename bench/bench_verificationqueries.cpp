@@ -9,11 +9,15 @@
 //                             [--runs N] [--no-postgres]
 
 #include "bench/benchdata.h"
+#include "bench/benchpreview.h"
 #include "bench/benchsupport.h"
 #include "frame/workarea.h"
+#include "platform/db/backgroundread.h"
 #include "platform/db/localtimezone.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
+#include "platform/report/listreportdatasource.h"
+#include "platform/report/recordsetreportdatasource.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportlayoutloader.h"
 #include "platform/report/reportxlsexporter.h"
@@ -27,6 +31,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -171,7 +176,8 @@ std::optional<ReportLayout> layoutNamed(const QString &name)
 }
 
 // YY_ZsQk_TJB: opening (every line), 查询 of the period, and its rows printed in both layouts.
-void benchTaxStatistics(const Database &db, const Size &size, const QString &folder)
+void benchTaxStatistics(
+    const Database &db, const Size &size, const QString &folder, BenchSupport::QuietPrompter *prompter)
 {
     const QDate to = s_from.addDays(size.days - 1);
     QElapsedTimer timer;
@@ -186,12 +192,20 @@ void benchTaxStatistics(const Database &db, const Size &size, const QString &fol
     QVariantList values;
     const QString statement = u"select * from yy_sstjb_rpt"_s + window.whereClause(&values) + u" order by htbh, fpbh"_s;
     Step find { u"YY_ZsQk_TJB 查询"_s };
+    Step counted { u"  its keys read apart (the list counted)"_s };
     Step recordset { u"  same SQL into a Recordset"_s };
+    QString keys;
     for (int run = 0; run < size.runs; ++run) {
         timer.restart();
         window.find();
         QApplication::processEvents();
         find.window << ms(timer);
+        while (!window.list()->isCounted() || !BackgroundRead::idle())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        counted.window << ms(timer);
+        keys = window.list()->keysStatement();
+        if (!keys.isEmpty())
+            bare(db, keys, values, &counted);
         bare(db, statement, values, &find);
         Recordset copy;
         copy.setSource(statement, values);
@@ -203,6 +217,9 @@ void benchTaxStatistics(const Database &db, const Size &size, const QString &fol
     if (find.rows != window.list()->recordCount())
         std::printf("  the window listed %d rows, the statement %d\n", window.list()->recordCount(), find.rows);
     printStep(find);
+    if (!keys.isEmpty())
+        std::printf("    keys read with: %s\n", qPrintable(keys));
+    printStep(counted);
     printStep(recordset);
 
     for (const bool yes : { true, false }) {
@@ -211,14 +228,40 @@ void benchTaxStatistics(const Database &db, const Size &size, const QString &fol
         if (!layout)
             continue;
         PrintTimes times { u"查询统计表 "_s + name };
+        QVariantHash labels; // of the rows read, made with them
         for (int run = 0; run < size.runs; ++run) {
             timePrint(
                 *layout,
-                [&] { return std::make_unique<ListReportDataSource>(window.statisticsRows(yes)); },
-                window.statisticsLabels(), folder + u"/"_s + name + u".xls"_s, &times);
+                [&] {
+                    // As the window reads them: apart, on a connection of their own, its events
+                    // going on meanwhile.
+                    const std::unique_ptr<RecordsetReportDataSource> rows = window.statisticsRows(yes);
+                    rows->setProgress([](int, int) { return true; });
+                    rows->open();
+                    labels = window.statisticsLabels(rows->rows());
+                    return std::make_unique<ListReportDataSource>(rows->columnNames(), rows->rows());
+                },
+                labels, folder + u"/"_s + name + u".xls"_s, &times);
         }
         times.rows = window.list()->recordCount();
         printPrint(times);
+        const double client = median(find.client);
+        if (client > 0)
+            std::printf("    first page %.1fx the client's 查询 statement\n", median(times.first) / client);
+        // 查询统计表 as the operator clicks it: from the click to the preview open (every page laid
+        // out, the preview closed at once).
+        QList<double> clicked;
+        qsizetype pages = 0;
+        for (int run = 0; run < size.runs; ++run) {
+            prompter->yes = yes;
+            const BenchSupport::Preview shown
+                = BenchSupport::clickToPreview(window.findChild<QPushButton *>(u"Cmdprint"_s));
+            clicked << shown.ms;
+            pages = shown.pages;
+            prompter->yes.reset();
+        }
+        std::printf("    from the click to the preview open: %.1f ms, %lld pages (%.1fx the client)\n",
+            median(clicked), static_cast<long long>(pages), client > 0 ? median(clicked) / client : 0.0);
     }
 }
 
@@ -336,7 +379,7 @@ void run(TestDatabase::Backend backend, const Size &size)
     BenchSupport::QuietPrompter prompter;
     Prompt::setResponder(&prompter);
     QTemporaryDir folder;
-    benchTaxStatistics(db, size, folder.path());
+    benchTaxStatistics(db, size, folder.path(), &prompter);
     benchFormQuery(db, size, folder.path());
     if (!prompter.last.isEmpty())
         std::printf("  last message: %s\n", qPrintable(prompter.last));

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -29,17 +30,21 @@
 
 namespace BenchSupport {
 
-// Answers every prompt with OK and keeps the last message, so that a failure shows in the output
-// instead of waiting for a click.
+// Answers every prompt with OK (a Yes/No question as yes says, when set) and keeps the last
+// message, so that a failure shows in the output instead of waiting for a click.
 class QuietPrompter : public PromptResponder
 {
 public:
     PromptReply respond(const PromptRequest &request) override
     {
         last = request.text;
-        return {};
+        PromptReply reply;
+        if (yes && request.kind == PromptRequest::Kind::Message && (request.style & 7) == 4)
+            reply.answer = *yes ? PromptAnswer::Yes : PromptAnswer::No;
+        return reply;
     }
     QString last;
+    std::optional<bool> yes;
 };
 
 inline const char *backendName(TestDatabase::Backend backend)

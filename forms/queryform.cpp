@@ -1,5 +1,6 @@
 #include "forms/queryform.h"
 
+#include "forms/presetlist.h"
 #include "frame/workarea.h"
 #include "platform/db/backgroundread.h"
 #include "platform/db/database.h"
@@ -12,11 +13,11 @@
 #include "platform/report/ui/showreport.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/fieldformat.h"
+#include "platform/ui/progressbox.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/proportionalresizer.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowpin.h"
-#include "forms/presetlist.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -43,41 +44,6 @@ namespace {
 QRect pixels(const QRect &twips)
 {
     return Twips::toPixels(twips.x(), twips.y(), twips.width(), twips.height());
-}
-
-// A value of a sort column, read once per row: numbers as numbers, dates as dates, texts as texts.
-struct SortValue
-{
-    bool null = false;
-    bool numeric = false; // a value of a number type (not text)
-    double number = 0;
-    QDate date;
-    QString text;
-
-    explicit SortValue(const QVariant &value)
-        : null(value.isNull())
-    {
-        if (null)
-            return;
-        bool ok = false;
-        number = value.toDouble(&ok);
-        numeric = ok && value.typeId() != QMetaType::QString;
-        date = FieldFormat::toDate(value);
-        text = value.toString();
-    }
-};
-
-// Orders two values of one column as the database would: NULL first, numbers as numbers, dates
-// as dates, texts as texts.
-bool lessThan(const SortValue &a, const SortValue &b)
-{
-    if (a.null || b.null)
-        return a.null && !b.null;
-    if (a.numeric && b.numeric)
-        return a.number < b.number;
-    if (a.date.isValid() && b.date.isValid() && a.date != b.date)
-        return a.date < b.date;
-    return a.text < b.text;
 }
 
 QList<LineGridColumn> lockedColumns(const QList<QueryForm::Column> &columns)
@@ -574,36 +540,6 @@ bool QueryForm::listFound() const
     return d->current().foundFrom.isValid();
 }
 
-QPair<QDate, QDate> QueryForm::listPeriod() const
-{
-    const Private::List &list = d->current();
-    if (list.foundFrom.isValid())
-        return { list.foundFrom, list.foundTo };
-    const Recordset *rs = list.recordset;
-    const int column = rs->columnIndex(d->def.period.field);
-    QDate first;
-    QDate last;
-    if (rs->isPaged() && column >= 0) {
-        // The rows are not all in memory: the database tells their first and last date.
-        QString error;
-        const QVariantList dates = rs->aggregate(
-            { u"min("_s + d->def.period.field + u')', u"max("_s + d->def.period.field + u')' }, &error);
-        if (!error.isEmpty())
-            qWarning("period of the list not read: %s", qPrintable(error));
-        return { FieldFormat::toDate(dates.value(0)), FieldFormat::toDate(dates.value(1)) };
-    }
-    for (int row = 0; column >= 0 && row < rs->recordCount(); ++row) {
-        const QDate date = FieldFormat::toDate(rs->valueAt(row, column));
-        if (!date.isValid())
-            continue;
-        if (!first.isValid() || date < first)
-            first = date;
-        if (!last.isValid() || date > last)
-            last = date;
-    }
-    return { first, last };
-}
-
 bool QueryForm::find()
 {
     const Definition &def = d->def;
@@ -669,64 +605,36 @@ void QueryForm::clearFilters()
     }
 }
 
-ListReportDataSource QueryForm::statisticsRows(bool yes) const
+std::unique_ptr<RecordsetReportDataSource> QueryForm::statisticsRows(bool yes) const
 {
     const Statistics &chosen = yes ? d->def.yesLayout : d->def.noLayout;
-    const Recordset *rs = d->current().recordset;
-    QStringList names;
-    for (int c = 0; c < rs->columnCount(); ++c)
-        names << rs->columnName(c);
-    QList<int> keys;
-    for (const QString &column : chosen.sortColumns) {
-        const int index = rs->columnIndex(column);
-        if (index >= 0)
-            keys << index;
-    }
-    // Each row's sort values are read once, the rows sorted by them, then copied in that order.
-    struct Sorted
-    {
-        std::vector<SortValue> values;
-        int row;
-    };
-    std::vector<Sorted> order;
-    order.reserve(rs->recordCount());
-    for (int row = 0; row < rs->recordCount(); ++row) {
-        Sorted sorted { {}, row };
-        sorted.values.reserve(keys.size());
-        for (const int key : std::as_const(keys))
-            sorted.values.emplace_back(rs->valueAt(row, key));
-        order.push_back(std::move(sorted));
-    }
-    std::stable_sort(order.begin(), order.end(), [](const Sorted &a, const Sorted &b) {
-        for (size_t i = 0; i < a.values.size(); ++i) {
-            if (lessThan(a.values[i], b.values[i]))
-                return true;
-            if (lessThan(b.values[i], a.values[i]))
-                return false;
-        }
-        return false;
-    });
-    QList<QVariantList> rows;
-    rows.reserve(rs->recordCount());
-    for (const Sorted &sorted : order) {
-        QVariantList values;
-        values.reserve(rs->columnCount());
-        for (int c = 0; c < rs->columnCount(); ++c)
-            values << rs->valueAt(sorted.row, c);
-        rows << values;
-    }
-    return ListReportDataSource(names, rows);
+    return std::make_unique<RecordsetReportDataSource>(d->current().recordset, chosen.sortColumns);
 }
 
-QVariantHash QueryForm::statisticsLabels() const
+QVariantHash QueryForm::statisticsLabels(const QList<QVariantList> &rows) const
 {
     const Definition &def = d->def;
-    const auto [first, last] = listPeriod();
+    const Private::List &list = d->current();
+    QDate first = list.foundFrom;
+    QDate last = list.foundTo;
+    if (!first.isValid()) {
+        // Before any Find: the first and last date of the rows printed.
+        const int column = list.recordset->columnIndex(def.period.field);
+        for (const QVariantList &row : rows) {
+            const QDate date = column >= 0 ? FieldFormat::toDate(row.value(column)) : QDate();
+            if (!date.isValid())
+                continue;
+            if (!first.isValid() || date < first)
+                first = date;
+            if (!last.isValid() || date > last)
+                last = date;
+        }
+    }
     QVariantHash labels;
     labels.insert(def.periodFromLabel, first.isValid() ? first.toString(def.period.pattern) : QString());
     labels.insert(def.periodToLabel, last.isValid() ? last.toString(def.period.pattern) : QString());
     if (!def.countLabel.isEmpty())
-        labels.insert(def.countLabel, def.countFormat.arg(d->current().recordset->recordCount()));
+        labels.insert(def.countLabel, def.countFormat.arg(rows.size()));
     return labels;
 }
 
@@ -769,23 +677,32 @@ void QueryForm::printStatistics()
     }
     if (list()->recordCount() == 0)
         return;
-    showListStatistics(yes, statisticsLabels());
+    showListStatistics(yes);
 }
 
-void QueryForm::showListStatistics(bool yes, const QVariantHash &labels)
+void QueryForm::showListStatistics(bool yes, const RowLabels &labels)
 {
     const Statistics &chosen = yes ? d->def.yesLayout : d->def.noLayout;
-    const Recordset *rs = list();
-    if (rs->isPaged()) {
-        // More rows than are held: the list's rows, sorted by the database, read by their keys as
-        // the report asks for them (the rows the list and its count show, whatever was written since).
-        RecordsetReportDataSource source(rs, chosen.sortColumns);
-        ShowReport({ .layout = chosen.layout, .labels = labels, .rows = &source, .parent = this });
+    // The rows are read apart while the window answers, then sorted in memory by the values they
+    // print with; the labels count what prints.
+    ProgressBox progress(this, u"正在准备统计表，请稍候……"_s);
+    const std::unique_ptr<RecordsetReportDataSource> rows = statisticsRows(yes);
+    rows->setProgress([&progress](int read, int total) { return progress.setValue(read, total); });
+    if (!rows->open()) {
+        progress.finish();
+        if (!rows->wasCancelled())
+            Prompt::message(u"报表 %1 无法打印：\n%2"_s.arg(chosen.layout, rows->errorString()), 16,
+                Prompt::applicationTitle());
         return;
     }
-    // The rows the list shows, sorted for the layout's groups.
-    ListReportDataSource source = statisticsRows(yes);
-    ShowReport({ .layout = chosen.layout, .labels = labels, .rows = &source, .parent = this });
+    if (rows->rows().isEmpty())
+        return;
+    ListReportDataSource read(rows->columnNames(), rows->rows());
+    ShowReport({ .layout = chosen.layout,
+        .labels = labels ? labels(rows->rows()) : statisticsLabels(rows->rows()),
+        .rows = &read,
+        .progress = &progress,
+        .parent = this });
 }
 
 void QueryForm::printViewStatistics(bool yes)

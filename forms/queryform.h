@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/report/listreportdatasource.h"
 #include "platform/ui/fieldformat.h"
 #include "platform/ui/windowborder.h"
 
@@ -20,6 +19,7 @@ class LineGrid;
 class QAbstractButton;
 class QComboBox;
 class Recordset;
+class RecordsetReportDataSource;
 
 // The standard query-and-statistics window: a read-only list of a table's (or a view's) rows with
 // figures under it (count, sums), a period of two date pickers, name filters, check-box filters,
@@ -46,9 +46,12 @@ class Recordset;
 // told to the operator and leaves the list as it was.
 //
 // Print statistics asks the grouping question (when there is one; Yes takes yesLayout), and for a
-// list with rows prints those rows, sorted by the layout's sort columns, with the period of the
-// Find that made the list (before any Find: the first and last date of the rows) and the row
-// count (with statisticsFromConditions: the rows of the conditions as they stand, see there).
+// list with rows prints those rows (a list read page by page: the rows of its keys as the database
+// holds them at the print, rows deleted since left out), sorted by the layout's sort columns, with
+// the period of the Find that made the list (before any Find: the first and last date of the rows)
+// and the count of the rows printed (with statisticsFromConditions: the rows of the conditions as
+// they stand, see there). A print that takes more than a moment shows its progress and can be
+// cancelled.
 // Print current row hands the list's current row to the printCurrentRow hook.
 //
 // A window may also show the current row itself: a header panel of read-only boxes bound to columns
@@ -321,24 +324,26 @@ public:
     // (empty without conditions) with its values bound in order. The statistics view names the
     // columns as the table does. Those of the current tab's list.
     QString whereClause(QVariantList *values) const;
-    // The period the statistics print: the one of the Find that made the list; before any Find
-    // the first and last date of the rows (invalid dates for no rows).
-    QPair<QDate, QDate> listPeriod() const;
     // Whether the current list is the result of a Find (not the rows read on load).
     bool listFound() const;
-    // What Print statistics prints: the list's rows sorted for the Yes or No layout, and the
-    // labels of the period and the count.
-    ListReportDataSource statisticsRows(bool yes) const;
-    QVariantHash statisticsLabels() const;
+    // What Print statistics prints: the list's rows sorted for the Yes or No layout, read by the
+    // source's open() (see RecordsetReportDataSource: for a list read page by page, the rows of
+    // its keys as the database holds them then, rows deleted since left out), and the labels of
+    // those rows: the period of the Find that made the list (before any Find the first and last
+    // date of the rows) and their count.
+    std::unique_ptr<RecordsetReportDataSource> statisticsRows(bool yes) const;
+    QVariantHash statisticsLabels(const QList<QVariantList> &rows) const;
     // With statisticsFromConditions: the statement Print statistics runs for the Yes or No layout
     // under the conditions as they stand, and its values.
     QString statisticsStatement(bool yes, QVariantList *values) const;
 
 protected:
-    // Prints the list's rows in the Yes or No layout with labels: sorted in memory as
-    // statisticsRows() sorts them, or, for a list read page by page, read from its statement in
-    // that order.
-    void showListStatistics(bool yes, const QVariantHash &labels);
+    // Prints the list's rows in the Yes or No layout as statisticsRows() reads them, with the
+    // labels labels makes of them (statisticsLabels() when not given), while a progress box shows
+    // (ProgressBox: the operator may cancel, and then nothing prints). Rows that cannot be read are
+    // told; none left to print (all deleted meanwhile) prints nothing.
+    using RowLabels = std::function<QVariantHash(const QList<QVariantList> &rows)>;
+    void showListStatistics(bool yes, const RowLabels &labels = {});
     // After load has read the rows.
     virtual void loaded() { }
     // The current row of the list, for Print current row; the list is not empty.

@@ -94,11 +94,13 @@ void YY_ZsQk_TJB::printList()
     const bool byCompany = Prompt::ask(s_question, 68, Prompt::defaultTitle());
     if (list()->recordCount() == 0)
         return;
-    const Definition def = definition();
-    QVariantHash labels = statisticsLabels();
-    if (!listFound()) {
-        labels.insert(def.periodFromLabel, QString());
-        labels.insert(def.periodToLabel, QString());
-    }
-    showListStatistics(byCompany, labels);
+    showListStatistics(byCompany, [this](const QList<QVariantList> &rows) {
+        QVariantHash labels = statisticsLabels(rows);
+        if (!listFound()) {
+            const Definition def = definition();
+            labels.insert(def.periodFromLabel, QString());
+            labels.insert(def.periodToLabel, QString());
+        }
+        return labels;
+    });
 }

@@ -9,6 +9,10 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -147,6 +151,55 @@ void column(const Database &database, const QString &statement, const QVariantLi
     Done done)
 {
     columns(database, { Read { statement, values, context, std::move(done) } });
+}
+
+bool runAndWait(const Database &database,
+    const std::function<void(const Database &db, const Poll &poll)> &work,
+    const std::function<bool()> &waiting)
+{
+    const auto here = [&database, &work, &waiting] {
+        bool going = true;
+        work(database, [&going, &waiting] { return going = going && waiting(); });
+        return going;
+    };
+    if (!waiting())
+        return false;
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()
+        || Transaction::isOpenOn(database))
+        return here();
+    struct State
+    {
+        std::atomic_bool abandoned = false;
+        bool ended = false;
+        bool separate = true;
+    };
+    const auto state = std::make_shared<State>();
+    QEventLoop loop;
+    run(
+        database, &loop,
+        [state, work](const Database &own) {
+            state->separate = own.isValid();
+            if (state->separate)
+                work(own, [state] { return !state->abandoned.load(); });
+        },
+        [state, &loop] {
+            state->ended = true;
+            loop.quit();
+        });
+    QTimer tick;
+    tick.setInterval(40);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&state, &waiting, &loop] {
+        if (!waiting()) {
+            state->abandoned = true;
+            loop.quit();
+        }
+    });
+    tick.start();
+    if (!state->ended)
+        loop.exec();
+    if (!state->ended)
+        return false; // abandoned: the work ends on its own, its end delivered to no one
+    return state->separate || here();
 }
 
 bool idle()

@@ -38,6 +38,18 @@ void columns(const Database &database, QList<Read> reads);
 void run(const Database &database, QObject *context, std::function<void(const Database &own)> work,
     std::function<void()> done);
 
+// Runs work on a connection of its own in a thread of its own and waits for it, while the calling
+// (UI) thread goes on with its events: waiting() is called on the calling thread every few tens of
+// milliseconds (and once at the start), and returning false abandons the work, which is left to
+// end on its own (it must own what it touches; poll, which work calls now and then, then answers
+// false so that it can stop early). Where the database cannot have a second connection, or the
+// caller's connection is inside a transaction (whose writes only it sees), work runs at once on the
+// calling thread and connection, and poll calls waiting(). Returns false when abandoned.
+using Poll = std::function<bool()>;
+bool runAndWait(const Database &database,
+    const std::function<void(const Database &db, const Poll &poll)> &work,
+    const std::function<bool()> &waiting);
+
 // Whether no read is under way or waiting to deliver its values.
 bool idle();
 // Waits until every read has finished, delivering what they read (events are processed meanwhile).

@@ -1,6 +1,7 @@
 #include "platform/db/recordset.h"
 
 #include "platform/db/backgroundread.h"
+#include "platform/db/keyset.h"
 #include "platform/db/sql.h"
 #include "platform/db/sqldate.h"
 
@@ -70,12 +71,10 @@ struct SplitStatement
     bool limited = false;
 };
 
-SplitStatement splitStatement(const QString &statement)
+// The text of a statement outside brackets and quotes, the rest blanked (the same length), so that
+// searches see only the statement's own clauses.
+QString topLevel(const QString &statement)
 {
-    static const QRegularExpression orderBy(u"\\border\\s+by\\b"_s, QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression limit(u"\\b(limit|offset|fetch)\\b"_s, QRegularExpression::CaseInsensitiveOption);
-    // The text outside brackets and quotes, the rest blanked, so that the searches see only the
-    // statement's own clauses.
     QString top = statement;
     int depth = 0;
     QChar quote;
@@ -100,6 +99,16 @@ SplitStatement splitStatement(const QString &statement)
             top[i] = u' ';
         }
     }
+    return top;
+}
+
+SplitStatement splitStatement(const QString &statement)
+{
+    static const QRegularExpression orderBy(
+        u"\\border\\s+by\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression limit(
+        u"\\b(limit|offset|fetch)\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    const QString top = topLevel(statement);
     SplitStatement split;
     qsizetype at = -1;
     for (auto matches = orderBy.globalMatch(top); matches.hasNext();) {
@@ -110,6 +119,37 @@ SplitStatement splitStatement(const QString &statement)
     split.body = at < 0 ? statement.trimmed() : statement.left(at).trimmed();
     split.limited = limit.match(top).hasMatch();
     return split;
+}
+
+// The statement that reads the keys of a result alone, in its order made total by the key: the key
+// in place of the * of a plain "select * from ..." whose order names columns, not places in the
+// result (which would name other columns once the key stands alone). The database then reads
+// only what the conditions and the order need, not every column of every row (a view's joins and
+// expressions); empty where the statement is not of that form.
+QString keysOnly(const QString &body, const QString &order, const QString &keyName)
+{
+    static const QRegularExpression star(
+        u"^\\s*select\\s+(\\*)\\s+from\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression combined(u"\\b(union|intersect|except|group\\s+by|having|window)\\b"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression place(u"^\\s*\\d"_s);
+    const QString top = topLevel(body);
+    const QRegularExpressionMatch select = star.match(top);
+    if (!select.hasMatch() || combined.match(top).hasMatch())
+        return {};
+    // The order's terms, split at its own commas.
+    const QString orderTop = topLevel(order);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= orderTop.size(); ++i) {
+        if (i < orderTop.size() && orderTop.at(i) != u',')
+            continue;
+        if (place.match(order.mid(from, i - from)).hasMatch())
+            return {};
+        from = i + 1;
+    }
+    QString keys = body;
+    keys.replace(select.capturedStart(1), 1, keyName);
+    return keys + u" order by "_s + (order.isEmpty() ? keyName : order + u", "_s + keyName);
 }
 
 // A statement's order made total by the key column (named by its place in the result), so that
@@ -132,134 +172,6 @@ bool nameable(const QStringList &names, const QString &name)
            }) == 1;
 }
 
-// A key as a whole number, when it is one (the keys of most tables).
-bool integralKey(const QVariant &key, qint64 *id)
-{
-    switch (key.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        *id = key.toLongLong();
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A key as text, the same for the same key whatever type it was read or returned as.
-QString keyText(const QVariant &key)
-{
-    qint64 id = 0;
-    return integralKey(key, &id) ? QString::number(id) : key.toString();
-}
-
-// The keys of a paged result in the result's order: whole numbers as such (a million of them in
-// 8 MB), other keys as text.
-class Keyset
-{
-public:
-    int size() const { return m_numeric ? int(m_ids.size()) : int(m_texts.size()); }
-    QVariant at(int i) const { return m_numeric ? QVariant(qlonglong(m_ids[size_t(i)])) : QVariant(m_texts.at(i)); }
-    QString textAt(int i) const { return m_numeric ? QString::number(m_ids[size_t(i)]) : m_texts.at(i); }
-    void append(const QVariant &key) { insert(size(), key); }
-    void insert(int i, const QVariant &key)
-    {
-        qint64 id = 0;
-        if (m_numeric && integralKey(key, &id)) {
-            m_ids.insert(m_ids.begin() + i, id);
-            return;
-        }
-        if (m_numeric) {
-            for (const qint64 n : m_ids)
-                m_texts.append(QString::number(n));
-            m_ids = {};
-            m_numeric = false;
-        }
-        m_texts.insert(i, keyText(key));
-    }
-    void removeAt(int i)
-    {
-        if (m_numeric)
-            m_ids.erase(m_ids.begin() + i);
-        else
-            m_texts.removeAt(i);
-    }
-    int indexOf(const QString &text) const
-    {
-        if (!m_numeric)
-            return int(m_texts.indexOf(text));
-        bool ok = false;
-        const qint64 id = text.toLongLong(&ok);
-        const auto at = ok ? std::find(m_ids.cbegin(), m_ids.cend(), id) : m_ids.cend();
-        return at == m_ids.cend() ? -1 : int(at - m_ids.cbegin());
-    }
-    // Whether the first n keys are those of other.
-    bool startsLike(const Keyset &other, int n) const
-    {
-        if (size() < n || other.size() < n)
-            return false;
-        for (int i = 0; i < n; ++i) {
-            if (textAt(i) != other.textAt(i))
-                return false;
-        }
-        return true;
-    }
-    // Where each key stands, for looking many up: (key, index) sorted, or a hash of texts.
-    class Index
-    {
-    public:
-        explicit Index(const Keyset &keys)
-            : m_numeric(keys.m_numeric)
-        {
-            if (m_numeric) {
-                m_ids.reserve(keys.m_ids.size());
-                for (size_t i = 0; i < keys.m_ids.size(); ++i)
-                    m_ids.emplace_back(keys.m_ids[i], int(i));
-                std::sort(m_ids.begin(), m_ids.end());
-            } else {
-                for (int i = 0; i < keys.m_texts.size(); ++i)
-                    m_texts.insert(keys.m_texts.at(i), i);
-            }
-        }
-        int indexOf(const QVariant &key) const
-        {
-            if (!m_numeric)
-                return m_texts.value(keyText(key), -1);
-            qint64 id = 0;
-            if (!integralKey(key, &id)) {
-                bool ok = false;
-                id = key.toString().toLongLong(&ok);
-                if (!ok)
-                    return -1;
-            }
-            const auto at = std::lower_bound(m_ids.cbegin(), m_ids.cend(), std::pair<qint64, int>(id, -1));
-            return at != m_ids.cend() && at->first == id ? at->second : -1;
-        }
-
-    private:
-        bool m_numeric;
-        std::vector<std::pair<qint64, int>> m_ids;
-        QHash<QString, int> m_texts;
-    };
-
-    void reserve(int n)
-    {
-        if (m_numeric)
-            m_ids.reserve(size_t(n));
-    }
-    void shrink() { m_ids.shrink_to_fit(); }
-
-private:
-    bool m_numeric = true;
-    std::vector<qint64> m_ids;
-    QStringList m_texts;
-};
-
 // A set of keys to test rows against (the keys a statement found).
 class FoundKeys
 {
@@ -267,7 +179,7 @@ public:
     void insert(const QVariant &key)
     {
         qint64 id = 0;
-        if (integralKey(key, &id))
+        if (Keyset::integral(key, &id))
             m_ids.push_back(id);
         else
             m_texts.insert(key.toString());
@@ -607,7 +519,7 @@ bool Recordset::Private::readByKeys(const QList<QVariant> &wanted, QHash<QString
             return false;
         while (query.next()) {
             Row row = readRow(query, visible, keyIndex);
-            found->insert(keyText(query.value(keyIndex)), std::move(row));
+            found->insert(Keyset::text(query.value(keyIndex)), std::move(row));
         }
         if (!Sql::readToEnd(query, message))
             return false;
@@ -750,7 +662,7 @@ void Recordset::Private::adoptKeys(Keyset all)
     pages.clear();
     pinnedIndex = -1;
     if (onRow) {
-        int index = keys.indexOf(keyText(current));
+        int index = keys.indexOf(Keyset::text(current));
         if (index < 0) {
             index = std::min(position, keys.size());
             keys.insert(index, current);
@@ -1048,7 +960,9 @@ bool Recordset::open()
         d->counted = false;
         d->body = split.body;
         d->keyName = fields.at(keyIndex);
-        d->keysStatement = u"select q."_s + d->keyName + u" from ("_s + ordered + u") q"_s;
+        d->keysStatement = keysOnly(split.body, split.order, d->keyName);
+        if (d->keysStatement.isEmpty())
+            d->keysStatement = u"select q."_s + d->keyName + u" from ("_s + ordered + u") q"_s;
         // The rows known until the keys come: the first page, and the row after it.
         for (const Row &row : std::as_const(rows))
             d->keys.append(row.key);
@@ -1422,76 +1336,32 @@ QVariantList Recordset::sourceValues() const
     return d->values;
 }
 
-QList<int> Recordset::orderedRows(const QStringList &leading, QString *error) const
+RecordsetSnapshot Recordset::snapshot() const
 {
-    const int rows = d->count();
-    QList<int> order;
-    order.reserve(rows);
-    if (!d->paged || leading.isEmpty()) {
-        for (int r = 0; r < rows; ++r)
-            order.append(r);
-        return order;
+    const int rows = d->count(); // the keys first, when they are still on their way
+    if (!d->paged) {
+        QList<QVariantList> values;
+        values.reserve(rows);
+        for (const Row &row : std::as_const(d->rows))
+            values.append(row.values);
+        return RecordsetSnapshot(d->columns, values);
     }
-    // The database sorts the keys; each is taken at its place in the list. Rows of the list it no
-    // longer returns (gone since, or changed by this recordset so that they left its conditions)
-    // follow in the list's order, and so do the rows this recordset added.
-    const Keyset::Index at(d->keys);
-    QList<bool> taken(d->keys.size(), false);
-    QSqlQuery query(d->db().sql());
-    QString message;
-    if (!Sql::exec(query, u"select q."_s + d->keyName + u" from ("_s + orderedStatement(leading) + u") q"_s, d->values,
-            &message)) {
-        if (error)
-            *error = message;
-        return {};
-    }
-    while (query.next()) {
-        const int r = at.indexOf(query.value(0));
-        if (r < 0 || taken.at(r))
-            continue;
-        taken[r] = true;
-        order.append(r);
-    }
-    if (!Sql::readToEnd(query, &message)) {
-        if (error)
-            *error = message;
-        return {};
-    }
-    for (int r = 0; r < rows; ++r) {
-        if (r >= d->keys.size() || !taken.at(r))
-            order.append(r);
-    }
-    return order;
+    // The rows this recordset changed or wrote, as it holds them; the others are read afresh.
+    QHash<QString, QVariantList> held;
+    held.reserve(d->own.size());
+    for (auto it = d->own.cbegin(); it != d->own.cend(); ++it)
+        held.insert(it.key(), it->values);
+    QList<QVariantList> added;
+    added.reserve(d->appended.size());
+    for (const Row &row : std::as_const(d->appended))
+        added.append(row.values);
+    return RecordsetSnapshot(
+        d->columns, { d->body, d->values, d->keyIndex, d->visible }, d->keys, held, added);
 }
 
-QList<QVariantList> Recordset::rowsAt(const QList<int> &indexes, QString *error) const
+QString Recordset::keysStatement() const
 {
-    QList<QVariantList> values(indexes.size());
-    QList<QVariant> wanted;
-    for (qsizetype i = 0; i < indexes.size(); ++i) {
-        const int r = indexes.at(i);
-        if (r < 0 || r >= d->known())
-            continue;
-        if (const Row *row = d->heldRow(r))
-            values[i] = row->values;
-        else
-            wanted.append(d->keys.at(r));
-    }
-    QHash<QString, Row> found;
-    QString message;
-    if (!wanted.isEmpty() && !d->readByKeys(wanted, &found, &message)) {
-        if (error)
-            *error = message;
-        return {};
-    }
-    for (qsizetype i = 0; i < indexes.size(); ++i) {
-        const int r = indexes.at(i);
-        if (r < 0 || r >= d->known() || d->heldRow(r))
-            continue;
-        const auto it = found.constFind(d->keys.textAt(r));
-        values[i] = it == found.cend() ? d->missing.values : it->values;
-    }
-    return values;
+    return d->paged ? d->keysStatement : QString();
 }
 
 bool Recordset::addNew()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/db/recordsetsnapshot.h"
 
 #include <QObject>
 #include <QVariant>
@@ -19,17 +20,19 @@
 // the position moves off the record; cancelUpdate() discards it. deleteCurrent() deletes at once.
 // Writes go to the update table by its key column ("row_id" unless set otherwise) with bound values;
 // an update checks that the changed columns still hold the values read, a delete that every column
-// of the table still holds them, and every write checks that exactly one row changed, so a record changed or removed by someone else gives an error, not silence.
-// The key column is read but not listed among the columns.
+// of the table still holds them, and every write checks that exactly one row changed, so a record changed or
+// removed by someone else gives an error, not silence. The key column is read but not listed among the
+// columns.
 //
 // Large results are read a page at a time, as one snapshot of the rows: open() reads a page and a
 // row of the statement in its own order made total by the key; a longer result then has its keys
 // read in that order, apart, on a connection of their own, while its first page shows (see
 // isCounted()); what needs them sooner waits for that read. From then on the list is those keys:
 // positions are indexes into them, the rows of a page are read by their keys when they are asked
-// for (shown, visited, printed), a few pages kept, and what colleagues write meanwhile neither adds
-// rows to the list, nor moves them, nor shows one twice (a row deleted meanwhile shows empty, and a
-// change to it is refused as any conflicting change is). Rows being edited, added or written stay in
+// for (shown, visited), a few pages kept, and what colleagues write meanwhile neither adds rows to
+// the list, nor moves them, nor shows one twice (a row deleted meanwhile shows empty, and a change
+// to it is refused as any conflicting change is). A print reads the list's rows in one statement
+// (snapshot()). Rows being edited, added or written stay in
 // memory, also once they no longer meet the statement's conditions: a written record stays where
 // it is and stays current, as in a list read whole; a new one comes after the others. requery()
 // takes the statement's rows as they are now. Held recordsets (the lines of a record being edited),
@@ -116,17 +119,17 @@ public:
     // statement under the recordset's own conditions; what is not yet written is not counted.
     QVariantList aggregate(const QStringList &expressions, QString *error) const;
     // The recordset's statement ordered by leading first (each with NULL first), then in its own
-    // order, and the values it binds: for reading the rows again as a stream (prints, exports).
+    // order, and the values it binds: for reading the list's rows again apart from it.
     QString orderedStatement(const QStringList &leading = {}) const;
     QVariantList sourceValues() const;
-    // The rows' indexes in the order of leading (each with NULL first), then in the list's own
-    // order: for printing the list's rows sorted for a layout. A list read page by page is sorted
-    // by the database; its rows that the database no longer returns follow in the list's order.
-    // A list read whole keeps its order (sort its values in memory). Empty with *error on failure.
-    QList<int> orderedRows(const QStringList &leading, QString *error) const;
-    // The rows at those indexes, each with every column, as the list shows them; those not in
-    // memory are read by their keys, a page's worth in one statement. Empty with *error on failure.
-    QList<QVariantList> rowsAt(const QList<int> &indexes, QString *error) const;
+    // The list's rows as one set, for a print or an export, read apart from the recordset (see
+    // RecordsetSnapshot): for a list read page by page its keys (read first when they are not
+    // yet) and the rows it holds changed or added; for a list read whole its rows.
+    RecordsetSnapshot snapshot() const;
+    // The statement the keys of a list read page by page are read with (empty for a list read
+    // whole): the key alone in the list's order where the statement allows it, else the statement
+    // read as a whole for its key.
+    QString keysStatement() const;
 
     bool addNew();
     bool update();

@@ -1,15 +1,12 @@
 #include "platform/report/recordsetreportdatasource.h"
 
+#include "platform/db/backgroundread.h"
 #include "platform/db/recordset.h"
 
+#include <atomic>
+#include <memory>
+
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Rows read by their keys in one go while printing a list read page by page.
-constexpr int s_chunk = 500;
-
-} // namespace
 
 RecordsetReportDataSource::RecordsetReportDataSource(const Recordset *recordset, const QStringList &leading)
     : m_recordset(recordset)
@@ -21,12 +18,10 @@ RecordsetReportDataSource::~RecordsetReportDataSource() = default;
 
 bool RecordsetReportDataSource::open()
 {
-    m_error.clear();
-    m_columns.clear();
     m_next = 0;
-    m_order.clear();
-    m_chunk.clear();
-    m_chunkStart = 0;
+    m_rows.clear();
+    m_error.clear();
+    m_cancelled = false;
     if (!m_recordset) {
         m_error = u"the report has no recordset to print"_s;
         return false;
@@ -35,43 +30,61 @@ bool RecordsetReportDataSource::open()
         m_error = u"the recordset to print is not open"_s;
         return false;
     }
-    for (int column = 0; column < m_recordset->columnCount(); ++column)
-        m_columns.append(m_recordset->columnName(column));
-    m_paged = m_recordset->isPaged();
-    if (m_paged) {
-        m_order = m_recordset->orderedRows(m_leading, &m_error);
-        if (!m_error.isEmpty())
+    return read();
+}
+
+bool RecordsetReportDataSource::read()
+{
+    // The snapshot is the reading's own: a read abandoned on its thread touches nothing here.
+    const auto snapshot = std::make_shared<RecordsetSnapshot>(m_recordset->snapshot());
+    m_columns = snapshot->columns();
+    const int total = snapshot->listed();
+    if (!m_progress) {
+        if (!snapshot->read(m_recordset->database(), {}, &m_error))
             return false;
+        snapshot->sort(m_leading);
+        m_rows = snapshot->takeRows();
+        return true;
     }
+    struct Shared
+    {
+        std::atomic_int read = 0;
+        bool ok = false;
+        QString error;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const QStringList leading = m_leading;
+    const bool ended = BackgroundRead::runAndWait(
+        m_recordset->database(),
+        [snapshot, shared, leading](const Database &db, const BackgroundRead::Poll &poll) {
+            shared->ok = snapshot->read(
+                db,
+                [shared, &poll](int read) {
+                    shared->read = read;
+                    return poll();
+                },
+                &shared->error);
+            if (shared->ok && poll())
+                snapshot->sort(leading);
+        },
+        [this, shared, total] { return m_progress(shared->read.load(), total); });
+    if (!ended || (!shared->ok && shared->error.isEmpty()) || !m_progress(total, total)) {
+        m_cancelled = true;
+        return false;
+    }
+    if (!shared->ok) {
+        m_error = shared->error;
+        return false;
+    }
+    m_rows = snapshot->takeRows();
     return true;
 }
 
 bool RecordsetReportDataSource::next(QVariantList *row)
 {
-    if (!m_recordset) {
-        if (m_error.isEmpty() && !m_columns.isEmpty())
-            m_error = u"the recordset was closed while the report read it"_s;
+    if (m_next >= m_rows.size())
         return false;
-    }
-    if (m_paged) {
-        if (m_next >= m_order.size())
-            return false;
-        if (m_next >= m_chunkStart + m_chunk.size()) {
-            m_chunkStart = m_next;
-            m_chunk = m_recordset->rowsAt(m_order.mid(m_next, s_chunk), &m_error);
-            if (m_chunk.isEmpty())
-                return false;
-        }
-        *row = m_chunk.at(m_next - m_chunkStart);
-        row->resize(m_columns.size());
-        ++m_next;
-        return true;
-    }
-    if (m_columns.isEmpty() || m_next >= m_recordset->recordCount())
-        return false;
+    *row = m_rows.at(m_next++);
     row->resize(m_columns.size());
-    for (qsizetype column = 0; column < m_columns.size(); ++column)
-        (*row)[column] = m_recordset->valueAt(m_next, int(column));
-    ++m_next;
     return true;
 }

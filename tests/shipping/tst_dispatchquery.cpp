@@ -1,4 +1,5 @@
 #include "frame/workarea.h"
+#include "platform/db/backgroundread.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
@@ -6,12 +7,14 @@
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
 #include "platform/ui/fieldformat.h"
+#include "platform/ui/progressbox.h"
 #include "platform/ui/windowregistry.h"
 #include "shipping/cy_pcd_cxtj.h"
 #include "shipping/shippingwindows.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/groupedprint.h"
 #include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
@@ -19,8 +22,10 @@
 #include <QDate>
 #include <QLocale>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -315,6 +320,114 @@ private Q_SLOTS:
         QVERIFY(!cells.isEmpty());
         for (const QString &text : { u"拖车运费情况统计表"_s, u"O'Hara 公司"_s, u"100% 公司"_s, u"PC0001"_s })
             QVERIFY2(cells.contains(text), qPrintable(text));
+    }
+
+    // 列印查询表 of a long list (1,600 orders, more than a page of 500; pages of 5 in the paged run)
+    // whose every page the operator has seen, after a colleague wrote on a connection of their
+    // own: the list's orders print as the database holds them at the print, grouped by the
+    // companies printed, each group once; orders deleted meanwhile are left out and orders added
+    // are not the list's; the count says how many printed, and the .xls holds the same orders.
+    void statisticsAfterAColleagueWrote_data()
+    {
+        QTest::addColumn<QString>("colleague");
+        QTest::newRow("three orders moved to the first company") << u"move"_s;
+        QTest::newRow("three orders deleted") << u"delete"_s;
+        QTest::newRow("orders added in the period") << u"add"_s;
+    }
+
+    void statisticsAfterAColleagueWrote()
+    {
+        QFETCH(QString, colleague);
+        SettingsTestSupport::openDatabase(m_db);
+        const QStringList companies { u"Ningbo Eastern Import and Export Co., Ltd"_s,
+            u"Shanghai Pacific Freight Forwarding Co"_s, u"Zhejiang Harbour Logistics Group Co., Ltd"_s };
+        const auto insert = [this](const QString &number, const QDate &date, const QString &company,
+                                double fee) {
+            return m_db->exec(u"insert into cy_pcd_rpt (pcdh, djrq, pcgs, tcgs, escg, sscg, pcfy, zhdz) "
+                              "values (?, ?, ?, ?, 1, 0, ?, ?)"_s,
+                { number, date, company, u"Fast Trucks"_s, fee,
+                    u"宁波市北仑区新碶街道明州路 188 号 3 号仓库"_s });
+        };
+        {
+            Transaction transaction(m_db->database());
+            for (int i = 0; i < 1600; ++i) {
+                QVERIFY(insert(u"PC%1"_s.arg(i + 1, 5, 10, QChar(u'0')), QDate(2025, 1, 1).addDays(i % 365),
+                    companies.at(i % 3), 1250000.35 + i));
+            }
+            QVERIFY(transaction.commit());
+        }
+        SettingsTestSupport::openWindow(m_window, u"CY_Pcd_CxTj"_s);
+        query(QString(), QString(), QDate(2025, 1, 1), QDate(2025, 12, 31));
+        BackgroundRead::waitForAll();
+        Recordset *rs = window()->list();
+        QVERIFY(rs->isPaged());
+        QCOMPARE(rs->recordCount(), 1600);
+        QStringList listed = GroupedPrint::everyRow(rs, u"pcdh"_s); // every page seen
+
+        QString error;
+        const Database other = m_db->openAnother(&error);
+        QVERIFY2(other.isValid(), qPrintable(error));
+        // Orders from the end of the list, of the other companies, and one from its middle.
+        const QVariantList chosen { listed.at(700), listed.at(1200), listed.at(1599) };
+        if (colleague == u"move") {
+            QVERIFY(Sql::execute(other, u"update cy_pcd_rpt set pcgs = ? where pcdh in (?, ?, ?)"_s,
+                QVariantList { companies.first() } + chosen, &error));
+        } else if (colleague == u"delete") {
+            QVERIFY(Sql::execute(other, u"delete from cy_pcd_rpt where pcdh in (?, ?, ?)"_s, chosen, &error));
+            for (const QVariant &number : chosen)
+                listed.removeOne(number.toString());
+        } else {
+            QVERIFY(Sql::execute(other,
+                u"insert into cy_pcd_rpt (pcdh, djrq, pcgs, tcgs, pcfy) values "
+                "('PC00000', ?, ?, 'Fast Trucks', 1), ('PC99999', ?, ?, 'Fast Trucks', 1)"_s,
+                { QDate(2025, 6, 1), companies.at(1), QDate(2025, 6, 2), companies.at(2) }, &error));
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const ReportDocument document = printStatistics(false, [this, &folder](ReportWindow *preview) {
+            QCOMPARE(ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"freight"_s),
+                ReportXlsResult::Written);
+        });
+        GroupedPrint::verify(document, u"GroupName"_s, u"pcdh"_s,
+            GroupedPrint::groupsNow(other, u"select pcdh, pcgs from cy_pcd_rpt"_s), listed, companies,
+            folder.filePath(u"freight.xls"_s), [](const QString &cell) { return cell.startsWith(u"PC"_s); });
+        QCOMPARE(itemTexts(document, u"L_pCCs"_s).value(0), u" %1 次"_s.arg(listed.size()));
+    }
+
+    // A print shows its progress once it takes longer than the box's delay (none here), and the
+    // operator may cancel it there: nothing prints, nothing is told, and the window goes on as
+    // before (another 查询 and another print work).
+    void statisticsCancelled()
+    {
+        open();
+        query(QString(), QString(), QDate(2025, 1, 1), QDate(2026, 12, 31));
+        ProgressBox::setDelay(0);
+        bool seen = false;
+        QTimer canceller;
+        canceller.setInterval(0);
+        connect(&canceller, &QTimer::timeout, this, [this, &seen] {
+            auto *box = m_window->findChild<ProgressBox *>();
+            if (box && box->isVisible() && !box->wasCancelled()) {
+                seen = true;
+                QTest::mouseClick(box->findChild<QPushButton *>(u"cancelButton"_s), Qt::LeftButton);
+            }
+        });
+        canceller.start();
+        m_prompter->answer(PromptAnswer::No);
+        const std::optional<ReportDocument> cancelled
+            = ReportCapture::shown([this] { QVERIFY(WindowDriver::click(m_window, u"CmdPRINT"_s)); });
+        canceller.stop();
+        ProgressBox::setDelay(1000);
+        QVERIFY(seen);
+        QVERIFY(!cancelled);
+        QCOMPARE(m_prompter->messages().size(), 1); // the grouping question only
+        QVERIFY(m_window->isVisible());
+        query(u"乙"_s, QString(), QDate(2025, 1, 1), QDate(2026, 12, 31));
+        QCOMPARE(window()->list()->recordCount(),
+            int(expected(u"乙"_s, QString(), QDate(2025, 1, 1), QDate(2026, 12, 31)).size()));
+        const ReportDocument document = printStatistics(false);
+        QCOMPARE(itemTexts(document, u"GroupName"_s), QStringList { u"乙公司"_s });
     }
 
     void currentOrderPrints()

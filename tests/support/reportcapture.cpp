@@ -60,6 +60,22 @@ ReportXlsResult exportToExcel(
     return preview->exportToExcel();
 }
 
+QList<std::pair<QString, QString>> rowsUnderGroups(
+    const ReportDocument &document, const QString &groupItem, const QString &rowItem)
+{
+    QList<std::pair<QString, QString>> rows;
+    QString group;
+    for (const ReportPage &page : document.pages) {
+        for (const ReportItem &item : page.items) {
+            if (item.name == groupItem)
+                group = item.text;
+            else if (item.name == rowItem)
+                rows.append({ item.text, group });
+        }
+    }
+    return rows;
+}
+
 QString pdfText(const ReportDocument &document, const QString &path, QString *error, PdfLayout layout)
 {
     QString reason;

@@ -3,10 +3,12 @@
 #include "platform/report/reportdocument.h"
 #include "platform/report/reportxlsexporter.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 class ReportWindow;
@@ -34,6 +36,11 @@ ReportDocument clicked(
 // file name answered through prompter, the tool's dialog confirmed with Cmd_export.
 ReportXlsResult exportToExcel(
     ReportWindow *preview, ScriptedPrompter &prompter, const QString &folder, const QString &name);
+
+// What printed under which group: for each item named rowItem, in the order printed, its text
+// and the text of the last item named groupItem printed before it (a group header's name).
+QList<std::pair<QString, QString>> rowsUnderGroups(
+    const ReportDocument &document, const QString &groupItem, const QString &rowItem);
 
 // How pdftotext arranges the text: as it stands on the page (-layout) or in reading order.
 enum class PdfLayout { AsPrinted, ReadingOrder };

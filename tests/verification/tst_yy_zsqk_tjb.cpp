@@ -1,3 +1,4 @@
+#include "platform/db/backgroundread.h"
 #include "platform/db/money.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql.h"
@@ -8,6 +9,7 @@
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/settings/settingstestsupport.h"
 #include "tests/support/freexlreader.h"
+#include "tests/support/groupedprint.h"
 #include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 #include "verification/verificationwindows.h"
@@ -366,6 +368,78 @@ private Q_SLOTS:
         m_prompter->answer(PromptAnswer::Yes);
         QVERIFY(WindowDriver::click(m_window, u"Cmdprint"_s));
         QCOMPARE(m_prompter->messages().size(), 1); // the grouping question only
+    }
+
+    // 查询统计表 of a long list (600 lines, more than a page of 500; pages of 5 in the paged run)
+    // whose every page the operator has seen, after a colleague wrote on a connection of their
+    // own: the list's lines print as the database holds them at the print, grouped by the
+    // companies printed, each group once; lines deleted meanwhile are left out; the .xls holds
+    // the same lines.
+    void statisticsAfterAColleagueWrote_data()
+    {
+        QTest::addColumn<QString>("colleague");
+        QTest::newRow("three registers moved to the first company") << u"move"_s;
+        QTest::newRow("three lines deleted") << u"delete"_s;
+    }
+
+    void statisticsAfterAColleagueWrote()
+    {
+        QFETCH(QString, colleague);
+        SettingsTestSupport::openDatabase(m_db);
+        const QStringList companies { u"Ningbo Eastern Import and Export Co., Ltd"_s,
+            u"Shanghai Pacific Freight Forwarding Co"_s, u"Zhejiang Harbour Logistics Group Co., Ltd"_s };
+        {
+            Transaction transaction(m_db->database());
+            for (int r = 0; r < 60; ++r) {
+                const QString invoice = u"FP%1"_s.arg(r + 1, 4, 10, QChar(u'0'));
+                const QString contract = u"HT%1"_s.arg(r % 20, 3, 10, QChar(u'0'));
+                const QDate date = QDate(2025, 1, 5).addDays(r * 5);
+                QVERIFY(m_db->exec(u"insert into yy_ssdj_h (djid, fpbh, djrq, fprq, htbh, gsmc, csmc) "
+                                   "values (?, ?, ?, ?, ?, ?, ?)"_s,
+                    { invoice, invoice, date, date, contract, companies.at(r % 3), s_factories.at(r % 3) }));
+                for (int n = 0; n < 10; ++n) {
+                    QVERIFY(
+                        m_db->exec(u"insert into yy_ssdj_b (djid, fpbh, htbh, cpmc, dw, sl, je, suie, sjje) "
+                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                            { invoice, invoice, contract, u"L%1"_s.arg(r * 10 + n, 4, 10, QChar(u'0')),
+                                u"条"_s, 100, 1250000.15 + n, 212500.03, 80.5 }));
+                }
+            }
+            QVERIFY(transaction.commit());
+        }
+        SettingsTestSupport::openWindow(m_window, u"YY_ZsQk_TJB"_s);
+        query(QString(), QString(), QDate(2025, 1, 1), QDate(2025, 12, 31));
+        BackgroundRead::waitForAll();
+        Recordset *rs = window()->list();
+        QVERIFY(rs->isPaged());
+        QCOMPARE(rs->recordCount(), 600);
+        QStringList listed = GroupedPrint::everyRow(rs, u"cpmc"_s); // every page seen
+
+        QString error;
+        const Database other = m_db->openAnother(&error);
+        QVERIFY2(other.isValid(), qPrintable(error));
+        if (colleague == u"move") {
+            // Registers of the other companies, the list's contracts spread over it.
+            QVERIFY(Sql::execute(other,
+                u"update yy_ssdj_h set gsmc = ? where fpbh in ('FP0002', 'FP0030', 'FP0060')"_s,
+                { companies.first() }, &error));
+        } else {
+            const QVariantList lines { listed.at(3), listed.at(333), listed.at(599) };
+            QVERIFY(Sql::execute(other, u"delete from yy_ssdj_b where cpmc in (?, ?, ?)"_s, lines, &error));
+            for (const QVariant &line : lines)
+                listed.removeOne(line.toString());
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const ReportDocument document = print(true, [this, &folder](ReportWindow *preview) {
+            QCOMPARE(ReportCapture::exportToExcel(preview, *m_prompter, folder.path(), u"tax"_s),
+                ReportXlsResult::Written);
+        });
+        GroupedPrint::verify(document, u"GroupName"_s, u"cpmc"_s,
+            GroupedPrint::groupsNow(other, u"select cpmc, gsmc from yy_sstjb_rpt"_s), listed, companies,
+            folder.filePath(u"tax.xls"_s),
+            [](const QString &cell) { return cell.startsWith(u'L') && cell.size() == 5; });
     }
 
     void statisticsExport_data()

@@ -1,5 +1,6 @@
 #include "platform/report/ui/showreport.h"
 
+#include "platform/report/listreportdatasource.h"
 #include "platform/report/recordsetreportdatasource.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportlayoutloader.h"
@@ -7,12 +8,14 @@
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
 #include "platform/ui/modalloop.h"
+#include "platform/ui/progressbox.h"
 #include "platform/ui/prompt.h"
 
 #include <QHash>
 #include <QMutex>
 
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +41,86 @@ std::optional<ReportLayout> layoutNamed(const QString &name, QString *error)
     return layout;
 }
 
+// A statement's rows, read whole when the print opens them. The layout answers events now and
+// then (the progress box), and the window may read its own list on the same connection meanwhile:
+// a server connection cannot run a statement while the result of another is still being read.
+class WholeSource : public ReportDataSource
+{
+public:
+    explicit WholeSource(std::unique_ptr<ReportDataSource> rows)
+        : m_rows(std::move(rows))
+    {
+    }
+
+    bool open() override
+    {
+        m_read.clear();
+        m_next = 0;
+        if (!m_rows->open())
+            return false;
+        QVariantList row;
+        while (m_rows->next(&row))
+            m_read.append(row);
+        return m_rows->errorString().isEmpty();
+    }
+    QStringList columnNames() const override { return m_rows->columnNames(); }
+    bool next(QVariantList *row) override
+    {
+        if (m_next >= m_read.size())
+            return false;
+        *row = std::exchange(m_read[m_next++], {});
+        return true;
+    }
+    QString errorString() const override { return m_rows->errorString(); }
+    int rowCount() const { return int(m_read.size()); }
+
+private:
+    std::unique_ptr<ReportDataSource> m_rows;
+    QList<QVariantList> m_read;
+    qsizetype m_next = 0;
+};
+
+// The rows of a print as the engine lays them out, telling the progress box how far it has come
+// and stopping when the operator cancels.
+class ProgressSource : public ReportDataSource
+{
+public:
+    ProgressSource(ReportDataSource *rows, ProgressBox *progress)
+        : m_rows(rows)
+        , m_progress(progress)
+    {
+    }
+
+    bool open() override
+    {
+        m_next = 0;
+        if (!m_rows->open())
+            return false;
+        // Rows held in memory tell their number.
+        if (const auto *list = dynamic_cast<const ListReportDataSource *>(m_rows))
+            m_total = int(list->rowCount());
+        else if (const auto *recordset = dynamic_cast<const RecordsetReportDataSource *>(m_rows))
+            m_total = int(recordset->rows().size());
+        else if (const auto *whole = dynamic_cast<const WholeSource *>(m_rows))
+            m_total = whole->rowCount();
+        return going();
+    }
+    QStringList columnNames() const override { return m_rows->columnNames(); }
+    bool next(QVariantList *row) override { return (++m_next % 64 != 0 || going()) && m_rows->next(row); }
+    QString errorString() const override
+    {
+        return m_progress->wasCancelled() ? u"cancelled"_s : m_rows->errorString();
+    }
+
+private:
+    bool going() { return m_progress->setValue(m_next, m_total); }
+
+    ReportDataSource *m_rows;
+    ProgressBox *m_progress;
+    int m_total = 0;
+    int m_next = 0;
+};
+
 } // namespace
 
 bool ShowReport(const ReportRequest &request)
@@ -53,21 +136,36 @@ bool ShowReport(const ReportRequest &request)
     if (!layout)
         return failed(error);
 
+    std::unique_ptr<ProgressBox> ownProgress;
+    ProgressBox *progress = request.progress;
+    if (!progress) {
+        ownProgress = std::make_unique<ProgressBox>(request.parent, u"正在准备报表，请稍候……"_s);
+        progress = ownProgress.get();
+    }
     std::unique_ptr<ReportDataSource> owned;
     ReportDataSource *rows = request.rows;
     if (!rows && request.recordset) {
-        owned = std::make_unique<RecordsetReportDataSource>(request.recordset);
+        auto recordset = std::make_unique<RecordsetReportDataSource>(request.recordset);
+        recordset->setProgress([progress](int read, int total) { return progress->setValue(read, total); });
+        owned = std::move(recordset);
         rows = owned.get();
     } else if (!rows && !request.statement.isEmpty()) {
         const Database database = request.database.isValid() ? request.database : Database::shared();
-        owned = std::make_unique<SqlReportDataSource>(database.sql(), request.statement, request.parameters);
+        owned = std::make_unique<WholeSource>(
+            std::make_unique<SqlReportDataSource>(database.sql(), request.statement, request.parameters));
         rows = owned.get();
     }
+    std::optional<ProgressSource> reported;
+    if (rows)
+        rows = &reported.emplace(rows, progress);
 
     ReportEngine engine;
     if (request.handler)
         engine.setHandler(request.handler);
     const ReportDocument document = engine.run(*layout, rows, request.labels);
+    progress->finish();
+    if (progress->wasCancelled())
+        return false;
     if (engine.hasError())
         return failed(engine.errorString());
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ProgressBox;
 class QWidget;
 class Recordset;
 class ReportDataSource;
@@ -28,8 +29,11 @@ struct ReportRequest
     QVariantList parameters {}; // ... and the values bound to them
     Database database {}; // where the statement runs; Database::shared() when not set
 
-    const Recordset *recordset = nullptr; // the rows a window already shows, as it shows them
+    const Recordset *recordset = nullptr; // the rows a window shows (RecordsetReportDataSource)
     ReportDataSource *rows = nullptr; // any other rows (not owned)
+    // The box that shows how far the print has come and lets the operator cancel it, when the
+    // caller has one already (it prepared the rows under it); otherwise ShowReport makes its own.
+    ProgressBox *progress = nullptr;
 
     // The layout's own code; by default the handler registered for the layout's name.
     std::shared_ptr<ReportFormatHandler> handler {};
@@ -42,4 +46,7 @@ struct ReportRequest
 // closes after it. Returns when the operator has closed the preview: true. A layout that cannot be
 // read or rows that cannot be fetched are told to the operator, and no preview opens: false.
 // Every print starts from the layout as written, so captions of an earlier print never show.
+// While the rows are read and laid out, a print that takes more than a moment shows a progress
+// box over its window (ProgressBox); the operator may cancel it there, and then nothing prints,
+// nothing is told and the window is as it was: false.
 bool ShowReport(const ReportRequest &request);

@@ -549,6 +549,163 @@ private Q_SLOTS:
         QCOMPARE(paged, whole);
     }
 
+    // The keys of a long list are read by its statement with the key alone where the statement is
+    // a plain select * whose order names columns; otherwise by the whole statement. Either way
+    // they are the keys of the statement's rows, in its order made total by the key.
+    void keysReadByTheKeyAlone_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("keyAlone");
+        QTest::newRow("select * ordered by a column with ties")
+            << u"select * from sys_jldw order by jldw"_s << QVariantList() << true;
+        QTest::newRow("conditions with a bound value, descending")
+            << u"SELECT * FROM sys_jldw WHERE jlbh >= ? ORDER BY jldw DESC, beizhu"_s
+            << QVariantList { code(20) } << true;
+        QTest::newRow("no order of its own") << u"select * from sys_jldw"_s << QVariantList() << true;
+        QTest::newRow("a select * in brackets and order by in quotes")
+            << u"select * from sys_jldw where jlbh in (select jlbh from sys_jldw where jldw <> 'x') "
+               "and coalesce(beizhu, '') <> 'order by 1' order by jldw"_s
+            << QVariantList() << true;
+        QTest::newRow("ordered by places in the result")
+            << u"select * from sys_jldw order by 3, 2"_s << QVariantList() << false;
+        QTest::newRow("columns named")
+            << u"select jldw, row_id, jlbh from sys_jldw order by jldw"_s << QVariantList() << false;
+        QTest::newRow("a union") << u"select * from sys_jldw where jlbh < ? union all "
+                                    "select * from sys_jldw where jlbh > ? order by jldw"_s
+                                 << QVariantList { code(40), code(80) } << false;
+    }
+
+    void keysReadByTheKeyAlone()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, keyAlone);
+        Recordset rs;
+        rs.setDatabase(m_db->database());
+        rs.setPageSize(10);
+        rs.setSource(statement, values);
+        QVERIFY2(rs.open(), qPrintable(rs.lastError()));
+        QVERIFY(rs.isPaged());
+        const QString keys = rs.keysStatement();
+        QCOMPARE(keys.startsWith(u"select row_id "_s, Qt::CaseInsensitive), keyAlone);
+        // The keys the whole statement gives, in its order made total by the key.
+        QString error;
+        const QStringList wanted = Sql::column(
+            m_db->database(), u"select q.row_id from ("_s + rs.orderedStatement() + u") q"_s, values, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rs.recordCount(), int(wanted.size()));
+        QStringList listed;
+        for (int row = 0; row < rs.recordCount(); ++row)
+            listed << rs.keyAt(row).toString();
+        QCOMPARE(listed, wanted);
+    }
+
+    // A print of a long list prints the rows of its keys (those colleagues added since are not the
+    // list's), with the values the database holds when it prints them (a change not yet written
+    // as the window shows it), rows deleted since left out; sorted by the values printed, each
+    // group once, the list's order within a group. The same read apart with progress; a read
+    // cancelled there fails without an error.
+    void printsTheListAsOneSet_data()
+    {
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<QString>("sortColumn");
+        QTest::newRow("pages of 5, by unit") << 5 << u"jldw"_s;
+        QTest::newRow("pages of 50, by unit") << 50 << u"jldw"_s;
+        QTest::newRow("pages of 5, by remark, NULL and empty texts among them") << 5 << u"beizhu"_s;
+    }
+
+    void printsTheListAsOneSet()
+    {
+        QFETCH(int, pageSize);
+        QFETCH(QString, sortColumn);
+        QString error;
+        const Database other = m_db->openAnother(&error);
+        QVERIFY2(other.isValid(), qPrintable(error));
+        Recordset rs;
+        rs.setDatabase(m_db->database());
+        rs.setPageSize(pageSize);
+        rs.setSource(u"select * from sys_jldw where jlbh < ? order by jlbh"_s, { code(100) });
+        rs.setUpdateTable(u"sys_jldw"_s);
+        QVERIFY(rs.open());
+        QVERIFY(rs.isPaged());
+        BackgroundRead::waitForAll();
+        for (int row = 0; row < rs.recordCount(); ++row)
+            rs.valueAt(row, 0); // every page visited, as a grid scrolled to the end
+        const auto colleague = [&other](const QString &statement, const QVariantList &values = {}) {
+            QString failure;
+            QVERIFY2(Sql::execute(other, statement, values, &failure), qPrintable(failure));
+        };
+        // Rows moved to another group (shown ones and others), rows deleted, a row added that
+        // meets the list's conditions, a row changed so that it leaves them.
+        colleague(u"update sys_jldw set jldw = 'BOX', beizhu = 'moved' where jlbh in (?, ?, ?)"_s,
+            { code(1), code(47), code(98) });
+        colleague(u"delete from sys_jldw where jlbh in (?, ?, ?)"_s, { code(2), code(50), code(97) });
+        colleague(u"insert into sys_jldw (jlbh, jldw) values ('J0000A', 'BOX')"_s);
+        colleague(u"update sys_jldw set jlbh = 'X0030' where jlbh = ?"_s, { code(30) });
+        // A change the window has not written yet.
+        QVERIFY(rs.moveTo(10));
+        QVERIFY(rs.setValue(sortColumn, u"AAA pending"_s));
+
+        QHash<QString, QString> stored; // code -> its sort value now
+        {
+            QList<QVariantMap> rows;
+            QVERIFY(Sql::rows(other, u"select jlbh, "_s + sortColumn + u" from sys_jldw where jlbh < ?"_s,
+                { code(100) }, &rows));
+            for (const QVariantMap &row : std::as_const(rows))
+                stored.insert(row.value(u"jlbh"_s).toString(), Sql::text(row.value(sortColumn)));
+        }
+        stored.insert(code(10), u"AAA pending"_s);
+        stored.remove(u"J0000A"_s); // not the list's
+
+        const int column = rs.columnIndex(sortColumn);
+        for (const bool apart : { false, true }) {
+            RecordsetReportDataSource source(&rs, { sortColumn });
+            int calls = 0;
+            if (apart)
+                source.setProgress([&calls](int, int) { return ++calls > 0; });
+            QVERIFY2(source.open(), qPrintable(source.errorString()));
+            QVERIFY(!apart || calls > 0);
+            QStringList codes;
+            QStringList groups;
+            QVariantList row;
+            QVariant previous;
+            while (source.next(&row)) {
+                const QString code = row.value(0).toString();
+                QVERIFY2(stored.contains(code), qPrintable(code));
+                QCOMPARE(Sql::text(row.value(column)), stored.value(code));
+                if (codes.isEmpty() || row.value(column) != previous) {
+                    QVERIFY2(!groups.contains(Sql::text(row.value(column))),
+                        qPrintable(Sql::text(row.value(column))));
+                    groups << Sql::text(row.value(column));
+                    if (!codes.isEmpty())
+                        QVERIFY(previous.isNull()
+                            || (!row.value(column).isNull()
+                                && previous.toString() < row.value(column).toString()));
+                } else {
+                    QVERIFY2(codes.last() < code, qPrintable(code)); // the list's order within a group
+                }
+                previous = row.value(column);
+                codes << code;
+            }
+            QVERIFY(source.errorString().isEmpty());
+            QCOMPARE(codes.size(), stored.size());
+            if (sortColumn == u"beizhu") {
+                QVERIFY(source.rows().first().value(column).isNull()); // NULL first
+                QCOMPARE(source.rows().at(1).value(column), QVariant(QString())); // ...then the empty texts
+            }
+        }
+        // Nothing prints of a read cancelled; the recordset is as it was.
+        RecordsetReportDataSource cancelled(&rs, { sortColumn });
+        cancelled.setProgress([](int, int) { return false; });
+        QVERIFY(!cancelled.open());
+        QVERIFY(cancelled.wasCancelled());
+        QVERIFY(cancelled.errorString().isEmpty());
+        QVERIFY(!cancelled.next(nullptr));
+        QCOMPARE(rs.position(), 10);
+        QCOMPARE(rs.editMode(), Recordset::EditMode::Editing);
+    }
+
     void smallAndLimitedResultsAreReadWhole()
     {
         Recordset rs;
