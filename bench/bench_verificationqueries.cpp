@@ -248,18 +248,22 @@ void benchTaxStatistics(
         const double client = median(find.client);
         if (client > 0)
             std::printf("    first page %.1fx the client's 查询 statement\n", median(times.first) / client);
-        // 查询统计表 as the operator clicks it: from the click to the preview open (every page laid
-        // out, the preview closed at once).
+        // 查询统计表 as the operator clicks it: from the click to its first page on screen, and to
+        // the preview open (every page laid out, the preview closed at once).
         QList<double> clicked;
+        QList<double> firstShown;
         qsizetype pages = 0;
         for (int run = 0; run < size.runs; ++run) {
             prompter->yes = yes;
             const BenchSupport::Preview shown
                 = BenchSupport::clickToPreview(window.findChild<QPushButton *>(u"Cmdprint"_s));
             clicked << shown.ms;
+            firstShown << shown.firstPageMs;
             pages = shown.pages;
             prompter->yes.reset();
         }
+        std::printf("    from the click to its first page on screen: %.1f ms (%.1fx the client)\n",
+            median(firstShown), client > 0 ? median(firstShown) / client : 0.0);
         std::printf("    from the click to the preview open: %.1f ms, %lld pages (%.1fx the client)\n",
             median(clicked), static_cast<long long>(pages), client > 0 ? median(clicked) / client : 0.0);
     }

@@ -15,6 +15,9 @@ namespace BenchSupport {
 struct Preview
 {
     double ms = -1; // from the click to the preview open; -1 when none opened
+    // From the click to its first page on screen: the preview open, or a long print's first page
+    // shown while the rest is laid out.
+    double firstPageMs = -1;
     qsizetype pages = 0;
 };
 
@@ -28,6 +31,12 @@ inline Preview clickToPreview(QAbstractButton *button)
     QTimer watch;
     watch.setInterval(2);
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (preview.firstPageMs < 0) {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (qobject_cast<ReportWindow *>(widget) && widget->isVisible())
+                    preview.firstPageMs = ms(timer);
+            }
+        }
         if (auto *window = qobject_cast<ReportWindow *>(QApplication::activeModalWidget())) {
             preview.ms = ms(timer);
             preview.pages = window->document().pages.size();

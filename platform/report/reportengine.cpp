@@ -38,7 +38,13 @@ QString longTimeText(const QTime &time)
     return QLocale().toString(time, format.trimmed());
 }
 
-// Expands the tokens of a design text; with pages < 0, "{pages}" is left as it stands.
+// pages for a page count not known yet: "{pages}" (and the doubled braces) are left as they stand,
+// to be expanded once it is known.
+constexpr int s_pagesLater = -1;
+// pages for a page the operator sees before the count is known: "…" stands for it.
+constexpr int s_pagesNotYet = -2;
+
+// Expands the tokens of a design text.
 QString expandTokens(const QString &text, int page, int pages, const QDateTime &now, bool *needsPages)
 {
     if (!text.contains(u'{'))
@@ -48,12 +54,12 @@ QString expandTokens(const QString &text, int page, int pages, const QDateTime &
     while (i < text.size()) {
         const QChar c = text.at(i);
         if (c == u'{' && i + 1 < text.size() && text.at(i + 1) == u'{') {
-            out += pages < 0 ? u"{{"_s : u"{"_s;
+            out += pages == s_pagesLater ? u"{{"_s : u"{"_s;
             i += 2;
             continue;
         }
         if (c == u'}' && i + 1 < text.size() && text.at(i + 1) == u'}') {
-            out += pages < 0 ? u"}}"_s : u"}"_s;
+            out += pages == s_pagesLater ? u"}}"_s : u"}"_s;
             i += 2;
             continue;
         }
@@ -68,10 +74,12 @@ QString expandTokens(const QString &text, int page, int pages, const QDateTime &
         if (token == u"page") {
             value = QString::number(page);
         } else if (token == u"pages") {
-            if (pages < 0) {
+            if (pages == s_pagesLater) {
                 value = u"{pages}"_s;
                 if (needsPages)
                     *needsPages = true;
+            } else if (pages == s_pagesNotYet) {
+                value = u"…"_s;
             } else {
                 value = QString::number(pages);
             }
@@ -155,8 +163,14 @@ class Run
 {
 public:
     Run(const ReportLayout &layout, ReportFormatHandler *handler, const QDateTime &now,
-        const std::function<void(int)> &pageFinished)
-        : m_layout(layout), m_handler(handler), m_now(now), m_pageFinished(pageFinished), m_context(*this)
+        const std::function<void(int)> &pageFinished,
+        const std::function<void(const ReportDocument &)> &firstPage)
+        : m_layout(layout)
+        , m_handler(handler)
+        , m_now(now)
+        , m_pageFinished(pageFinished)
+        , m_firstPage(firstPage)
+        , m_context(*this)
     {
     }
 
@@ -177,6 +191,7 @@ private:
     static void stretchRulesToFoot(int designed, int height, QList<ReportItem> *items);
     void startPage(const QVariantList *row, bool first);
     void finishPage();
+    void tellFirstPage() const;
     void breakPage(const QVariantList *row);
     void accumulate(const QVariantList &row, bool pageScope);
     int controlIndex(const QString &name) const { return m_controlIndex.value(name.toLower(), -1); }
@@ -187,6 +202,7 @@ private:
     ReportFormatHandler *m_handler;
     QDateTime m_now;
     const std::function<void(int)> &m_pageFinished;
+    const std::function<void(const ReportDocument &)> &m_firstPage;
     RunContext m_context;
 
     QHash<QString, int> m_columns;
@@ -624,7 +640,7 @@ QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantLi
             if (const auto it = m_transientText.constFind(index); it != m_transientText.constEnd()) {
                 item.text = *it;
             } else if (control.kind == ReportControlKind::Label) {
-                item.text = state.textFromDesign ? expandTokens(state.text, m_pageNumber, -1, m_now, &needsPages)
+                item.text = state.textFromDesign ? expandTokens(state.text, m_pageNumber, s_pagesLater, m_now, &needsPages)
                                                  : state.text;
             } else if (control.summary == ReportSummary::Sum) {
                 item.value = ReportValueFormatter::rounded(state.sum);
@@ -789,6 +805,20 @@ void Run::finishPage()
     placeSection(m_layout.section(ReportSectionKind::PageFooter), m_lastPlacedRow);
     if (m_pageFinished)
         m_pageFinished(m_pageNumber);
+    if (m_pageNumber == 1 && m_firstPage)
+        tellFirstPage();
+}
+
+void Run::tellFirstPage() const
+{
+    ReportDocument first = m_document;
+    first.pages.resize(1);
+    first.unfitted.clear();
+    for (const Deferred &deferred : m_deferred) {
+        if (deferred.page == 0)
+            first.pages[0].items[deferred.item].text = expandTokens(deferred.text, 1, s_pagesNotYet, m_now, nullptr);
+    }
+    m_firstPage(first);
 }
 
 bool Run::execute(ReportDataSource *source, const QVariantHash &values)
@@ -898,6 +928,7 @@ struct ReportEngine::Private
     std::shared_ptr<ReportFormatHandler> handler;
     bool handlerSet = false;
     std::function<void(int)> pageFinished;
+    std::function<void(const ReportDocument &)> firstPage;
     QString error;
 };
 
@@ -921,12 +952,17 @@ void ReportEngine::setPageFinishedCallback(std::function<void(int)> callback)
     d->pageFinished = std::move(callback);
 }
 
+void ReportEngine::setFirstPageCallback(std::function<void(const ReportDocument &)> callback)
+{
+    d->firstPage = std::move(callback);
+}
+
 ReportDocument ReportEngine::run(const ReportLayout &layout, ReportDataSource *source, const QVariantHash &values)
 {
     d->error.clear();
     const std::shared_ptr<ReportFormatHandler> handler = d->handlerSet ? d->handler : ReportHandlerRegistry::handler(layout.name);
     const QDateTime now = d->printTime.isValid() ? d->printTime : QDateTime::currentDateTime();
-    Run run(layout, handler.get(), now, d->pageFinished);
+    Run run(layout, handler.get(), now, d->pageFinished, d->firstPage);
     if (!run.execute(source, values)) {
         d->error = run.m_error;
         return {};

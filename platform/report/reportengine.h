@@ -41,6 +41,9 @@ public:
     void setHandler(std::shared_ptr<ReportFormatHandler> handler);
     // Called with the page number each time a page is complete (before {pages} is known).
     void setPageFinishedCallback(std::function<void(int pageNumber)> callback);
+    // Called once the first page is complete, with a document of that page alone, so that it can
+    // be shown while the run goes on; its page count, not known yet, reads "…".
+    void setFirstPageCallback(std::function<void(const ReportDocument &firstPage)> callback);
 
     // Runs layout over the rows of source (nullptr: no rows, for layouts filled from labels
     // alone). values: for this run only, control name -> label text, or picture file path

@@ -173,9 +173,17 @@ QAction *ReportWindow::addTool(const QString &text, const QString &objectName, i
     return action;
 }
 
+void ReportWindow::setFirstPage(const ReportDocument &firstPage)
+{
+    setDocument(firstPage);
+    m_complete = false;
+    updateTools();
+}
+
 void ReportWindow::setDocument(const ReportDocument &document)
 {
     m_document = document;
+    m_complete = true;
     setWindowTitle(m_document.caption.isEmpty() ? m_document.layoutName : m_document.caption);
     m_page = 0;
     showPage(1);
@@ -282,9 +290,14 @@ void ReportWindow::zoomOut()
 
 void ReportWindow::updateTools()
 {
-    const int count = pageCount();
-    m_pageLabel->setText(count == 0 ? u"无页"_s : u"第 %1 页，共 %2 页"_s.arg(m_page).arg(count));
+    // While the rest is laid out, only the page shown is there.
+    const int count = m_complete ? pageCount() : 0;
+    if (!m_complete)
+        m_pageLabel->setText(u"第 %1 页，正在排版其余各页……"_s.arg(m_page));
+    else
+        m_pageLabel->setText(count == 0 ? u"无页"_s : u"第 %1 页，共 %2 页"_s.arg(m_page).arg(count));
     m_print->setEnabled(count > 0);
+    m_excel->setEnabled(m_complete);
     m_first->setEnabled(m_page > 1);
     m_previous->setEnabled(m_page > 1);
     m_next->setEnabled(m_page < count);
@@ -295,7 +308,7 @@ void ReportWindow::updateTools()
 
 void ReportWindow::print()
 {
-    if (pageCount() == 0)
+    if (!m_complete || pageCount() == 0)
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
@@ -313,6 +326,8 @@ void ReportWindow::print()
 
 ReportXlsResult ReportWindow::exportToExcel(QString *errorString)
 {
+    if (!m_complete)
+        return ReportXlsResult::NoPage;
     SJ_EXCEL_ZH dialog(m_exportFolder, this);
     if (ModalLoop::exec(&dialog) != QDialog::Accepted) {
         // Only Cmd_export closes the dialog; anything else (the program ending) writes nothing

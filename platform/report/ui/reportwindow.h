@@ -34,6 +34,10 @@ public:
     // The pages to show; the window takes the document's caption and shows its first page.
     void setDocument(const ReportDocument &document);
     const ReportDocument &document() const { return m_document; }
+    // The first page of a report still being laid out, shown meanwhile: the tools wait for the
+    // whole document (setDocument()), and the page count reads as not known yet.
+    void setFirstPage(const ReportDocument &firstPage);
+    bool isComplete() const { return m_complete; }
 
     // Whether the export tool is offered (every layout but a few has it). Default: yes.
     void setExcelTool(bool offered);
@@ -80,6 +84,7 @@ private:
     ReportDocument m_document;
     QString m_exportFolder;
     int m_page = 0;
+    bool m_complete = true;
     int m_zoom = 100;
 
     QToolBar *m_toolBar;

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -81,13 +82,14 @@ private:
 };
 
 // The rows of a print as the engine lays them out, telling the progress box how far it has come
-// and stopping when the operator cancels.
+// and stopping when the operator cancels; tick runs each time the box has been told.
 class ProgressSource : public ReportDataSource
 {
 public:
-    ProgressSource(ReportDataSource *rows, ProgressBox *progress)
+    ProgressSource(ReportDataSource *rows, ProgressBox *progress, std::function<void()> tick)
         : m_rows(rows)
         , m_progress(progress)
+        , m_tick(std::move(tick))
     {
     }
 
@@ -113,10 +115,16 @@ public:
     }
 
 private:
-    bool going() { return m_progress->setValue(m_next, m_total); }
+    bool going()
+    {
+        const bool going = m_progress->setValue(m_next, m_total);
+        m_tick();
+        return going;
+    }
 
     ReportDataSource *m_rows;
     ProgressBox *m_progress;
+    std::function<void()> m_tick;
     int m_total = 0;
     int m_next = 0;
 };
@@ -155,26 +163,45 @@ bool ShowReport(const ReportRequest &request)
             std::make_unique<SqlReportDataSource>(database.sql(), request.statement, request.parameters));
         rows = owned.get();
     }
+
+    ReportWindow window(request.parent);
+    window.setExcelTool(layout->excelTool);
+    window.setExcelToolCaption(layout->excelToolCaption);
+    if (layout->maximized)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+
+    // A print long enough for the progress box shows its first page as soon as it is laid out,
+    // under the box, while the rest is laid out.
+    std::optional<ReportDocument> firstPage;
+    const auto showFirstPage = [&] {
+        if (!firstPage || !progress->isVisible())
+            return;
+        window.setFirstPage(*std::exchange(firstPage, std::nullopt));
+        window.show();
+        progress->raise();
+        progress->activateWindow();
+    };
     std::optional<ProgressSource> reported;
     if (rows)
-        rows = &reported.emplace(rows, progress);
+        rows = &reported.emplace(rows, progress, showFirstPage);
 
     ReportEngine engine;
     if (request.handler)
         engine.setHandler(request.handler);
+    engine.setFirstPageCallback([&](const ReportDocument &first) {
+        firstPage = first;
+        showFirstPage();
+    });
     const ReportDocument document = engine.run(*layout, rows, request.labels);
     progress->finish();
+    // Shown again below as the modal preview of the whole document.
+    window.hide();
     if (progress->wasCancelled())
         return false;
     if (engine.hasError())
         return failed(engine.errorString());
 
-    ReportWindow window(request.parent);
     window.setDocument(document);
-    window.setExcelTool(layout->excelTool);
-    window.setExcelToolCaption(layout->excelToolCaption);
-    if (layout->maximized)
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
     // The window that prints waits for its preview: it is not closed under it.
     const ModalLoop loop;
     // The print goes on; over the open preview the operator learns which values lost lines or

@@ -48,5 +48,6 @@ struct ReportRequest
 // Every print starts from the layout as written, so captions of an earlier print never show.
 // While the rows are read and laid out, a print that takes more than a moment shows a progress
 // box over its window (ProgressBox); the operator may cancel it there, and then nothing prints,
-// nothing is told and the window is as it was: false.
+// nothing is told and the window is as it was: false. Once the box shows, the preview shows the
+// first page under it as soon as that is laid out, and the rest follows when it is.
 bool ShowReport(const ReportRequest &request);

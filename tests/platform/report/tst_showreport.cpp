@@ -4,6 +4,7 @@
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
 #include "platform/report/ui/showreport.h"
+#include "platform/ui/progressbox.h"
 #include "tests/platform/report/reportcasefixture.h"
 #include "tests/support/scriptedprompter.h"
 #include "tests/support/testdatabase.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +68,67 @@ label PackingCaption 0 350 1200 300 text="五、包装标准："
 field bzyq 1200 350 4200 300 column=bzyq caption="包装要求"
 )";
 
+// The currency list with its page count at the foot of every page.
+const char *const s_counted = R"(# Counted currency list
+[report]
+caption = "币种列表"
+font = "宋体" 10.5
+
+[detail]
+height = 300
+field bzbh    0 0 1500 283 column=bzbh
+field bizh 1500 0 1500 283 column=bizh
+
+[pageFooter]
+height = 300
+label PageCount 0 0 6000 283 text="第 {page} 页，共 {pages} 页"
+)";
+
+// Rows made on the fly; at row `at` the engine has laid out several pages and goes on.
+class WatchedRows : public ReportDataSource
+{
+public:
+    WatchedRows(int count, int at, std::function<void()> watch)
+        : m_count(count)
+        , m_at(at)
+        , m_watch(std::move(watch))
+    {
+    }
+    bool open() override
+    {
+        m_next = 0;
+        return true;
+    }
+    QStringList columnNames() const override { return { u"bzbh"_s, u"bizh"_s }; }
+    bool next(QVariantList *row) override
+    {
+        if (m_next >= m_count)
+            return false;
+        if (m_next == m_at)
+            m_watch();
+        *row = { u"%1"_s.arg(m_next, 5, 10, QChar(u'0')), u"美元"_s };
+        ++m_next;
+        return true;
+    }
+    QString errorString() const override { return {}; }
+
+private:
+    int m_count;
+    int m_at;
+    std::function<void()> m_watch;
+    int m_next = 0;
+};
+
+// The report preview that is on screen, if any.
+ReportWindow *previewOnScreen()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *preview = qobject_cast<ReportWindow *>(widget); preview && preview->isVisible())
+            return preview;
+    }
+    return nullptr;
+}
+
 const char *const s_withoutTool = R"(base = currencies
 [report]
 excelTool = no
@@ -88,6 +152,8 @@ private slots:
     void failuresAreToldAndOpenNoPreview_data();
     void failuresAreToldAndOpenNoPreview();
     void valuesThatDoNotPrintWholeAreTold();
+    void aLongPrintShowsItsFirstPageMeanwhile_data();
+    void aLongPrintShowsItsFirstPageMeanwhile();
 
 private:
     QTemporaryDir m_layouts;
@@ -105,6 +171,7 @@ void tst_ShowReport::initTestCase()
     QVERIFY(m_layouts.isValid());
     for (const auto &[name, text] :
         { std::pair { "currencies", s_currencies }, std::pair { "currencies_plain", s_withoutTool },
+            std::pair { "currencies_counted", s_counted },
             std::pair { "clauses", s_clauses } }) {
         QFile file(m_layouts.filePath(QString::fromLatin1(name) + u".layout"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -262,6 +329,64 @@ void tst_ShowReport::valuesThatDoNotPrintWholeAreTold()
     QVERIFY(ShowReport({ .layout = u"clauses"_s, .rows = &shortRows }));
     QVERIFY(printed.unfitted.isEmpty());
     QCOMPARE(prompter.messages().size(), 0);
+}
+
+void tst_ShowReport::aLongPrintShowsItsFirstPageMeanwhile_data()
+{
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<bool>("shownMeanwhile");
+    QTest::newRow("long enough for the progress box") << 0 << true;
+    QTest::newRow("done before the box would show") << 600000 << false;
+}
+
+void tst_ShowReport::aLongPrintShowsItsFirstPageMeanwhile()
+{
+    QFETCH(int, delay);
+    QFETCH(bool, shownMeanwhile);
+    const int delayBefore = ProgressBox::delay();
+    ProgressBox::setDelay(delay);
+    const auto restore = qScopeGuard([delayBefore] { ProgressBox::setDelay(delayBefore); });
+
+    // Seen while the engine is well past the first page.
+    bool seen = false;
+    ReportDocument seenDocument;
+    QString seenLabel;
+    bool seenPrint = true;
+    bool seenExcel = true;
+    WatchedRows rows(3000, 1500, [&] {
+        ReportWindow *preview = previewOnScreen();
+        seen = preview && !preview->isComplete();
+        if (!preview)
+            return;
+        seenDocument = preview->document();
+        seenLabel = preview->findChild<QLabel *>(u"PageLabel"_s)->text();
+        seenPrint = preview->findChild<QWidget *>(u"PrintTool"_s)->isEnabled();
+        seenExcel = preview->findChild<QWidget *>(u"ExcelTool"_s)->isEnabled();
+    });
+    ReportDocument printed;
+    QString printedLabel;
+    whenPreviewOpens([&](ReportWindow *window) {
+        printed = window->document();
+        printedLabel = window->findChild<QLabel *>(u"PageLabel"_s)->text();
+    });
+    QVERIFY(ShowReport({ .layout = u"currencies_counted"_s, .rows = &rows }));
+
+    QCOMPARE(seen, shownMeanwhile);
+    QVERIFY(printed.pages.size() > 20);
+    QCOMPARE(printedLabel, u"第 1 页，共 %1 页"_s.arg(printed.pages.size()));
+    QCOMPARE(itemTexts(printed, u"PageCount"_s).first(), u"第 1 页，共 %1 页"_s.arg(printed.pages.size()));
+    if (!shownMeanwhile)
+        return;
+    // The first page as it prints but for the count, which is not known yet; nothing to print
+    // or export until the rest is there.
+    QCOMPARE(seenDocument.pages.size(), 1);
+    ReportDocument printedFirst = printed;
+    printedFirst.pages.resize(1);
+    QCOMPARE(itemTexts(seenDocument, u"bzbh"_s), itemTexts(printedFirst, u"bzbh"_s));
+    QCOMPARE(itemTexts(seenDocument, u"PageCount"_s), QStringList { u"第 1 页，共 … 页"_s });
+    QCOMPARE(seenLabel, u"第 1 页，正在排版其余各页……"_s);
+    QVERIFY(!seenPrint);
+    QVERIFY(!seenExcel);
 }
 
 QTEST_MAIN(tst_ShowReport)
