@@ -640,8 +640,9 @@ QList<ReportItem> Run::buildItems(const ReportSection &section, const QVariantLi
             if (const auto it = m_transientText.constFind(index); it != m_transientText.constEnd()) {
                 item.text = *it;
             } else if (control.kind == ReportControlKind::Label) {
-                item.text = state.textFromDesign ? expandTokens(state.text, m_pageNumber, s_pagesLater, m_now, &needsPages)
-                                                 : state.text;
+                item.text = state.textFromDesign
+                    ? expandTokens(state.text, m_pageNumber, s_pagesLater, m_now, &needsPages)
+                    : state.text;
             } else if (control.summary == ReportSummary::Sum) {
                 item.value = ReportValueFormatter::rounded(state.sum);
                 item.text = ReportValueFormatter::format(item.value, control.format);
@@ -816,7 +817,8 @@ void Run::tellFirstPage() const
     first.unfitted.clear();
     for (const Deferred &deferred : m_deferred) {
         if (deferred.page == 0)
-            first.pages[0].items[deferred.item].text = expandTokens(deferred.text, 1, s_pagesNotYet, m_now, nullptr);
+            first.pages[0].items[deferred.item].text
+                = expandTokens(deferred.text, 1, s_pagesNotYet, m_now, nullptr);
     }
     m_firstPage(first);
 }

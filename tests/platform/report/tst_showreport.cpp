@@ -1,6 +1,6 @@
 #include "platform/db/recordset.h"
-#include "platform/report/listreportdatasource.h"
 #include "platform/db/sql.h"
+#include "platform/report/listreportdatasource.h"
 #include "platform/report/ui/reportsettings.h"
 #include "platform/report/ui/reportwindow.h"
 #include "platform/report/ui/showreport.h"
@@ -171,8 +171,7 @@ void tst_ShowReport::initTestCase()
     QVERIFY(m_layouts.isValid());
     for (const auto &[name, text] :
         { std::pair { "currencies", s_currencies }, std::pair { "currencies_plain", s_withoutTool },
-            std::pair { "currencies_counted", s_counted },
-            std::pair { "clauses", s_clauses } }) {
+            std::pair { "currencies_counted", s_counted }, std::pair { "clauses", s_clauses } }) {
         QFile file(m_layouts.filePath(QString::fromLatin1(name) + u".layout"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);
