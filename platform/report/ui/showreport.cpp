@@ -177,6 +177,8 @@ bool ShowReport(const ReportRequest &request)
         if (!firstPage || !progress->isVisible())
             return;
         window.setFirstPage(*std::exchange(firstPage, std::nullopt));
+        // Not modal yet: the box over it, and its 取消, stay within reach.
+        window.setWindowModality(Qt::NonModal);
         window.show();
         progress->raise();
         progress->activateWindow();
@@ -196,6 +198,7 @@ bool ShowReport(const ReportRequest &request)
     progress->finish();
     // Shown again below as the modal preview of the whole document.
     window.hide();
+    window.setWindowModality(Qt::ApplicationModal);
     if (progress->wasCancelled())
         return false;
     if (engine.hasError())
@@ -207,7 +210,6 @@ bool ShowReport(const ReportRequest &request)
     // The print goes on; over the open preview the operator learns which values lost lines or
     // letters on paper.
     if (!document.unfitted.isEmpty()) {
-        window.setWindowModality(Qt::ApplicationModal);
         window.show();
         window.tellUnfitted();
     }

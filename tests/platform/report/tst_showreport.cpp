@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -334,14 +335,17 @@ void tst_ShowReport::aLongPrintShowsItsFirstPageMeanwhile_data()
 {
     QTest::addColumn<int>("delay");
     QTest::addColumn<bool>("shownMeanwhile");
-    QTest::newRow("long enough for the progress box") << 0 << true;
-    QTest::newRow("done before the box would show") << 600000 << false;
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("long enough for the progress box") << 0 << true << false;
+    QTest::newRow("done before the box would show") << 600000 << false << false;
+    QTest::newRow("cancelled while the first page shows") << 0 << true << true;
 }
 
 void tst_ShowReport::aLongPrintShowsItsFirstPageMeanwhile()
 {
     QFETCH(int, delay);
     QFETCH(bool, shownMeanwhile);
+    QFETCH(bool, cancelled);
     const int delayBefore = ProgressBox::delay();
     ProgressBox::setDelay(delay);
     const auto restore = qScopeGuard([delayBefore] { ProgressBox::setDelay(delayBefore); });
@@ -352,6 +356,7 @@ void tst_ShowReport::aLongPrintShowsItsFirstPageMeanwhile()
     QString seenLabel;
     bool seenPrint = true;
     bool seenExcel = true;
+    QWidget *seenOnTop = nullptr;
     WatchedRows rows(3000, 1500, [&] {
         ReportWindow *preview = previewOnScreen();
         seen = preview && !preview->isComplete();
@@ -361,16 +366,31 @@ void tst_ShowReport::aLongPrintShowsItsFirstPageMeanwhile()
         seenLabel = preview->findChild<QLabel *>(u"PageLabel"_s)->text();
         seenPrint = preview->findChild<QWidget *>(u"PrintTool"_s)->isEnabled();
         seenExcel = preview->findChild<QWidget *>(u"ExcelTool"_s)->isEnabled();
+        // The box stays the window the operator reaches, its 取消 too.
+        seenOnTop = QApplication::activeModalWidget();
+        if (cancelled && seenOnTop)
+            QTest::mouseClick(seenOnTop->findChild<QPushButton *>(u"cancelButton"_s), Qt::LeftButton);
     });
     ReportDocument printed;
     QString printedLabel;
-    whenPreviewOpens([&](ReportWindow *window) {
-        printed = window->document();
-        printedLabel = window->findChild<QLabel *>(u"PageLabel"_s)->text();
-    });
-    QVERIFY(ShowReport({ .layout = u"currencies_counted"_s, .rows = &rows }));
+    if (!cancelled) {
+        whenPreviewOpens([&](ReportWindow *window) {
+            printed = window->document();
+            printedLabel = window->findChild<QLabel *>(u"PageLabel"_s)->text();
+        });
+    }
+    const bool shown = ShowReport({ .layout = u"currencies_counted"_s, .rows = &rows });
 
     QCOMPARE(seen, shownMeanwhile);
+    if (shownMeanwhile)
+        QCOMPARE(seenOnTop ? seenOnTop->objectName() : QString(), u"progressBox"_s);
+    QCOMPARE(shown, !cancelled);
+    if (cancelled) {
+        // Nothing opens, and the preview shown meanwhile is gone.
+        QVERIFY(printed.pages.isEmpty());
+        QCOMPARE(previewOnScreen(), nullptr);
+        return;
+    }
     QVERIFY(printed.pages.size() > 20);
     QCOMPARE(printedLabel, u"第 1 页，共 %1 页"_s.arg(printed.pages.size()));
     QCOMPARE(itemTexts(printed, u"PageCount"_s).first(), u"第 1 页，共 %1 页"_s.arg(printed.pages.size()));
