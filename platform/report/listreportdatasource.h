@@ -13,7 +13,7 @@ public:
 
     void setColumns(const QStringList &columns) { m_columns = columns; }
     void addRow(const QVariantList &row) { m_rows.append(row); }
-    qsizetype rowCount() const { return m_rows.size(); }
+    qsizetype rowCount() const override { return m_rows.size(); }
 
     bool open() override;
     QStringList columnNames() const override { return m_columns; }

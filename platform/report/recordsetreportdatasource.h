@@ -36,6 +36,7 @@ public:
     QStringList columnNames() const override { return m_columns; }
     bool next(QVariantList *row) override;
     QString errorString() const override { return m_error; }
+    qsizetype rowCount() const override { return m_rows.size(); }
 
     bool wasCancelled() const { return m_cancelled; }
     // The rows the last open() read, in the order they print.

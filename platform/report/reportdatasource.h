@@ -22,4 +22,7 @@ public:
     // failure (errorString() is then not empty).
     virtual bool next(QVariantList *row) = 0;
     virtual QString errorString() const = 0;
+    // How many rows there are, once open, where that is known without reading them (rows held
+    // in memory); -1 otherwise.
+    virtual qsizetype rowCount() const { return -1; }
 };

@@ -1,6 +1,5 @@
 #include "platform/report/ui/showreport.h"
 
-#include "platform/report/listreportdatasource.h"
 #include "platform/report/recordsetreportdatasource.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportlayoutloader.h"
@@ -14,6 +13,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -73,7 +73,7 @@ public:
         return true;
     }
     QString errorString() const override { return m_rows->errorString(); }
-    int rowCount() const { return int(m_read.size()); }
+    qsizetype rowCount() const override { return m_read.size(); }
 
 private:
     std::unique_ptr<ReportDataSource> m_rows;
@@ -99,12 +99,7 @@ public:
         if (!m_rows->open())
             return false;
         // Rows held in memory tell their number.
-        if (const auto *list = dynamic_cast<const ListReportDataSource *>(m_rows))
-            m_total = int(list->rowCount());
-        else if (const auto *recordset = dynamic_cast<const RecordsetReportDataSource *>(m_rows))
-            m_total = int(recordset->rows().size());
-        else if (const auto *whole = dynamic_cast<const WholeSource *>(m_rows))
-            m_total = whole->rowCount();
+        m_total = int(std::max<qsizetype>(0, m_rows->rowCount()));
         return going();
     }
     QStringList columnNames() const override { return m_rows->columnNames(); }
