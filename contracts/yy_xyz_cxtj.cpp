@@ -420,15 +420,6 @@ void YY_XYz_CxTj::printStatisticsReport()
     }
     const QString fromWhere = u" from yy_xyz_nb b inner join yy_xyz_nh h on b.xyzh = h.xyzh where "_s
         + conditions.join(u" and "_s);
-    // The count is of the letters of credit the print shows, under the print's own conditions.
-    QString error;
-    bool counted = false;
-    const int count
-        = Sql::scalar(db, u"select count(distinct h.xyzh)"_s + fromWhere, values, &error, &counted).toInt();
-    if (!counted) {
-        Prompt::message(error, 0, Prompt::applicationTitle());
-        return;
-    }
     // One row per contract row of a letter of credit; xyz_first marks each letter's first row, so
     // that the groups count letters of credit, not contract rows. The group sums are kept apart by
     // currency and unit (CurrencyUnitSumsHandler).
@@ -440,10 +431,12 @@ void YY_XYz_CxTj::printStatisticsReport()
         + fromWhere
         + (byBeneficiary ? u" order by h.syr, h.xyzh, b.row_id"_s : u" order by h.khmc, h.xyzh, b.row_id"_s);
     ShowReport({ .layout = byBeneficiary ? u"YY_xyz_cxtj_RpT"_s : u"YY_xyz_CxTj_RptB"_s,
-        .labels = { { u"L_QsRq"_s, from.toString(s_pattern) }, { u"L_JzRq"_s, to.toString(s_pattern) },
-            { u"L_CS"_s, countText(count) } },
+        .labels = { { u"L_QsRq"_s, from.toString(s_pattern) }, { u"L_JzRq"_s, to.toString(s_pattern) } },
         .statement = statement,
         .parameters = values,
         .database = db,
+        // The count is of the letters of credit the print shows, under the print's own conditions.
+        .labelReads = { { u"L_CS"_s, u"select count(distinct h.xyzh)"_s + fromWhere, values,
+            [](const QVariant &count) { return countText(count.toInt()); } } },
         .parent = this });
 }

@@ -9,6 +9,7 @@
 #include "platform/db/sqldialect.h"
 #include "platform/report/ui/showreport.h"
 #include "platform/ui/fieldformat.h"
+#include "platform/ui/progressbox.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 #include "forms/presetlist.h"
@@ -316,18 +317,30 @@ void YY_mxd_CxTj::listByNumber(bool contract, const QString &text, bool picked)
         Prompt::message(rs->lastError(), 0, Prompt::applicationTitle());
 }
 
-bool YY_mxd_CxTj::statisticsSource(bool byCompany, ListReportDataSource *rows, QString *error) const
+QString YY_mxd_CxTj::statisticsStatement(bool byCompany, QVariantList *values) const
 {
     QStringList conditions { u"fpbh <> ''"_s, u"djrq >= ?"_s, u"djrq < ?"_s };
-    QVariantList values { periodFrom(), periodTo().addDays(1) };
-    filterConditions(&conditions, &values);
+    *values = { periodFrom(), periodTo().addDays(1) };
+    filterConditions(&conditions, values);
     const QString group = byCompany ? u"gsmc"_s : u"khmc"_s;
-    QSqlQuery query(list()->database().sql());
+    return u"select "_s + s_statisticsColumns.join(u", "_s) + u" from yy_mxb_rpt where "_s
+        + conditions.join(u" and "_s) + u" order by "_s + group + u", htbh, fpbh, xh"_s;
+}
+
+bool YY_mxd_CxTj::statisticsSource(bool byCompany, ListReportDataSource *rows, QString *error) const
+{
+    QVariantList values;
+    const QString statement = statisticsStatement(byCompany, &values);
+    return readStatistics(list()->database(), statement, values, byCompany, rows, error, [] { return true; });
+}
+
+bool YY_mxd_CxTj::readStatistics(const Database &database, const QString &statement, const QVariantList &values,
+    bool byCompany, ListReportDataSource *rows, QString *error, const std::function<bool()> &going)
+{
+    const QString group = byCompany ? u"gsmc"_s : u"khmc"_s;
+    QSqlQuery query(database.sql());
     query.setForwardOnly(true);
-    if (!Sql::exec(query,
-            u"select "_s + s_statisticsColumns.join(u", "_s) + u" from yy_mxb_rpt where "_s
-                + conditions.join(u" and "_s) + u" order by "_s + group + u", htbh, fpbh, xh"_s,
-            values, error))
+    if (!Sql::exec(query, statement, values, error))
         return false;
     QList<QVariantList> read;
     const int columns = int(s_statisticsColumns.size());
@@ -350,6 +363,8 @@ bool YY_mxd_CxTj::statisticsSource(bool byCompany, ListReportDataSource *rows, Q
             date = FieldFormat::toDate(date);
         }
         read << row;
+        if (read.size() % 256 == 0 && !going())
+            return false;
     }
     if (!Sql::readToEnd(query, error))
         return false;
@@ -402,16 +417,34 @@ void YY_mxd_CxTj::printPeriodStatistics()
         button->setEnabled(true);
     const bool byCompany
         = Prompt::ask(u"是否按销货单位统计？否，则按国外购货单位统计。"_s, 68, Prompt::defaultTitle());
-    ListReportDataSource rows;
-    QString error;
-    if (!statisticsSource(byCompany, &rows, &error)) {
-        Prompt::message(error, 0, Prompt::applicationTitle());
+    // Read and summed on a connection of their own while the window answers.
+    ProgressBox progress(this, u"正在准备统计表，请稍候……"_s);
+    QVariantList values;
+    const QString statement = statisticsStatement(byCompany, &values);
+    struct Read
+    {
+        ListReportDataSource rows;
+        QString error;
+        bool done = false;
+    };
+    const auto read = std::make_shared<Read>();
+    const bool whole = BackgroundRead::runAndWait(
+        list()->database(),
+        [read, statement, values, byCompany](const Database &db, const BackgroundRead::Poll &poll) {
+            read->done = readStatistics(db, statement, values, byCompany, &read->rows, &read->error, poll);
+        },
+        [&progress] { return progress.setValue(0, 0); });
+    if (!whole || !read->done) {
+        progress.finish();
+        if (whole)
+            Prompt::message(read->error, 0, Prompt::applicationTitle());
         return;
     }
     ShowReport({ .layout = byCompany ? s_byCompanyLayout : s_byCustomerLayout,
         .labels = { { u"L_QsRq"_s, periodFrom().toString(s_periodPattern) },
             { u"L_JzRq"_s, periodTo().toString(s_periodPattern) } },
-        .rows = &rows,
+        .rows = &read->rows,
+        .progress = &progress,
         .parent = this });
 }
 

@@ -44,6 +44,12 @@ public:
     // (ht_sl, ht_dw, ht_bizh, ht_je; g_sl, g_dw, g_bizh, g_je): one figure where the group has
     // one unit and one currency, else one line per currency and unit.
     bool statisticsSource(bool byCompany, ListReportDataSource *rows, QString *error) const;
+    // The statement statisticsSource() reads, with its values, as the boxes stand now.
+    QString statisticsStatement(bool byCompany, QVariantList *values) const;
+    // statisticsSource()'s rows read from statement on database, on any thread; going() is asked
+    // now and then, and false stops the read (false returned, no error).
+    static bool readStatistics(const Database &database, const QString &statement, const QVariantList &values,
+        bool byCompany, ListReportDataSource *rows, QString *error, const std::function<bool()> &going);
     // 打印: the document Com_Print names, for the current sheet.
     void printDocument();
 

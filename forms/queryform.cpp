@@ -720,17 +720,13 @@ void QueryForm::printViewStatistics(bool yes)
     QVariantHash labels;
     labels.insert(def.periodFromLabel, d->from ? periodFrom().toString(def.period.pattern) : QString());
     labels.insert(def.periodToLabel, d->to ? periodTo().toString(def.period.pattern) : QString());
+    QList<ReportRequest::LabelRead> counts;
     if (!def.countLabel.isEmpty()) {
-        // The count of what prints: the distinct countColumn values of the rows printed.
+        // The count of what prints: the distinct countColumn values of the rows printed, read with them.
         const QString counted = def.countColumn.isEmpty() ? u"*"_s : u"distinct "_s + def.countColumn;
-        QString error;
-        const QVariant count = Sql::scalar(d->recordset->database(),
-            u"select count("_s + counted + u") from "_s + def.statisticsTable + where, values, &error);
-        if (!error.isEmpty()) {
-            Prompt::message(error, 0, Prompt::applicationTitle());
-            return;
-        }
-        labels.insert(def.countLabel, def.countFormat.arg(count.toLongLong()));
+        const QString format = def.countFormat;
+        counts.append({ def.countLabel, u"select count("_s + counted + u") from "_s + def.statisticsTable + where,
+            values, [format](const QVariant &count) { return format.arg(count.toLongLong()); } });
     }
     const QString order = chosen.sortColumns.isEmpty() ? QString() : u" order by "_s + chosen.sortColumns.join(u", "_s);
     ShowReport({ .layout = chosen.layout,
@@ -738,6 +734,7 @@ void QueryForm::printViewStatistics(bool yes)
         .statement = u"select * from "_s + def.statisticsTable + where + order,
         .parameters = values,
         .database = d->recordset->database(),
+        .labelReads = counts,
         .parent = this });
 }
 

@@ -4,6 +4,7 @@
 #include "frame/upgradenotesreport.h"
 #include "frame/workarea.h"
 #include "platform/ui/modalloop.h"
+#include "platform/ui/progressbox.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
@@ -204,6 +205,10 @@ void main_FRM::dispatch(const QString &toolName)
 {
     const QAction *action = tool(toolName);
     if (action && !action->isEnabled())
+        return;
+    // While a window's long work runs (a print being laid out) nothing else starts: a tool can
+    // still be triggered then through the accessibility bus, past the held input.
+    if (ProgressBox::isRunning())
         return;
     for (const ToolEntry &entry : mainWindowTools()) {
         if (entry.tool != toolName)

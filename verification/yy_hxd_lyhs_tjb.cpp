@@ -211,8 +211,7 @@ std::optional<YY_HxD_LyHs_TJB::Print> YY_HxD_LyHs_TJB::listPrint()
         where = u" where "_s + conditions.join(u" and "_s);
         print.statement = u"select *"_s + from + where + u" order by gsmc, djrq, hxdh_st"_s;
     }
-    if (!addCount(from + where, &print))
-        return std::nullopt;
+    addCount(from + where, &print);
     print.labels.insert(u"L_QsRq"_s, periodFrom().toString(def.period.pattern));
     print.labels.insert(u"L_jZrq"_s, periodTo().toString(def.period.pattern));
     return print;
@@ -248,22 +247,15 @@ std::optional<YY_HxD_LyHs_TJB::Print> YY_HxD_LyHs_TJB::periodicPrint()
     }
     const QString where = u" where "_s + conditions.join(u" and "_s);
     print.statement = s_returnedSelect + where + u" order by gsmc, bizh, myfs, hxdh"_s;
-    if (!addCount(u" from cy_hxd_gsly"_s + where, &print))
-        return std::nullopt;
+    addCount(u" from cy_hxd_gsly"_s + where, &print);
     print.labels.insert(u"L_bT"_s, year.text + u"年度"_s + month.text + u"月份"_s + u"出口情况定期统计报表"_s);
     return print;
 }
 
-bool YY_HxD_LyHs_TJB::addCount(const QString &fromWhere, Print *print) const
+void YY_HxD_LyHs_TJB::addCount(const QString &fromWhere, Print *print)
 {
-    QString error;
-    const QVariant count = Sql::scalar(list()->database(), u"select count(*)"_s + fromWhere, print->values, &error);
-    if (!error.isEmpty()) {
-        Prompt::message(error, 0, Prompt::applicationTitle());
-        return false;
-    }
-    print->labels.insert(u"L_Fs"_s, u" "_s + QString::number(count.toLongLong()));
-    return true;
+    print->labelReads.append({ u"L_Fs"_s, u"select count(*)"_s + fromWhere, print->values,
+        [](const QVariant &count) { return u" "_s + QString::number(count.toLongLong()); } });
 }
 
 void YY_HxD_LyHs_TJB::show(const std::optional<Print> &print)
@@ -275,6 +267,7 @@ void YY_HxD_LyHs_TJB::show(const std::optional<Print> &print)
         .statement = print->statement,
         .parameters = print->values,
         .database = list()->database(),
+        .labelReads = print->labelReads,
         .parent = this });
 }
 

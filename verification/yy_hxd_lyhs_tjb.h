@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/queryform.h"
+#include "platform/report/ui/showreport.h"
 
 #include <optional>
 
@@ -34,6 +35,7 @@ public:
         QString statement;
         QVariantList values;
         QVariantHash labels;
+        QList<ReportRequest::LabelRead> labelReads; // the count, read with the rows
     };
     // 查询统计表 and 上报统计表 as the controls stand now, without showing anything; nothing when
     // the period, year or month is refused (told to the operator) or, for the periodic report, on
@@ -50,7 +52,7 @@ protected:
 
 private:
     // L_Fs: the count of the rows " from ... where ..." selects (false: the failure was told).
-    bool addCount(const QString &fromWhere, Print *print) const;
+    static void addCount(const QString &fromWhere, Print *print);
     void show(const std::optional<Print> &print);
 
     QLineEdit *m_year = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/ui/progressbox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -9,12 +10,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 int s_delay = 1000;
+// Boxes whose job runs now.
+int s_running = 0;
 // The longest the windows go without their events while a job runs.
 constexpr int s_eventsEvery = 40;
 
@@ -65,6 +69,9 @@ ProgressBox::ProgressBox(QWidget *window, const QString &text)
     layout->addLayout(buttons);
     resize(420, 120);
     m_started.start();
+    ++s_running;
+    m_loop.emplace();
+    holdCommands();
     qApp->installEventFilter(this);
 }
 
@@ -97,7 +104,47 @@ void ProgressBox::finish()
         return;
     m_running = false;
     qApp->removeEventFilter(this);
+    releaseCommands();
     hide();
+    --s_running;
+    m_loop.reset();
+}
+
+bool ProgressBox::isRunning()
+{
+    return s_running > 0;
+}
+
+void ProgressBox::holdCommands()
+{
+    // Input events are held back by the filter below; a press through the accessibility bus calls
+    // the button's click() directly, which only a disabled button refuses.
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget *widget : widgets) {
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        if (!button || button->testAttribute(Qt::WA_ForceDisabled) || isAncestorOf(button))
+            continue;
+        m_held.append(button);
+        button->setEnabled(false);
+    }
+}
+
+void ProgressBox::releaseCommands()
+{
+    for (const QPointer<QAbstractButton> &button : std::exchange(m_held, {})) {
+        if (button)
+            button->setEnabled(true);
+    }
+}
+
+bool ProgressBox::passesInput(const QWidget *widget) const
+{
+    if (widget == this || isAncestorOf(widget))
+        return true;
+    // A dialog opened over the box while the job runs waits for its answer: without its input
+    // nothing could close it.
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != this && widget->window() == modal;
 }
 
 void ProgressBox::setDelay(int milliseconds)
@@ -112,10 +159,20 @@ int ProgressBox::delay()
 
 bool ProgressBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_running || !isInput(event->type()))
+    if (!m_running)
+        return false;
+    if (event->type() == QEvent::EnabledChange) {
+        // A window enabled one of the held buttons meanwhile: it stays disabled until the job ends,
+        // and is enabled then as the window asked.
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (button && button->isEnabled() && m_held.contains(button))
+            button->setEnabled(false);
+        return false;
+    }
+    if (!isInput(event->type()))
         return false;
     // What the box and its button receive passes; the other windows' input waits for the job.
-    if (auto *widget = qobject_cast<QWidget *>(watched); widget && (widget == this || isAncestorOf(widget)))
+    if (auto *widget = qobject_cast<QWidget *>(watched); widget && passesInput(widget))
         return false;
     if (event->type() == QEvent::Close) {
         // Only what a widget receives decides whether it closes (its window passes it on).

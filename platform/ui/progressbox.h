@@ -1,8 +1,15 @@
 #pragma once
 
+#include "platform/ui/modalloop.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
 
+#include <optional>
+
+class QAbstractButton;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -14,8 +21,13 @@ class QPushButton;
 //
 // From its making until finish() (or its end) the windows take no input but the box's: clicks and
 // keys elsewhere are dropped and a window asked to close stays open, so nothing the operator does
-// meanwhile changes what the job works on, whether the box shows yet or not. The job stops once
-// setValue() returns false (the operator cancelled: "取消", Escape or the box's close button).
+// meanwhile changes what the job works on, whether the box shows yet or not. A press that is no
+// input event (a screen reader's or a test tool's, through the accessibility bus) finds every
+// button of the other windows disabled for as long, and the windows' deletion waits as under a
+// modal loop; commands that arrive otherwise (the main window's tools) ask isRunning(). A dialog
+// opened over the box meanwhile (a message the job could not avoid) answers as usual. The job
+// stops once setValue() returns false (the operator cancelled: "取消", Escape or the box's close
+// button).
 //
 // objectName "progressBox", its button "cancelButton".
 class ProgressBox : public QDialog
@@ -35,6 +47,9 @@ public:
     // The job has ended: the box hides and the windows take input again.
     void finish();
 
+    // Whether any box's job runs now: no command may start meanwhile.
+    static bool isRunning();
+
     // How long a job runs before the box shows, for every box made from now on (tests set 0).
     static void setDelay(int milliseconds);
     static int delay();
@@ -49,12 +64,18 @@ protected:
 
 private:
     void cancel();
+    void holdCommands();
+    void releaseCommands();
+    bool passesInput(const QWidget *widget) const;
 
     QLabel *m_label;
     QProgressBar *m_bar;
     QPushButton *m_cancel;
     QElapsedTimer m_started;
     QElapsedTimer m_events;
+    // The buttons this box disabled, to enable again when the job ends.
+    QList<QPointer<QAbstractButton>> m_held;
+    std::optional<ModalLoop> m_loop;
     bool m_cancelled = false;
     bool m_running = true;
 };

@@ -1,3 +1,4 @@
+#include "frame/mainwindow.h"
 #include "frame/workarea.h"
 #include "platform/db/backgroundread.h"
 #include "platform/db/money.h"
@@ -18,14 +19,23 @@
 #include "tests/support/reportcapture.h"
 #include "tests/support/windowdriver.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +53,8 @@ struct Order
 };
 
 const QStringList s_companies { u"甲进出口公司"_s, u"乙公司"_s, u"100% 公司"_s, u"A_B 公司"_s, u"O'Hara 公司"_s };
+const QStringList s_longListCompanies { u"Ningbo Eastern Import and Export Co., Ltd"_s,
+    u"Shanghai Pacific Freight Forwarding Co"_s, u"Zhejiang Harbour Logistics Group Co., Ltd"_s };
 const QStringList s_truckers { u"快运拖车"_s, u"Fast Trucks"_s, u"AXB 拖车"_s };
 
 // Orders over two years, a few every month.
@@ -56,6 +68,28 @@ QList<Order> generatedOrders()
     }
     return orders;
 }
+
+// Calls shown with each report preview as it shows.
+class FirstPageWatch : public QObject
+{
+public:
+    explicit FirstPageWatch(std::function<void(QWidget *)> shown)
+        : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<ReportWindow *>(watched))
+            m_shown(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> m_shown;
+};
 
 } // namespace
 
@@ -104,6 +138,27 @@ private:
     }
 
     QString footer(int column) const { return window()->grid()->footerText(column); }
+
+    // The window over count orders of 2025 with long real values, shared among three companies,
+    // listed whole by a 查询 of the year.
+    void openLongList(int count)
+    {
+        SettingsTestSupport::openDatabase(m_db);
+        {
+            Transaction transaction(m_db->database());
+            for (int i = 0; i < count; ++i) {
+                QVERIFY(m_db->exec(u"insert into cy_pcd_rpt (pcdh, djrq, pcgs, tcgs, escg, sscg, pcfy, zhdz) "
+                                   "values (?, ?, ?, ?, 1, 0, ?, ?)"_s,
+                    { u"PC%1"_s.arg(i + 1, 5, 10, QChar(u'0')), QDate(2025, 1, 1).addDays(i % 365),
+                        s_longListCompanies.at(i % 3), u"Fast Trucks"_s, 1250000.35 + i,
+                        u"宁波市北仑区新碶街道明州路 188 号 3 号仓库"_s }));
+            }
+            QVERIFY(transaction.commit());
+        }
+        SettingsTestSupport::openWindow(m_window, u"CY_Pcd_CxTj"_s);
+        query(QString(), QString(), QDate(2025, 1, 1), QDate(2025, 12, 31));
+        BackgroundRead::waitForAll();
+    }
 
     ReportDocument printStatistics(bool byTrucker, std::function<void(ReportWindow *)> more = {})
     {
@@ -338,27 +393,8 @@ private Q_SLOTS:
     void statisticsAfterAColleagueWrote()
     {
         QFETCH(QString, colleague);
-        SettingsTestSupport::openDatabase(m_db);
-        const QStringList companies { u"Ningbo Eastern Import and Export Co., Ltd"_s,
-            u"Shanghai Pacific Freight Forwarding Co"_s, u"Zhejiang Harbour Logistics Group Co., Ltd"_s };
-        const auto insert = [this](const QString &number, const QDate &date, const QString &company,
-                                double fee) {
-            return m_db->exec(u"insert into cy_pcd_rpt (pcdh, djrq, pcgs, tcgs, escg, sscg, pcfy, zhdz) "
-                              "values (?, ?, ?, ?, 1, 0, ?, ?)"_s,
-                { number, date, company, u"Fast Trucks"_s, fee,
-                    u"宁波市北仑区新碶街道明州路 188 号 3 号仓库"_s });
-        };
-        {
-            Transaction transaction(m_db->database());
-            for (int i = 0; i < 1600; ++i) {
-                QVERIFY(insert(u"PC%1"_s.arg(i + 1, 5, 10, QChar(u'0')), QDate(2025, 1, 1).addDays(i % 365),
-                    companies.at(i % 3), 1250000.35 + i));
-            }
-            QVERIFY(transaction.commit());
-        }
-        SettingsTestSupport::openWindow(m_window, u"CY_Pcd_CxTj"_s);
-        query(QString(), QString(), QDate(2025, 1, 1), QDate(2025, 12, 31));
-        BackgroundRead::waitForAll();
+        const QStringList companies = s_longListCompanies;
+        openLongList(1600);
         Recordset *rs = window()->list();
         QVERIFY(rs->isPaged());
         QCOMPARE(rs->recordCount(), 1600);
@@ -428,6 +464,95 @@ private Q_SLOTS:
             int(expected(u"乙"_s, QString(), QDate(2025, 1, 1), QDate(2026, 12, 31)).size()));
         const ReportDocument document = printStatistics(false);
         QCOMPARE(itemTexts(document, u"GroupName"_s), QStringList { u"乙公司"_s });
+    }
+
+    // While a long print is laid out, its first page showing under the progress box, no command
+    // starts from the window or the main window, however it arrives: the window's buttons pressed
+    // as a screen reader or test tool presses them (no input event, past the box), the main
+    // window's tools on its toolbar, side bar and menu. The print ends whole, nothing else ran,
+    // and the commands answer again.
+    void commandsWaitForALongPrint_data()
+    {
+        QTest::addColumn<QString>("command"); // a button of the window, or a tool of the main window
+        QTest::addColumn<QString>("how");
+        QTest::newRow("列印查询表, the button's press action") << u"CmdPRINT"_s << u"animateClick"_s;
+        QTest::newRow("列印查询表 pressed through the accessibility bus") << u"CmdPRINT"_s << u"accessible"_s;
+        QTest::newRow("查询 pressed through the accessibility bus") << u"CmdFIND"_s << u"accessible"_s;
+        QTest::newRow("查询 clicked by the program") << u"CmdFIND"_s << u"click"_s;
+        QTest::newRow("退出 of the main window's toolbar, pressed") << u"Tool7"_s << u"accessible"_s;
+        QTest::newRow("退出系统 of the main window's menu, triggered") << u"Tool129"_s << u"trigger"_s;
+        QTest::newRow("派车单 of the main window's side bar, pressed") << u"Tool105"_s << u"accessible"_s;
+    }
+
+    void commandsWaitForALongPrint()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, how);
+        openLongList(3000);
+        int exits = 0;
+        main_FRM frame;
+        frame.setExitHandler([&exits] { ++exits; });
+        frame.show();
+
+        // The command as it arrives: its widget (the window's button, or the tool's button on the
+        // main window) or, for a menu entry, its action.
+        QAbstractButton *button = nullptr;
+        QAction *action = nullptr;
+        if (command.startsWith(u"Cmd"_s)) {
+            button = WindowDriver::get<QAbstractButton>(m_window, command);
+        } else {
+            action = frame.tool(command);
+            QVERIFY(action);
+            if (auto *bar = frame.findChild<QToolBar *>(u"Band7"_s); bar && bar->widgetForAction(action))
+                button = qobject_cast<QAbstractButton *>(bar->widgetForAction(action));
+            else
+                button = frame.findChild<QToolButton *>(command + u"Button"_s);
+        }
+        QVERIFY(button || how == u"trigger");
+        const auto press = [&] {
+            if (how == u"animateClick") {
+                button->animateClick();
+            } else if (how == u"accessible") {
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+                QVERIFY(accessible && accessible->actionInterface());
+                accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            } else if (how == u"click") {
+                button->click();
+            } else {
+                action->trigger();
+            }
+            // The press's own delay passes inside the print.
+            QTest::qWait(150);
+        };
+
+        ProgressBox::setDelay(0);
+        bool pressed = false;
+        // The press comes as the first page shows, the rest of the print still to be laid out.
+        FirstPageWatch watch([&](QWidget *firstPage) {
+            auto *box = m_window->findChild<ProgressBox *>();
+            if (pressed || !box || !box->isVisible() || firstPage->parentWidget() != m_window)
+                return;
+            pressed = true;
+            press();
+        });
+        QSignalSpy reread(window()->list(), &Recordset::reset);
+        const ReportDocument document = printStatistics(false);
+        ProgressBox::setDelay(1000);
+        QVERIFY(pressed);
+
+        QCOMPARE(m_prompter->messages().size(), 1); // the grouping question, asked once
+        QCOMPARE(exits, 0);
+        QCOMPARE(reread.count(), 0);
+        QVERIFY(!WindowRegistry::instance().existing(u"CY_Pcd_Djb"_s));
+        QCOMPARE(itemTexts(document, u"L_pCCs"_s).value(0), u" %1 次"_s.arg(3000));
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QVERIFY(std::none_of(windows.cbegin(), windows.cend(),
+            [](const QWidget *w) { return qobject_cast<const ReportWindow *>(w) && w->isVisible(); }));
+        // The commands answer again.
+        if (button)
+            QVERIFY(button->isEnabled());
+        QVERIFY(WindowDriver::isEnabled(m_window, u"CmdPRINT"_s));
+        QVERIFY(WindowDriver::isEnabled(m_window, u"CmdFIND"_s));
     }
 
     void currentOrderPrints()

@@ -1,5 +1,8 @@
 #include "platform/report/ui/showreport.h"
 
+#include "platform/db/backgroundread.h"
+#include "platform/db/sql.h"
+#include "platform/report/listreportdatasource.h"
 #include "platform/report/recordsetreportdatasource.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportlayoutloader.h"
@@ -42,44 +45,53 @@ std::optional<ReportLayout> layoutNamed(const QString &name, QString *error)
     return layout;
 }
 
-// A statement's rows, read whole when the print opens them. The layout answers events now and
-// then (the progress box), and the window may read its own list on the same connection meanwhile:
-// a server connection cannot run a statement while the result of another is still being read.
-class WholeSource : public ReportDataSource
+// What a print reads of its statement on a connection of its own: shared with the reading thread,
+// which may still be reading when the operator cancels.
+struct StatementRead
 {
-public:
-    explicit WholeSource(std::unique_ptr<ReportDataSource> rows)
-        : m_rows(std::move(rows))
-    {
-    }
-
-    bool open() override
-    {
-        m_read.clear();
-        m_next = 0;
-        if (!m_rows->open())
-            return false;
-        QVariantList row;
-        while (m_rows->next(&row))
-            m_read.append(row);
-        return m_rows->errorString().isEmpty();
-    }
-    QStringList columnNames() const override { return m_rows->columnNames(); }
-    bool next(QVariantList *row) override
-    {
-        if (m_next >= m_read.size())
-            return false;
-        *row = std::exchange(m_read[m_next++], {});
-        return true;
-    }
-    QString errorString() const override { return m_rows->errorString(); }
-    qsizetype rowCount() const override { return m_read.size(); }
-
-private:
-    std::unique_ptr<ReportDataSource> m_rows;
-    QList<QVariantList> m_read;
-    qsizetype m_next = 0;
+    QStringList columns;
+    QList<QVariantList> rows;
+    QVariantList labelValues;
+    QString error;
 };
+
+// Reads the statement's rows and the label reads whole, while the progress box shows and the
+// window answers. False when the operator cancelled; a failure is in read->error.
+bool readStatement(const ReportRequest &request, ProgressBox *progress, const std::shared_ptr<StatementRead> &read)
+{
+    const Database database = request.database.isValid() ? request.database : Database::shared();
+    QList<std::pair<QString, QVariantList>> labelStatements;
+    for (const ReportRequest::LabelRead &label : request.labelReads)
+        labelStatements.append({ label.statement, label.parameters });
+    const QString statement = request.statement;
+    const QVariantList parameters = request.parameters;
+    return BackgroundRead::runAndWait(
+        database,
+        [read, labelStatements, statement, parameters](const Database &db, const BackgroundRead::Poll &poll) {
+            for (const auto &[labelStatement, values] : labelStatements) {
+                bool ok = false;
+                read->labelValues.append(Sql::scalar(db, labelStatement, values, &read->error, &ok));
+                if (!ok || !poll())
+                    return;
+            }
+            if (statement.isEmpty())
+                return;
+            SqlReportDataSource source(db.sql(), statement, parameters);
+            if (!source.open()) {
+                read->error = source.errorString();
+                return;
+            }
+            read->columns = source.columnNames();
+            QVariantList row;
+            while (source.next(&row)) {
+                read->rows.append(row);
+                if (read->rows.size() % 256 == 0 && !poll())
+                    return;
+            }
+            read->error = source.errorString();
+        },
+        [progress] { return progress->setValue(0, 0); });
+}
 
 // The rows of a print as the engine lays them out, telling the progress box how far it has come
 // and stopping when the operator cancels; tick runs each time the box has been told.
@@ -147,15 +159,31 @@ bool ShowReport(const ReportRequest &request)
     }
     std::unique_ptr<ReportDataSource> owned;
     ReportDataSource *rows = request.rows;
+    QVariantHash labels = request.labels;
+    if ((!rows && !request.recordset && !request.statement.isEmpty()) || !request.labelReads.isEmpty()) {
+        const auto read = std::make_shared<StatementRead>();
+        if (!readStatement(request, progress, read)) {
+            progress->finish();
+            return false;
+        }
+        if (!read->error.isEmpty()) {
+            progress->finish();
+            return failed(read->error);
+        }
+        for (qsizetype i = 0; i < request.labelReads.size(); ++i) {
+            const ReportRequest::LabelRead &label = request.labelReads.at(i);
+            const QVariant value = read->labelValues.value(i);
+            labels.insert(label.label, label.text ? label.text(value) : value.toString());
+        }
+        if (!request.statement.isEmpty() && !rows && !request.recordset) {
+            owned = std::make_unique<ListReportDataSource>(read->columns, std::exchange(read->rows, {}));
+            rows = owned.get();
+        }
+    }
     if (!rows && request.recordset) {
         auto recordset = std::make_unique<RecordsetReportDataSource>(request.recordset);
         recordset->setProgress([progress](int read, int total) { return progress->setValue(read, total); });
         owned = std::move(recordset);
-        rows = owned.get();
-    } else if (!rows && !request.statement.isEmpty()) {
-        const Database database = request.database.isValid() ? request.database : Database::shared();
-        owned = std::make_unique<WholeSource>(
-            std::make_unique<SqlReportDataSource>(database.sql(), request.statement, request.parameters));
         rows = owned.get();
     }
 
@@ -189,7 +217,7 @@ bool ShowReport(const ReportRequest &request)
         firstPage = first;
         showFirstPage();
     });
-    const ReportDocument document = engine.run(*layout, rows, request.labels);
+    const ReportDocument document = engine.run(*layout, rows, labels);
     progress->finish();
     // Shown again below as the modal preview of the whole document.
     window.hide();

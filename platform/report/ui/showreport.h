@@ -6,6 +6,7 @@
 #include <QVariantHash>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class ProgressBox;
@@ -28,6 +29,16 @@ struct ReportRequest
     QString statement {}; // a SELECT with placeholders ...
     QVariantList parameters {}; // ... and the values bound to them
     Database database {}; // where the statement runs; Database::shared() when not set
+    // Captions read with the statement's rows (a count of what prints): the first value of each
+    // statement, turned into its label's text.
+    struct LabelRead
+    {
+        QString label;
+        QString statement;
+        QVariantList parameters {};
+        std::function<QString(const QVariant &value)> text {};
+    };
+    QList<LabelRead> labelReads {};
 
     const Recordset *recordset = nullptr; // the rows a window shows (RecordsetReportDataSource)
     ReportDataSource *rows = nullptr; // any other rows (not owned)
@@ -46,6 +57,8 @@ struct ReportRequest
 // closes after it. Returns when the operator has closed the preview: true. A layout that cannot be
 // read or rows that cannot be fetched are told to the operator, and no preview opens: false.
 // Every print starts from the layout as written, so captions of an earlier print never show.
+// A statement's rows and the label reads are read on a connection of their own while the window
+// answers (a server connection cannot serve the window's own reads while a result is being read).
 // While the rows are read and laid out, a print that takes more than a moment shows a progress
 // box over its window (ProgressBox); the operator may cancel it there, and then nothing prints,
 // nothing is told and the window is as it was: false. Once the box shows, the preview shows the

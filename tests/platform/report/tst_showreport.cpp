@@ -356,7 +356,7 @@ void tst_ShowReport::aLongPrintShowsItsFirstPageMeanwhile()
     QString seenLabel;
     bool seenPrint = true;
     bool seenExcel = true;
-    QWidget *seenOnTop = nullptr;
+    QString seenOnTop; // the window on top then, by name: the print's own box is gone afterwards
     WatchedRows rows(3000, 1500, [&] {
         ReportWindow *preview = previewOnScreen();
         seen = preview && !preview->isComplete();
@@ -367,9 +367,10 @@ void tst_ShowReport::aLongPrintShowsItsFirstPageMeanwhile()
         seenPrint = preview->findChild<QWidget *>(u"PrintTool"_s)->isEnabled();
         seenExcel = preview->findChild<QWidget *>(u"ExcelTool"_s)->isEnabled();
         // The box stays the window the operator reaches, its 取消 too.
-        seenOnTop = QApplication::activeModalWidget();
-        if (cancelled && seenOnTop)
-            QTest::mouseClick(seenOnTop->findChild<QPushButton *>(u"cancelButton"_s), Qt::LeftButton);
+        QWidget *onTop = QApplication::activeModalWidget();
+        seenOnTop = onTop ? onTop->objectName() : QString();
+        if (cancelled && onTop)
+            QTest::mouseClick(onTop->findChild<QPushButton *>(u"cancelButton"_s), Qt::LeftButton);
     });
     ReportDocument printed;
     QString printedLabel;
@@ -383,7 +384,7 @@ void tst_ShowReport::aLongPrintShowsItsFirstPageMeanwhile()
 
     QCOMPARE(seen, shownMeanwhile);
     if (shownMeanwhile)
-        QCOMPARE(seenOnTop ? seenOnTop->objectName() : QString(), u"progressBox"_s);
+        QCOMPARE(seenOnTop, u"progressBox"_s);
     QCOMPARE(shown, !cancelled);
     if (cancelled) {
         // Nothing opens, and the preview shown meanwhile is gone.
