@@ -461,6 +461,15 @@ private Q_SLOTS:
             << QVariantHash { { u"bacp"_s, u"4414009000"_s },
                    { u"beizhu"_s, u"FRAGILE, KEEP DRY, 6 PER CTN"_s } }
             << QStringList() << false;
+        // A booking instruction and the freight term under the code, beside a code of 13
+        // characters, a name of 40 and a price over a million: every line of every value prints.
+        QTest::newRow("2 remark of two lines under the H.S. code: Sys_Cpzlb_rpt")
+            << u"masterdata/Sys_Cpzlb_rpt.layout"_s
+            << QVariantHash { { u"cpbh"_s, u"EH-PF3040-WAL"_s },
+                   { u"cpmc"_s, u"WOODEN PHOTO FRAMES WITH GLASS AND STAND"_s },
+                   { u"bacp"_s, u"4414009000"_s }, { u"gys_dj"_s, 1234567.89 }, { u"gys_bizh"_s, u"USD"_s },
+                   { u"beizhu"_s, u"PLEASE BOOK 2X40HQ, CLEAN ON BOARD\nFREIGHT PREPAID"_s } }
+            << QStringList() << true;
         for (const char *layout : { "docprint/yy_DjFp_Rpt.layout", "docprint/YY_ENfp_Rpt.layout",
                  "docprint/YY_BzZx_Rpt.layout", "docprint/YY_EnZxD_Rpt.layout" }) {
             QTest::addRow("3 company heading beside the logo: %s", layout)
