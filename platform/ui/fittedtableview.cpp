@@ -111,6 +111,13 @@ int FittedTableView::textMargin() const
     return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
 }
 
+int FittedTableView::headingMargin() const
+{
+    // The header draws a heading inside this margin on each side, and its section line.
+    const QHeaderView *header = horizontalHeader();
+    return 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+}
+
 QString FittedTableView::headingText(int column) const
 {
     if (column >= 0 && column < m_headings.size() && !m_headings.at(column).isEmpty())
@@ -123,7 +130,7 @@ int FittedTableView::headingNeed(int column, int room, QString *heading) const
     const QString caption = model()->headerData(column, Qt::Horizontal).toString();
     const QHeaderView *header = horizontalHeader();
     const QFontMetrics metrics(header->font());
-    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+    const int margin = headingMargin();
     const int one = metrics.horizontalAdvance(caption) + margin;
     *heading = caption;
     if (one <= room || caption.size() < 2)
@@ -162,6 +169,65 @@ void FittedTableView::scheduleFit()
 void FittedTableView::forgetValues()
 {
     m_valueWidths.clear();
+    m_freeTextColumns.clear();
+}
+
+int FittedTableView::designWidth(int column) const
+{
+    const int design = column < m_designWidths.size() ? m_designWidths.at(column) : 0;
+    return design > 0 ? design : horizontalHeader()->defaultSectionSize();
+}
+
+bool FittedTableView::fitsWidth() const
+{
+    if (m_fillLast || horizontalHeader()->stretchLastSection())
+        return true;
+    if (!model())
+        return false;
+    int design = 0;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (!isColumnHidden(column))
+            design += designWidth(column);
+    }
+    // Designs drawn to fill their grid overshoot it by a few pixels (rounded twips, a frame or a
+    // scroll bar not counted); one meant to scroll is far wider than its grid.
+    return design * m_scaleX <= width() * 1.05;
+}
+
+void FittedTableView::narrowToViewport(QList<int> &widths) const
+{
+    int excess = -viewport()->width();
+    for (const int width : std::as_const(widths))
+        excess += width;
+    // The columns of free text give first, as their text elides; then the others, down to what
+    // their heading and values need. A column the operator dragged keeps its width.
+    for (const bool freeText : { true, false }) {
+        if (excess <= 0)
+            return;
+        QList<int> spare(widths.size(), 0);
+        int allSpare = 0;
+        for (int column = 0; column < widths.size(); ++column) {
+            if (isColumnHidden(column) || m_draggedWidths.contains(column)
+                || m_freeTextColumns.contains(column) != freeText)
+                continue;
+            QString heading;
+            const int least = std::max(headingNeed(column, 0, &heading), m_valueWidths.value(column));
+            spare[column] = std::max(0, widths.at(column) - least);
+            allSpare += spare.at(column);
+        }
+        // Each gives in proportion to what it can spare; rounding up, the last one given to takes
+        // what is left, and none gives more than it spares.
+        int toGive = std::min(excess, allSpare);
+        for (int column = 0; column < widths.size() && toGive > 0; ++column) {
+            if (spare.at(column) == 0)
+                continue;
+            const int give = int((qint64(toGive) * spare.at(column) + allSpare - 1) / allSpare);
+            widths[column] -= give;
+            toGive -= give;
+            allSpare -= spare.at(column);
+            excess -= give;
+        }
+    }
 }
 
 void FittedTableView::fit()
@@ -192,8 +258,12 @@ void FittedTableView::fit()
                 continue;
             const QModelIndex index = model->index(row, column);
             const QString text = index.data(Qt::DisplayRole).toString();
-            if (text.isEmpty() || isFreeText(text))
+            if (text.isEmpty())
                 continue;
+            if (isFreeText(text)) {
+                m_freeTextColumns.insert(column);
+                continue;
+            }
             const QVariant cellFont = index.data(Qt::FontRole);
             const int need = (cellFont.isValid() ? QFontMetrics(cellFont.value<QFont>()) : metrics)
                                  .horizontalAdvance(text)
@@ -212,31 +282,35 @@ void FittedTableView::fit()
     int last = columns - 1;
     while (last >= 0 && isColumnHidden(last))
         --last;
-    m_headings = QStringList(columns, QString());
     QList<int> widths(columns, 0);
     int others = 0;
-    bool twoLines = false;
     for (int column = 0; column < columns; ++column) {
         if (isColumnHidden(column))
             continue;
-        int design
-            = m_draggedWidths.value(column, column < m_designWidths.size() ? m_designWidths.at(column) : 0);
-        if (design <= 0)
-            design = horizontalHeader()->defaultSectionSize();
-        int room = qRound(design * m_scaleX);
+        int room = qRound(m_draggedWidths.value(column, designWidth(column)) * m_scaleX);
         // The last column of a filling list has what the others leave, as long as it needs no more.
         if (m_fillLast && column == last && !m_draggedWidths.contains(column))
             room = viewport()->width() - others;
         QString heading;
         const int width
             = std::max({ room, headingNeed(column, room, &heading), m_valueWidths.value(column) });
-        m_headings[column] = heading;
-        twoLines = twoLines || heading.contains(u'\n');
         widths[column] = width;
         others += width;
     }
+    if (fitsWidth())
+        narrowToViewport(widths);
+    // The header's own least width (its font's widest glyph, wide in a Chinese face) would widen
+    // the columns narrowed above past the viewport; no width set here is below its heading's need.
+    if (header->minimumSectionSize() != headingMargin())
+        header->setMinimumSectionSize(headingMargin());
+    m_headings = QStringList(columns, QString());
+    bool twoLines = false;
     for (int column = 0; column < columns; ++column) {
-        if (!isColumnHidden(column) && columnWidth(column) != widths.at(column))
+        if (isColumnHidden(column))
+            continue;
+        headingNeed(column, widths.at(column), &m_headings[column]);
+        twoLines = twoLines || m_headings.at(column).contains(u'\n');
+        if (columnWidth(column) != widths.at(column))
             setColumnWidth(column, widths.at(column));
     }
 

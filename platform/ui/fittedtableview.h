@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QTableView>
 
@@ -23,6 +24,11 @@
 // (never less than it needs). Widths the operator drags a column to are kept (scaled with the window from
 // then on). Only the rows shown are measured, so a long list read page by page is not read for it; a column
 // that widened for a value stays that wide until the list is read anew.
+//
+// Columns meant to fit the view's width (fitsWidth()) are kept inside the viewport, the room the frame,
+// the row headings and the vertical scroll bar leave: when the widening above would run past its
+// right edge, the columns holding free text are narrowed first (their text elides), then the others
+// down to what their heading and values need, so that no number, date or code is cut at the edge.
 class FittedTableView : public QTableView
 {
     Q_OBJECT
@@ -36,6 +42,12 @@ public:
     void setDesignColumnWidths(const QList<int> &pixels);
     // The window's size against its design size, horizontally and vertically.
     void setScale(qreal horizontal, qreal vertical);
+
+    // Whether the columns are meant to fit the view's width, with no horizontal scrolling: a list
+    // whose last column fills, or a grid whose design widths add up to about the view's width (the
+    // design counted the frame, the row headings and the scroll bar loosely). A grid whose design
+    // is far wider than the view scrolls.
+    bool fitsWidth() const;
 
     // The heading of a column as drawn: on one line, or on two separated by a line break.
     QString headingText(int column) const;
@@ -56,11 +68,15 @@ private:
     void scheduleFit();
     void forgetValues();
     int textMargin() const;
+    int headingMargin() const;
     int headingNeed(int column, int room, QString *heading) const;
+    int designWidth(int column) const;
+    void narrowToViewport(QList<int> &widths) const;
 
     QList<int> m_designWidths; // pixels at the design size
     QHash<int, int> m_draggedWidths; // design pixels, by column
     QHash<int, int> m_valueWidths; // pixels the widest value shown needs, by column
+    QSet<int> m_freeTextColumns; // columns showing free text
     QStringList m_headings;
     qreal m_scaleX = 1;
     qreal m_scaleY = 1;

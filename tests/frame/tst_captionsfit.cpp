@@ -185,6 +185,18 @@ bool isFreeText(const QString &text)
     return false;
 }
 
+// The room a grid's cell text leaves on its sides, in pixels.
+int cellMargin(const QTableView *grid)
+{
+    return 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+}
+
+// Whether a grid's row shows in its viewport.
+bool rowShown(const QTableView *grid, int row)
+{
+    return !grid->isRowHidden(row) && grid->rowViewportPosition(row) < grid->viewport()->height();
+}
+
 // The cells of window's grids, on the rows shown, whose values do not show whole.
 QStringList cutCells(QWidget *window)
 {
@@ -193,9 +205,9 @@ QStringList cutCells(QWidget *window)
         if (!grid->isVisible() || !grid->model())
             continue;
         const QAbstractItemModel *model = grid->model();
-        const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        const int margin = cellMargin(grid);
         for (int row = 0; row < model->rowCount(); ++row) {
-            if (grid->isRowHidden(row) || grid->rowViewportPosition(row) >= grid->viewport()->height())
+            if (!rowShown(grid, row))
                 continue;
             for (int column = 0; column < model->columnCount(); ++column) {
                 if (grid->isColumnHidden(column))
@@ -239,12 +251,63 @@ QStringList cutCells(QWidget *window)
     return found;
 }
 
+// In the grids whose columns are meant to fit their width, the numbers, dates and codes on the rows
+// shown, and the texts of the footer row, that run past the viewport's right edge (the frame, the
+// row headings and the vertical scroll bar take the rest) or do not show whole inside it: with no
+// scrolling by design, what is cut there stays cut, and a number shown in part reads as another.
+QStringList cutAtEdge(QWidget *window)
+{
+    QStringList found;
+    for (const FittedTableView *grid : window->findChildren<FittedTableView *>()) {
+        if (!grid->isVisible() || !grid->model() || !grid->fitsWidth())
+            continue;
+        const QAbstractItemModel *model = grid->model();
+        const QRect viewport = grid->viewport()->geometry();
+        // The part of a span (in the grid's coordinates) inside the viewport, and how far it runs past.
+        auto report = [&](const QString &text, const QString &where, int left, int width, int needed) {
+            const int past = left + width - (viewport.right() + 1);
+            const int shown = std::min(left + width, viewport.right() + 1) - std::max(left, viewport.left());
+            if (past > 0)
+                found << cut(
+                    grid, text, u"%1 runs %2 px past the grid's visible edge"_s.arg(where).arg(past));
+            else if (needed > shown)
+                found << cut(grid, text, u"%1 needs %2 px, shows %3"_s.arg(where).arg(needed).arg(shown));
+        };
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (!rowShown(grid, row))
+                continue;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (grid->isColumnHidden(column) || text.isEmpty() || isFreeText(text))
+                    continue;
+                const QVariant cellFont = index.data(Qt::FontRole);
+                const QFontMetrics metrics(cellFont.isValid() ? cellFont.value<QFont>() : grid->font());
+                report(text, u"in "_s + model->headerData(column, Qt::Horizontal).toString(),
+                    viewport.left() + grid->columnViewportPosition(column), grid->columnWidth(column),
+                    metrics.horizontalAdvance(text) + cellMargin(grid));
+            }
+        }
+        const QWidget *footer = grid->findChild<QWidget *>(u"footer"_s, Qt::FindDirectChildrenOnly);
+        if (!footer || !footer->isVisible())
+            continue;
+        for (const QLabel *label : footer->findChildren<QLabel *>()) {
+            if (label->isHidden() || label->text().isEmpty())
+                continue;
+            report(label->text(), u"footer"_s, label->mapTo(grid, QPoint()).x(), label->width(),
+                label->fontMetrics().horizontalAdvance(label->text()) + std::max(0, label->indent()));
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 // Every window at its design size and at the size it is placed at on the usual screens, with a
 // company's real values in every table and the program's fonts: no caption, button text, grid
-// heading or grid value is cut or drawn over another, on any page, and no text is drawn too small
-// to read. With CORVANE_SCREENSHOT_DIR set, each window and page is saved there as a picture.
+// heading or grid value is cut or drawn over another, on any page, no number, date or code runs
+// past the visible edge of a grid that does not scroll, and no text is drawn too small to read.
+// With CORVANE_SCREENSHOT_DIR set, each window and page is saved there as a picture.
 class tst_CaptionsFit : public QObject
 {
     Q_OBJECT
@@ -320,7 +383,10 @@ private Q_SLOTS:
         QApplication::processEvents();
         auto look = [&](const QString &page) {
             saveScreenshot(window, page);
-            return cutTexts(window) + cutCells(window) + tinyTexts(window);
+            // At the design size the design's own widths stand, which a company's long values may
+            // need to scroll; no window opens at that size.
+            return cutTexts(window) + cutCells(window)
+                + (screen.isEmpty() ? QStringList() : cutAtEdge(window)) + tinyTexts(window);
         };
         QStringList found = look({});
         for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -205,6 +206,59 @@ private Q_SLOTS:
         QVERIFY(list->columnWidth(3) >= placed.horizontalAdvance(first.at(3)) + margin);
         QVERIFY(list->rowHeight(0) >= 40);
         QVERIFY(list->rowHeight(0) > placed.height());
+    }
+
+    // A grid whose design fills its width keeps its columns inside the viewport (the frame, the
+    // row headings and the vertical scroll bar take the rest): the name column gives the room the
+    // code and the amount widen by. A design far wider than the grid scrolls, the name kept whole.
+    void columnsMeantToFitStayInside_data()
+    {
+        QTest::addColumn<QList<int>>("design");
+        QTest::addColumn<bool>("fillLast");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("design as wide as the grid") << QList<int> { 70, 160, 70 } << false << true;
+        QTest::newRow("design a little wider than the grid") << QList<int> { 70, 170, 70 } << false << true;
+        QTest::newRow("last column fills") << QList<int> { 70, 160, 40 } << true << true;
+        QTest::newRow("design far wider than the grid") << QList<int> { 70, 300, 70 } << false << false;
+    }
+    void columnsMeantToFitStayInside()
+    {
+        QFETCH(QList<int>, design);
+        QFETCH(bool, fillLast);
+        QFETCH(bool, fits);
+        QStandardItemModel model(30, 3);
+        model.setHorizontalHeaderLabels({ u"编号"_s, u"名称"_s, u"金额"_s });
+        const QStringList values { u"FP261200001"_s, u"EUROTRADE HANDELSGESELLSCHAFT MBH & CO. KG"_s,
+            u"1,234,567.89"_s };
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int column = 0; column < 3; ++column)
+                model.setItem(row, column, new QStandardItem(values.at(column)));
+        }
+        FittedTableView list;
+        list.verticalHeader()->setFixedWidth(14);
+        list.horizontalHeader()->setStretchLastSection(fillLast);
+        list.setModel(&model);
+        list.setDesignColumnWidths(design);
+        list.resize(300, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QApplication::processEvents();
+        QVERIFY(list.verticalScrollBar()->isVisible());
+        QCOMPARE(list.fitsWidth(), fits);
+        const QFontMetrics metrics(list.font());
+        const int margin = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+        QVERIFY(list.columnWidth(0) >= metrics.horizontalAdvance(values.at(0)) + margin);
+        QVERIFY(list.columnWidth(2) >= metrics.horizontalAdvance(values.at(2)) + margin);
+        const int right = list.columnViewportPosition(2) + list.columnWidth(2);
+        if (fits) {
+            QVERIFY2(right <= list.viewport()->width(),
+                qPrintable(u"%1 past %2"_s.arg(right).arg(list.viewport()->width())));
+            QVERIFY(list.columnWidth(1) < design.at(1));
+            QVERIFY(!list.horizontalScrollBar()->isVisible());
+        } else {
+            QCOMPARE(list.columnWidth(1), design.at(1));
+            QVERIFY(list.horizontalScrollBar()->isVisible());
+        }
     }
 
     // Controls inside containers scale with the window: on tab pages (also those not shown), on
