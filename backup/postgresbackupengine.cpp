@@ -150,15 +150,11 @@ const BackupFile::PayloadFormat &customArchiveFormat()
 PostgresBackupEngine::PostgresBackupEngine(const ConnectionSettings &settings)
     : m_settings(settings)
 {
-    // A job that ends, well or not, leaves no temporary file behind (a backup's has been renamed
-    // into place by then), and a restore gives its database free.
-    connect(this, &BackupEngine::finished, this, &PostgresBackupEngine::release);
 }
 
 PostgresBackupEngine::~PostgresBackupEngine()
 {
-    if (m_worker)
-        m_worker->wait();
+    joinWorker();
     if (m_process) {
         m_process->disconnect(this);
         m_process->kill();
@@ -173,6 +169,13 @@ PostgresBackupEngine::~PostgresBackupEngine()
 void PostgresBackupEngine::setStepHook(std::function<void(Step, const QString &)> hook)
 {
     s_stepHook = std::move(hook);
+}
+
+void PostgresBackupEngine::ended()
+{
+    // A job that ends, well or not, leaves no temporary file behind (a backup's has been renamed
+    // into place by then), and a restore gives its database free.
+    release();
 }
 
 void PostgresBackupEngine::release()
@@ -247,9 +250,7 @@ bool PostgresBackupEngine::takeScratch(const QString &path)
 
 void PostgresBackupEngine::runAside(std::function<bool(QString *)> work, std::function<void()> next)
 {
-    if (m_worker)
-        m_worker->wait();
-    m_worker.reset(QThread::create([this, work, next] {
+    runOnWorker([this, work, next] {
         QString error;
         const bool ok = work(&error);
         QMetaObject::invokeMethod(this, [this, ok, error, next] {
@@ -258,8 +259,7 @@ void PostgresBackupEngine::runAside(std::function<bool(QString *)> work, std::fu
             else
                 finish(false, error);
         }, Qt::QueuedConnection);
-    }));
-    m_worker->start();
+    });
 }
 
 QString PostgresBackupEngine::toolFolder()

@@ -299,8 +299,7 @@ SqliteBackupEngine::SqliteBackupEngine(const QString &livePath)
 
 SqliteBackupEngine::~SqliteBackupEngine()
 {
-    if (m_worker)
-        m_worker->wait();
+    joinWorker();
 }
 
 QString SqliteBackupEngine::databaseLabel() const
@@ -339,15 +338,12 @@ void SqliteBackupEngine::runInWorker(std::function<bool(QString *, QString *)> w
 {
     if (!begin())
         return;
-    if (m_worker)
-        m_worker->wait();
-    m_worker.reset(QThread::create([this, work] {
+    runOnWorker([this, work] {
         QString error;
         QString notice;
         const bool ok = work(&error, &notice);
         finishLater(ok, error, notice);
-    }));
-    m_worker->start();
+    });
 }
 
 bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
