@@ -430,6 +430,10 @@ void PostgresBackupEngine::startBackup(const QString &file)
 {
     if (!begin())
         return;
+    if (const QString refusal = BackupFile::targetRefusal(file); !refusal.isEmpty()) {
+        finish(false, refusal);
+        return;
+    }
     if (!countOnServer(
             u"select count(*) from pg_catalog.pg_tables where schemaname not in ('pg_catalog', 'information_schema')"_s,
             &m_total))
@@ -457,16 +461,14 @@ void PostgresBackupEngine::startBackup(const QString &file)
         u"pg_dump 出错：\n"_s,
         [this, temporary, file, out, hash](const QByteArray &) {
             out->close();
-            runAside([temporary, file, hash](QString *error) {
-                const qint64 size = hash->size();
-                if (!BackupFile::seal(temporary, size, hash->result(), error))
-                    return false;
-                // In one step: until the rename the old file stays whole under its name.
-                if (BackupFile::replace(temporary, file, error))
-                    return true;
-                *error = u"无法写入文件 %1：%2"_s.arg(file, *error);
-                return false;
-            }, [this] { finish(true, {}); });
+            runAside(
+                [temporary, file, hash](QString *error) {
+                    const qint64 size = hash->size();
+                    // In one step: until the rename the old file stays whole under its name.
+                    return BackupFile::seal(temporary, size, hash->result(), error)
+                        && BackupFile::putInPlace(temporary, file, error);
+                },
+                [this] { finish(true, {}); });
         },
         [out, hash, temporary](const QByteArray &piece, QString *error) {
             if (piece.isEmpty())

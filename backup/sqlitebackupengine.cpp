@@ -348,6 +348,10 @@ void SqliteBackupEngine::runInWorker(std::function<bool(QString *, QString *)> w
 
 bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
 {
+    if (const QString refusal = BackupFile::targetRefusal(file); !refusal.isEmpty()) {
+        *error = refusal;
+        return false;
+    }
     if (!QFileInfo::exists(m_livePath)) {
         *error = u"找不到数据库文件 %1。"_s.arg(m_livePath);
         return false;
@@ -423,10 +427,8 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
     // the copy's time.
     if (ok)
         ok = BackupFile::seal(temporary, nullptr, error);
-    if (ok && !BackupFile::replace(temporary, file, error)) {
-        *error = u"无法写入文件 %1：%2"_s.arg(file, *error);
-        ok = false;
-    }
+    if (ok)
+        ok = BackupFile::putInPlace(temporary, file, error);
     if (ok)
         LeftoverFiles::forget(temporary);
     else
