@@ -86,10 +86,13 @@ void BackupEngine::finish(bool ok, const QString &error)
     // QProcess, a child of the engine, in the middle of its own signal). Destroying the engine
     // drops the call.
     m_announcing = true;
-    QMetaObject::invokeMethod(this, [this, ok, error] {
-        m_announcing = false;
-        emit finished(ok, error);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok, error] {
+            m_announcing = false;
+            emit finished(ok, error);
+        },
+        Qt::QueuedConnection);
 }
 
 void BackupEngine::reportProgress(qint64 done, qint64 total)

@@ -135,6 +135,8 @@ private slots:
     void backupIntoAFolderThatCannotBeWrittenFails();
     void backupRefusesATargetThatIsNotAFile_data();
     void backupRefusesATargetThatIsNotAFile();
+    void engineMayBeDestroyedAsItsWorkEnds_data();
+    void engineMayBeDestroyedAsItsWorkEnds();
     void restoreRefusesAFileThatIsNoBackup_data();
     void restoreRefusesAFileThatIsNoBackup();
     void restoreRefusesWhileAnotherSessionUsesTheDatabase();
@@ -311,6 +313,58 @@ void tst_BackupEngine::backupRefusesATargetThatIsNotAFile()
     // Refused before a byte was written.
     if (!meanwhile)
         QVERIFY(progress.isEmpty());
+}
+
+void tst_BackupEngine::engineMayBeDestroyedAsItsWorkEnds_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("destroyed as soon as its work has ended, again and again") << u"ended"_s;
+    QTest::newRow("destroyed by a receiver of its finished signal") << u"in finished"_s;
+    QTest::newRow("destroyed while its backup runs") << u"running"_s;
+}
+
+void tst_BackupEngine::engineMayBeDestroyedAsItsWorkEnds()
+{
+    QFETCH(QString, when);
+    const QString file = backupPath(u"x.dat"_s);
+    QString error;
+    QVERIFY2(engine()->backup(file, &error), qPrintable(error));
+    const auto atBackup = m_database->snapshot();
+    QVERIFY(change());
+    const auto changed = m_database->snapshot();
+
+    if (when == u"ended") {
+        // Each engine goes the moment its job has said it ended, while its worker may still be
+        // ending.
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY2(engine()->restore(file, &error), qPrintable(error));
+            QVERIFY2(engine()->backup(file, &error), qPrintable(error));
+        }
+        QCOMPARE(m_database->snapshot(), atBackup);
+    } else if (when == u"in finished") {
+        auto tool = engine();
+        bool ok = false;
+        connect(tool.get(), &BackupEngine::finished, tool.get(), [&](bool done, const QString &reason) {
+            ok = done;
+            error = reason;
+            tool.reset();
+        });
+        tool->startRestore(file);
+        QTRY_VERIFY_WITH_TIMEOUT(!tool, 60000);
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(m_database->snapshot(), atBackup);
+    } else {
+        // Gone before its job ends: the job's end finds no engine to tell, and the job leaves
+        // nothing behind.
+        auto tool = engine();
+        QSignalSpy ended(tool.get(), &BackupEngine::finished);
+        tool->startBackup(backupPath(u"y.dat"_s));
+        tool.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.size(), 0);
+        QCOMPARE(m_database->snapshot(), changed);
+    }
+    QCOMPARE(leftovers(), QStringList());
 }
 
 void tst_BackupEngine::restoreRefusesAFileThatIsNoBackup_data()
