@@ -9,7 +9,10 @@
 
 using namespace Qt::StringLiterals;
 
-BackupEngine::~BackupEngine() = default;
+BackupEngine::~BackupEngine()
+{
+    joinWorker();
+}
 
 std::unique_ptr<BackupEngine> BackupEngine::create(const ConnectionSettings &settings, const QString &toolFolder)
 {
@@ -32,7 +35,7 @@ bool BackupEngine::restore(const QString &file, QString *error)
 
 bool BackupEngine::runToEnd(QString *error)
 {
-    if (m_running) {
+    if (isRunning()) {
         QEventLoop loop;
         connect(this, &BackupEngine::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -61,7 +64,7 @@ QString BackupEngine::checkSchemaVersions(const QHash<QString, int> &versions, b
 
 bool BackupEngine::begin()
 {
-    if (m_running)
+    if (isRunning())
         return false;
     m_running = true;
     m_ok = false;
@@ -77,7 +80,19 @@ void BackupEngine::finish(bool ok, const QString &error)
     m_running = false;
     m_ok = ok;
     m_error = error;
-    emit finished(ok, error);
+    ended();
+    // Emitted from a call of its own, with nothing of the engine or of its tools on the stack
+    // below it: a receiver that destroys the engine returns into no member of it (nor into a
+    // QProcess, a child of the engine, in the middle of its own signal). Destroying the engine
+    // drops the call.
+    m_announcing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok, error] {
+            m_announcing = false;
+            emit finished(ok, error);
+        },
+        Qt::QueuedConnection);
 }
 
 void BackupEngine::reportProgress(qint64 done, qint64 total)
@@ -92,6 +107,18 @@ void BackupEngine::finishLater(bool ok, const QString &error, const QString &not
             addNotice(notice);
         finish(ok, error);
     }, Qt::QueuedConnection);
+}
+
+void BackupEngine::runOnWorker(std::function<void()> work)
+{
+    joinWorker();
+    m_worker = std::thread(std::move(work));
+}
+
+void BackupEngine::joinWorker()
+{
+    if (m_worker.joinable())
+        m_worker.join();
 }
 
 void BackupEngine::addNotice(const QString &line)

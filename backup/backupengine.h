@@ -7,12 +7,18 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <thread>
 
 // Backs one database up into a file and restores it from one, for one kind of database. The work
 // runs off the window thread (a worker thread or a child process); start…() returns at once,
 // progressed() reports how far it got and finished() says how it ended, with the reason of a
 // failure in words the operator can read (never the password). One job at a time.
+//
+// finished() is always emitted from the engine's event loop, never from within start…() or a
+// tool's own signal, so a receiver may destroy the engine there. Destroying an engine waits for
+// its worker thread to have ended entirely.
 class BackupEngine : public QObject
 {
     Q_OBJECT
@@ -40,7 +46,8 @@ public:
     // while other sessions use the database.
     virtual void startRestore(const QString &file) = 0;
 
-    bool isRunning() const { return m_running; }
+    // A job has begun and finished() has not been emitted for it yet.
+    bool isRunning() const { return m_running || m_announcing; }
     // What the operator should know about the last job that succeeded (where the replaced database
     // was kept, a backup that could not be verified), one line each; empty when nothing.
     QString notice() const { return m_notice; }
@@ -64,9 +71,9 @@ signals:
 protected:
     BackupEngine() = default;
 
-    // Marks a job as begun; false when one is running already.
+    // Marks a job as begun; false when one is running already (until its finished() is emitted).
     bool begin();
-    // Ends the job and emits finished(). Must be called on the engine's thread.
+    // Ends the job; finished() follows from the event loop. Must be called on the engine's thread.
     void finish(bool ok, const QString &error);
     // Emits progressed() on the engine's thread; may be called from a worker thread.
     void reportProgress(qint64 done, qint64 total);
@@ -75,11 +82,26 @@ protected:
     void finishLater(bool ok, const QString &error, const QString &notice = {});
     // Adds a line to notice(). Must be called on the engine's thread.
     void addNotice(const QString &line);
+    // Called by finish() as the job ends, before finished() is emitted: gives up what the job held.
+    virtual void ended() { }
+
+    // Runs work on the engine's worker thread, once the previous worker has ended. work may use
+    // the engine's members only through reportProgress() and finishLater() (or by queued calls
+    // of its own), and what it was handed.
+    void runOnWorker(std::function<void()> work);
+    // Waits until the worker thread has ended: its function has returned and the thread has
+    // exited. A derived engine calls it first in its destructor, as its worker uses its members.
+    void joinWorker();
 
 private:
     bool runToEnd(QString *error);
 
+    // A plain thread, joined: its object outlives the thread's own end. (A QThread deleted right
+    // after wait() could still be signalling its wait condition from the finished thread.)
+    std::thread m_worker;
     bool m_running = false;
+    // finish() has been called and finished() is not emitted yet.
+    bool m_announcing = false;
     bool m_ok = false;
     QString m_error;
     QString m_notice;

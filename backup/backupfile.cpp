@@ -7,10 +7,12 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,8 @@ constexpr QByteArrayView Marker = "TALLISK-BACKUP1\n";
 // Enough of the marker to recognise a trailer that was cut short or shifted.
 constexpr QByteArrayView MarkerStem = "TALLISK";
 constexpr qint64 ChunkSize = 4 << 20;
+
+std::function<void(const QString &)> s_putInPlaceHook;
 
 struct Trailer
 {
@@ -88,6 +92,18 @@ Trailer readTrailer(QFile &file)
 QString notAFile(const QString &path)
 {
     return u"%1 不是文件（而是文件夹、管道或设备），不能用来恢复，数据库未被改动。"_s.arg(path);
+}
+
+QString notATarget(const QString &path)
+{
+    return u"%1 不是文件（而是文件夹、管道、设备或符号链接），不能用来存放备份，它没有被改动。"_s.arg(path);
+}
+
+// What is at path itself (a symbolic link is not followed): false when nothing is, or it cannot
+// be looked at.
+bool statAt(const QByteArray &path, struct stat *status)
+{
+    return ::lstat(path.constData(), status) == 0;
 }
 
 // Why the payload of an unsealed file is not of the format; empty when it is.
@@ -345,6 +361,53 @@ bool replace(const QString &from, const QString &to, QString *error)
     if (code && error)
         *error = QString::fromLocal8Bit(code.message());
     return !code;
+}
+
+QString targetRefusal(const QString &path)
+{
+    struct stat status {};
+    if (statAt(QFile::encodeName(path), &status) && !S_ISREG(status.st_mode))
+        return notATarget(path);
+    return {};
+}
+
+bool putInPlace(const QString &from, const QString &to, QString *error)
+{
+    if (s_putInPlaceHook)
+        s_putInPlaceHook(to);
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    // rename() replaces whatever the name holds, a pipe, a device node or a link, by the backup;
+    // a folder it refuses in the system's words. What is there now is looked at once more (the
+    // name may have changed since the operator was asked); a name found free is taken only if it
+    // still is, and is looked at again if something came meanwhile.
+    int failure = 0;
+    for (int look = 0; look < 2; ++look) {
+        struct stat status {};
+        const bool taken = statAt(target, &status);
+        if (taken && !S_ISREG(status.st_mode)) {
+            *error = notATarget(to);
+            return false;
+        }
+        int result = taken
+            ? ::rename(source.constData(), target.constData())
+            : ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        // A file system that cannot promise not to replace is given the plain rename.
+        if (result != 0 && !taken && errno == EINVAL)
+            result = ::rename(source.constData(), target.constData());
+        if (result == 0)
+            return true;
+        failure = errno;
+        if (taken || failure != EEXIST)
+            break;
+    }
+    *error = u"无法写入文件 %1：%2"_s.arg(to, QString::fromLocal8Bit(std::strerror(failure)));
+    return false;
+}
+
+void setPutInPlaceHook(std::function<void(const QString &to)> hook)
+{
+    s_putInPlaceHook = std::move(hook);
 }
 
 QString unverifiedWarning()

@@ -112,6 +112,19 @@ QString writeFailure(const QString &path, int errorNumber);
 // Renames from to to, replacing an existing to in one step.
 bool replace(const QString &from, const QString &to, QString *error);
 
+// Why path cannot take a backup, before anything is written: it is a folder, a pipe, a device or
+// a symbolic link (which a backup renamed into place would replace by a file, or write into);
+// empty for a regular file, a name not taken, or a path that cannot be looked at (the write then
+// says why).
+QString targetRefusal(const QString &path);
+// Puts the finished backup from in the place of to in one step, as the last act of a backup, after
+// looking at to once more: refused with targetRefusal() when to has become anything but a regular
+// file since the backup began (from is left for the caller to remove). A name that was free is
+// taken only while it still is. The reason of a failure is in the operator's words in *error.
+bool putInPlace(const QString &from, const QString &to, QString *error);
+// For tests: called with to as putInPlace() begins, on the job's thread; empty for none.
+void setPutInPlaceHook(std::function<void(const QString &to)> hook);
+
 // The warning for a backup that carries no trailer.
 QString unverifiedWarning();
 

@@ -150,15 +150,11 @@ const BackupFile::PayloadFormat &customArchiveFormat()
 PostgresBackupEngine::PostgresBackupEngine(const ConnectionSettings &settings)
     : m_settings(settings)
 {
-    // A job that ends, well or not, leaves no temporary file behind (a backup's has been renamed
-    // into place by then), and a restore gives its database free.
-    connect(this, &BackupEngine::finished, this, &PostgresBackupEngine::release);
 }
 
 PostgresBackupEngine::~PostgresBackupEngine()
 {
-    if (m_worker)
-        m_worker->wait();
+    joinWorker();
     if (m_process) {
         m_process->disconnect(this);
         m_process->kill();
@@ -173,6 +169,13 @@ PostgresBackupEngine::~PostgresBackupEngine()
 void PostgresBackupEngine::setStepHook(std::function<void(Step, const QString &)> hook)
 {
     s_stepHook = std::move(hook);
+}
+
+void PostgresBackupEngine::ended()
+{
+    // A job that ends, well or not, leaves no temporary file behind (a backup's has been renamed
+    // into place by then), and a restore gives its database free.
+    release();
 }
 
 void PostgresBackupEngine::release()
@@ -247,9 +250,7 @@ bool PostgresBackupEngine::takeScratch(const QString &path)
 
 void PostgresBackupEngine::runAside(std::function<bool(QString *)> work, std::function<void()> next)
 {
-    if (m_worker)
-        m_worker->wait();
-    m_worker.reset(QThread::create([this, work, next] {
+    runOnWorker([this, work, next] {
         QString error;
         const bool ok = work(&error);
         QMetaObject::invokeMethod(this, [this, ok, error, next] {
@@ -258,8 +259,7 @@ void PostgresBackupEngine::runAside(std::function<bool(QString *)> work, std::fu
             else
                 finish(false, error);
         }, Qt::QueuedConnection);
-    }));
-    m_worker->start();
+    });
 }
 
 QString PostgresBackupEngine::toolFolder()
@@ -430,6 +430,10 @@ void PostgresBackupEngine::startBackup(const QString &file)
 {
     if (!begin())
         return;
+    if (const QString refusal = BackupFile::targetRefusal(file); !refusal.isEmpty()) {
+        finish(false, refusal);
+        return;
+    }
     if (!countOnServer(
             u"select count(*) from pg_catalog.pg_tables where schemaname not in ('pg_catalog', 'information_schema')"_s,
             &m_total))
@@ -457,16 +461,14 @@ void PostgresBackupEngine::startBackup(const QString &file)
         u"pg_dump 出错：\n"_s,
         [this, temporary, file, out, hash](const QByteArray &) {
             out->close();
-            runAside([temporary, file, hash](QString *error) {
-                const qint64 size = hash->size();
-                if (!BackupFile::seal(temporary, size, hash->result(), error))
-                    return false;
-                // In one step: until the rename the old file stays whole under its name.
-                if (BackupFile::replace(temporary, file, error))
-                    return true;
-                *error = u"无法写入文件 %1：%2"_s.arg(file, *error);
-                return false;
-            }, [this] { finish(true, {}); });
+            runAside(
+                [temporary, file, hash](QString *error) {
+                    const qint64 size = hash->size();
+                    // In one step: until the rename the old file stays whole under its name.
+                    return BackupFile::seal(temporary, size, hash->result(), error)
+                        && BackupFile::putInPlace(temporary, file, error);
+                },
+                [this] { finish(true, {}); });
         },
         [out, hash, temporary](const QByteArray &piece, QString *error) {
             if (piece.isEmpty())

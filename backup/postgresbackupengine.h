@@ -3,7 +3,6 @@
 #include "backup/backupengine.h"
 
 #include <QProcess>
-#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -55,6 +54,9 @@ public:
     void startBackup(const QString &file) override;
     void startRestore(const QString &file) override;
 
+protected:
+    void ended() override;
+
 private:
     using Next = std::function<void(const QByteArray &output)>;
     // Takes the tool's standard output piece by piece as it comes; false with the reason stops the
@@ -97,7 +99,6 @@ private:
     QString m_restoring;
     bool m_noted = false;
     QProcess *m_process = nullptr;
-    std::unique_ptr<QThread> m_worker;
     QString m_scratch;
     QString m_progressMarker;
     QStringList m_toolErrors;

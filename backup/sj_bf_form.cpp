@@ -1,6 +1,7 @@
 #include "backup/sj_bf_form.h"
 
 #include "backup/backupengine.h"
+#include "backup/backupfile.h"
 #include "backup/backupname.h"
 #include "backup/talliskglobals.h"
 #include "platform/ui/folderlist.h"
@@ -33,6 +34,12 @@ void SJ_BF_Form::act()
         return;
     }
     const QString file = BackupName::filePath(folder(), name);
+    // A pipe, a device or a link of the name would be replaced by the backup: it is refused before
+    // anything is asked or written.
+    if (const QString refusal = BackupFile::targetRefusal(file); !refusal.isEmpty()) {
+        Prompt::message(refusal, 48, promptTitle());
+        return;
+    }
     if (QFileInfo::exists(file)
         && !Prompt::ask(u"文件 %1 已存在，要覆盖它吗？"_s.arg(file), 36, promptTitle()))
         return;

@@ -299,8 +299,7 @@ SqliteBackupEngine::SqliteBackupEngine(const QString &livePath)
 
 SqliteBackupEngine::~SqliteBackupEngine()
 {
-    if (m_worker)
-        m_worker->wait();
+    joinWorker();
 }
 
 QString SqliteBackupEngine::databaseLabel() const
@@ -339,19 +338,20 @@ void SqliteBackupEngine::runInWorker(std::function<bool(QString *, QString *)> w
 {
     if (!begin())
         return;
-    if (m_worker)
-        m_worker->wait();
-    m_worker.reset(QThread::create([this, work] {
+    runOnWorker([this, work] {
         QString error;
         QString notice;
         const bool ok = work(&error, &notice);
         finishLater(ok, error, notice);
-    }));
-    m_worker->start();
+    });
 }
 
 bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
 {
+    if (const QString refusal = BackupFile::targetRefusal(file); !refusal.isEmpty()) {
+        *error = refusal;
+        return false;
+    }
     if (!QFileInfo::exists(m_livePath)) {
         *error = u"找不到数据库文件 %1。"_s.arg(m_livePath);
         return false;
@@ -427,10 +427,8 @@ bool SqliteBackupEngine::writeBackup(const QString &file, QString *error)
     // the copy's time.
     if (ok)
         ok = BackupFile::seal(temporary, nullptr, error);
-    if (ok && !BackupFile::replace(temporary, file, error)) {
-        *error = u"无法写入文件 %1：%2"_s.arg(file, *error);
-        ok = false;
-    }
+    if (ok)
+        ok = BackupFile::putInPlace(temporary, file, error);
     if (ok)
         LeftoverFiles::forget(temporary);
     else

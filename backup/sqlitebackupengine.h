@@ -2,8 +2,6 @@
 
 #include "backup/backupengine.h"
 
-#include <QThread>
-
 // The embedded database: a backup is a consistent copy made with SQLite's online backup from a
 // read transaction (so the business program may keep working), written owner-only beside the
 // target, sealed with its checksum once closed and renamed into place. A restore copies the chosen
@@ -32,5 +30,4 @@ private:
     bool replaceFromBackup(const QString &file, QString *error, QString *notice);
 
     QString m_livePath;
-    std::unique_ptr<QThread> m_worker;
 };

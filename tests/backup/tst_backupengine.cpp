@@ -5,6 +5,7 @@
 #include "platform/db/restoreswap.h"
 #include "platform/db/sql.h"
 #include "tests/backup/backuptestdatabase.h"
+#include "tests/backup/specialfile.h"
 #include "tests/support/filesizelimit.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -130,6 +133,10 @@ private slots:
     void init();
     void restoreBringsBackTheStateAtBackup();
     void backupIntoAFolderThatCannotBeWrittenFails();
+    void backupRefusesATargetThatIsNotAFile_data();
+    void backupRefusesATargetThatIsNotAFile();
+    void engineMayBeDestroyedAsItsWorkEnds_data();
+    void engineMayBeDestroyedAsItsWorkEnds();
     void restoreRefusesAFileThatIsNoBackup_data();
     void restoreRefusesAFileThatIsNoBackup();
     void restoreRefusesWhileAnotherSessionUsesTheDatabase();
@@ -254,6 +261,110 @@ void tst_BackupEngine::backupIntoAFolderThatCannotBeWrittenFails()
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFileInfo::exists(backupPath(u"plain/x.dat"_s)));
     QCOMPARE(m_database->snapshot(), before);
+}
+
+void tst_BackupEngine::backupRefusesATargetThatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    // Made while the backup ran, as it was about to be put in place (else before it began).
+    QTest::addColumn<bool>("meanwhile");
+    QTest::newRow("named pipe") << u"pipe"_s << false;
+    QTest::newRow("symbolic link to a file") << u"link to file"_s << false;
+    QTest::newRow("symbolic link to nowhere") << u"link to nowhere"_s << false;
+    QTest::newRow("device node") << u"device"_s << false;
+    QTest::newRow("folder") << u"folder"_s << false;
+    QTest::newRow("named pipe made while the backup ran") << u"pipe"_s << true;
+    QTest::newRow("symbolic link to a file made while the backup ran") << u"link to file"_s << true;
+}
+
+void tst_BackupEngine::backupRefusesATargetThatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, meanwhile);
+    if (kind == u"device" && ::geteuid() != 0)
+        QSKIP("only the super-user can make a device node");
+    const QString file = backupPath(u"x.dat"_s);
+    QString why;
+    QString before;
+    bool made = false;
+    if (meanwhile) {
+        // On the job's thread; read here once the job has ended.
+        BackupFile::setPutInPlaceHook([&](const QString &to) {
+            made = SpecialFile::make(kind, to, &why);
+            before = SpecialFile::describe(to);
+        });
+    } else {
+        made = SpecialFile::make(kind, file, &why);
+        before = SpecialFile::describe(file);
+    }
+    const auto unhook = qScopeGuard([] { BackupFile::setPutInPlaceHook({}); });
+    const auto atStart = m_database->snapshot();
+
+    auto tool = engine();
+    QSignalSpy progress(tool.get(), &BackupEngine::progressed);
+    QString error;
+    QVERIFY(!tool->backup(file, &error));
+    QVERIFY2(made, qPrintable(why));
+    QCOMPARE(error,
+        u"%1 不是文件（而是文件夹、管道、设备或符号链接），不能用来存放备份，它没有被改动。"_s.arg(file));
+    QCOMPARE(SpecialFile::describe(file), before);
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(m_database->snapshot(), atStart);
+    // Refused before a byte was written.
+    if (!meanwhile)
+        QVERIFY(progress.isEmpty());
+}
+
+void tst_BackupEngine::engineMayBeDestroyedAsItsWorkEnds_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("destroyed as soon as its work has ended, again and again") << u"ended"_s;
+    QTest::newRow("destroyed by a receiver of its finished signal") << u"in finished"_s;
+    QTest::newRow("destroyed while its backup runs") << u"running"_s;
+}
+
+void tst_BackupEngine::engineMayBeDestroyedAsItsWorkEnds()
+{
+    QFETCH(QString, when);
+    const QString file = backupPath(u"x.dat"_s);
+    QString error;
+    QVERIFY2(engine()->backup(file, &error), qPrintable(error));
+    const auto atBackup = m_database->snapshot();
+    QVERIFY(change());
+    const auto changed = m_database->snapshot();
+
+    if (when == u"ended") {
+        // Each engine goes the moment its job has said it ended, while its worker may still be
+        // ending.
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY2(engine()->restore(file, &error), qPrintable(error));
+            QVERIFY2(engine()->backup(file, &error), qPrintable(error));
+        }
+        QCOMPARE(m_database->snapshot(), atBackup);
+    } else if (when == u"in finished") {
+        auto tool = engine();
+        bool ok = false;
+        connect(tool.get(), &BackupEngine::finished, tool.get(), [&](bool done, const QString &reason) {
+            ok = done;
+            error = reason;
+            tool.reset();
+        });
+        tool->startRestore(file);
+        QTRY_VERIFY_WITH_TIMEOUT(!tool, 60000);
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(m_database->snapshot(), atBackup);
+    } else {
+        // Gone before its job ends: the job's end finds no engine to tell, and the job leaves
+        // nothing behind.
+        auto tool = engine();
+        QSignalSpy ended(tool.get(), &BackupEngine::finished);
+        tool->startBackup(backupPath(u"y.dat"_s));
+        tool.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.size(), 0);
+        QCOMPARE(m_database->snapshot(), changed);
+    }
+    QCOMPARE(leftovers(), QStringList());
 }
 
 void tst_BackupEngine::restoreRefusesAFileThatIsNoBackup_data()

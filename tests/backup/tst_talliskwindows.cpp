@@ -10,6 +10,7 @@
 #include "platform/ui/filelist.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/backup/backuptestdatabase.h"
+#include "tests/backup/specialfile.h"
 #include "tests/support/scriptedprompter.h"
 #include "tests/support/windowdriver.h"
 
@@ -21,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +41,8 @@ private slots:
     void mainWindowTestsTheConnection();
     void workWindowsActOnlyInTheirMode();
     void backupAsksBeforeReplacingAFile();
+    void backupRefusesATargetThatIsNotAFile_data();
+    void backupRefusesATargetThatIsNotAFile();
     void restoreAsksNamingDatabaseAndFile();
     void newFolderIsMadeInTheCurrentOne();
     void everyRestoreKeepsTheDatabaseItReplaces();
@@ -267,6 +272,44 @@ void tst_TalliskWindows::backupAsksBeforeReplacingAFile()
     QVERIFY(runAndWait(backup));
     QCOMPARE(prompter.lastMessage(), u"备份完毕!"_s);
     QVERIFY(QFileInfo(file).size() > 4);
+}
+
+void tst_TalliskWindows::backupRefusesATargetThatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << u"pipe"_s;
+    QTest::newRow("symbolic link to a file") << u"link to file"_s;
+    QTest::newRow("symbolic link to nowhere") << u"link to nowhere"_s;
+    QTest::newRow("device node") << u"device"_s;
+    QTest::newRow("folder") << u"folder"_s;
+}
+
+void tst_TalliskWindows::backupRefusesATargetThatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    if (kind == u"device" && ::geteuid() != 0)
+        QSKIP("only the super-user can make a device node");
+    ScriptedPrompter prompter;
+    Formmain main;
+    fillIn(main, m_database->settings().database);
+    const QString file = m_database->folder() + u"/special.dat"_s;
+    QString why;
+    QVERIFY2(SpecialFile::make(kind, file, &why), qPrintable(why));
+    const QString before = SpecialFile::describe(file);
+
+    auto *backup = qobject_cast<SJ_BF_Form *>(main.openBackup());
+    QVERIFY(WindowDriver::type(backup, u"Text1"_s, u"special"_s));
+    prompter.answer(PromptAnswer::Yes);
+    QVERIFY(WindowDriver::click(backup, u"Cmd_export"_s));
+    // Told why, in place of the question whether to replace it; nothing is started.
+    QCOMPARE(prompter.messages().size(), 1);
+    QCOMPARE(prompter.lastMessage(),
+        u"%1 不是文件（而是文件夹、管道、设备或符号链接），不能用来存放备份，它没有被改动。"_s.arg(file));
+    QCOMPARE(prompter.messages().last().style, 48);
+    QVERIFY(!backup->isBusy());
+    QCOMPARE(SpecialFile::describe(file), before);
+    QCOMPARE(QDir(m_database->folder()).entryList({ u"*.part"_s }, QDir::AllEntries | QDir::System),
+        QStringList());
 }
 
 void tst_TalliskWindows::restoreAsksNamingDatabaseAndFile()
