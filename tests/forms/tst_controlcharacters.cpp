@@ -100,7 +100,8 @@ private Q_SLOTS:
         QTest::newRow("number of a bill of lading, left-to-right embedding")
             << u"cy_HYtD_DjB"_s
             << u"insert into cy_hytd_djb_h (tdhm, cw_tdhm) values ('TD261200001', 'COSU6123456780')"_s
-            << u"cy_hytd_djb_h"_s << u"cw_tdhm"_s << u"COSU6123456780"_s << u"Text(11)"_s << -1 << 0x202a << false;
+            << u"cy_hytd_djb_h"_s << u"cw_tdhm"_s << u"COSU6123456780"_s << u"Text(11)"_s << -1 << 0x202a
+            << false;
         QTest::newRow("dispatch order number, pop directional isolate")
             << u"CY_Pcd_Djb"_s
             << u"insert into cy_pcd_rpt (pcdh, djrq, fpbh) values ('PC0417', '2026-12-14', '')"_s
