@@ -583,7 +583,21 @@ private Q_SLOTS:
             for (const ReportItem &item : page.items)
                 QVERIFY2(!item.cut, qPrintable(item.name + u": "_s + item.text));
         }
-        QVERIFY2(prompter.requests().isEmpty(), qPrintable(prompter.lastMessage()));
+        // On the server the dates old workstations save are watched: once the preview is closed
+        // the operator is asked whether they are gone, and the default answer keeps the watch.
+        const bool server = backend == TestDatabase::Backend::Postgres;
+        QCOMPARE(prompter.requests().size(), server ? 1 : 0);
+        if (server)
+            QVERIFY2(prompter.lastMessage().contains(u"所有工作站都已换用本版本了吗？"_s),
+                qPrintable(prompter.lastMessage()));
+        QCOMPARE(UpgradeNotes::isWatchingDates(db), server);
+        if (server) {
+            prompter.clear();
+            prompter.answer(PromptAnswer::Yes);
+            ReportCapture::captured([command] { command->trigger(); });
+            QCOMPARE(prompter.messages().size(), 1);
+            QVERIFY(!UpgradeNotes::isWatchingDates(db));
+        }
 
         // The preview turns it into an Excel file with every detail whole.
         QTemporaryDir folder;
