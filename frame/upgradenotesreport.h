@@ -17,7 +17,9 @@ QString layout();
 
 // Opens the preview of every note of database (the shared connection when not set) and returns
 // when the operator has closed it. With no notes at all the operator is told so and nothing
-// opens; a table that cannot be read is told too. True when the preview opened.
+// opens; a table that cannot be read is told too. True when the preview opened. While the server's
+// dates are watched for old workstations (UpgradeNotes::watchDates), the operator is then asked
+// whether every workstation runs this release; a yes stops the watch.
 bool show(QWidget *parent, const Database &database = {});
 
 } // namespace UpgradeNotesReport

@@ -23,8 +23,10 @@ void addCorvaneUpgrades(SchemaInstaller &installer)
         const QString file = u":/schema/"_s + module + u".sql"_s;
         installer.addUpgrade(module, version, [file](const Database &database, QString *error) {
             for (const auto &[table, columns] : SchemaInstaller::columnsOfType(file, u"DATETIME"_s)) {
+                // A workstation of that release has started: it may save shifted dates again.
                 if (!SqlDate::rewriteTexts(database, table, columns, error)
-                    || !UpgradeNotes::noteShiftedDates(database, table, columns, error))
+                    || !UpgradeNotes::noteShiftedDates(database, table, columns, error)
+                    || !UpgradeNotes::watchDates(database, table, error))
                     return false;
             }
             return true;

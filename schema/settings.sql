@@ -167,17 +167,21 @@ create table qv_pass (
 -- What an upgrade could not place, in plain words, kept for the operator to read and print: lines
 -- whose document is gone, a bill's booking note given up, codes that differ only in case or blanks,
 -- dates that may have been written shifted. Each is shown once at the start after it is noted
--- (shown), and stays here. noted is the wall-clock time it was noted.
+-- (shown), and stays here. noted is the wall-clock time it was noted. finding names what a note is
+-- about where a later start may find it again with other figures (the lines of one number, the
+-- dates of one column): that note is brought up to date and shown again, not noted a second time.
 create table corvane_upgrade_notes (
     row_id ID,
     noted TEXT,
     form_caption TEXT,
     document TEXT,
     detail TEXT,
-    shown INT
+    shown INT,
+    finding TEXT
 );
 -- A finding is noted once: whether it is noted already is one look-up by window and document.
 create index corvane_upgrade_notes_document on corvane_upgrade_notes (form_caption, document);
+create index corvane_upgrade_notes_finding on corvane_upgrade_notes (finding);
 
 -- The findings a start looks for once per database, whichever releases the database came through
 -- (the dates that may have been written shifted, the bills that gave their booking note up): a row
@@ -192,6 +196,19 @@ create unique index corvane_upgrade_checks_finding on corvane_upgrade_checks (fi
 -- schema/upgradenotes.cpp gives them) is looked for already.
 insert into corvane_upgrade_checks (finding) values ('shifted dates');
 insert into corvane_upgrade_checks (finding) values ('bills that gave up their booking note');
+
+-- On the server, the tables whose dates are looked at again at every start, because a workstation
+-- of the release before the last may still write to them: it saved a date shifted by the difference
+-- between its zone and the server's. checked_key is the greatest row_id looked at so far. A table is
+-- watched once such a workstation has been seen (its start wrote its module's version back, or its
+-- shifted dates were found), and until the operator says that every workstation runs this release
+-- (UpgradeNotes::stopWatchingDates); a start of one later puts it back.
+create table corvane_date_watch (
+    row_id ID,
+    table_name TEXT not null,
+    checked_key NUMBER
+);
+create unique index corvane_date_watch_table on corvane_date_watch (table_name);
 
 -- Stored documents saved under another number than they were stored under, so that a window still
 -- holding the old number (a colleague's letter of credit naming a renumbered contract) can say what

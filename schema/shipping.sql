@@ -107,6 +107,11 @@ from cy_hytd_djb_h
 where dcdh <> '' and exists (select 1 from cy_hytd_djb_h e where e.dcdh = cy_hytd_djb_h.dcdh and e.row_id < cy_hytd_djb_h.row_id);
 update cy_hytd_djb_h set dcdh = ''
 where dcdh <> '' and exists (select 1 from cy_hytd_djb_h e where e.dcdh = cy_hytd_djb_h.dcdh and e.row_id < cy_hytd_djb_h.row_id);
+-- The bills this step clears are the ones named: a bill whose header named no note before it (its
+-- operator emptied it) was not cleared by any upgrade and is not looked for afterwards.
+insert into corvane_upgrade_checks (finding)
+select 'bills that gave up their booking note'
+where not exists (select 1 from corvane_upgrade_checks where finding = 'bills that gave up their booking note');
 -- end upgrade
 create unique index cy_hytd_djb_h_note on cy_hytd_djb_h (dcdh) where dcdh <> '';
 

@@ -85,30 +85,75 @@ QString strandedCondition(const LinesOfHeader &t)
         + t.key + u" = l."_s + t.link + u"))"_s;
 }
 
+// Notes written before they named their finding (window, document, a detail of the same words
+// with other figures: detailPattern, a LIKE pattern) are taken as notes of it; the findings are
+// "<prefix><document>". Of one document alone when document is given.
+bool adoptEarlierNotes(const Database &database, const QString &prefix, const QString &window,
+    const QString &detailPattern, QString *error, const QString &document = {})
+{
+    QVariantList values { prefix, window, detailPattern };
+    if (!document.isEmpty())
+        values.append(document);
+    return Sql::execute(database,
+        u"update corvane_upgrade_notes set finding = cast(? as text) || document "
+        "where finding is null and form_caption = ? and detail like ?"_s
+            + (document.isEmpty() ? QString() : u" and document = ?"_s),
+        values, error);
+}
+
+// One note a finding, brought up to date: a finding noted before with other words has its note
+// rewritten and shown again; a finding not noted yet is noted.
+bool keepNote(const Database &database, const QString &finding, const QString &window, const QString &document,
+    const QString &detail, QString *error)
+{
+    bool ok = false;
+    const QVariant noted = Sql::scalar(database,
+        u"select max(row_id) from corvane_upgrade_notes where finding = ?"_s, { finding }, error, &ok);
+    if (!ok)
+        return false;
+    if (noted.isNull()) {
+        return Sql::execute(database,
+            u"insert into corvane_upgrade_notes (noted, form_caption, document, detail, shown, finding) "
+            "values (?, ?, ?, ?, 0, ?)"_s,
+            { now(), window, document, detail, finding }, error);
+    }
+    return Sql::execute(database,
+        u"update corvane_upgrade_notes set detail = ?, noted = ?, shown = 0 where row_id = ? and detail <> ?"_s,
+        { detail, now(), noted, detail }, error);
+}
+
 const QString s_noHeader = u"行明细找不到它们所属的单据（没有这个编号的表头），在窗口和统计中都看不到；"
                            "明细仍保存在数据库表 "_s;
 const QString s_notDeleted = u" 中，没有删除。"_s;
 
-// Notes, in one statement a table, every document whose lines are stranded (how many), unless that
-// very note is there already: a start that finds a million such lines writes its notes at once.
+// Notes every document whose lines are stranded (how many), in a few statements a table however
+// many documents there are: a start that finds a million such lines writes its notes at once. A
+// document noted before with another count has its note brought up to date (and shown again).
 bool noteStrandedLines(
     const Database &database, const LinesOfHeader &t, const QString &except, QString *error)
 {
-    const QString document = u"coalesce("_s + t.document + u", '')"_s;
-    const QString statement
-        = u"insert into corvane_upgrade_notes (noted, form_caption, document, detail, shown) "
-          "select cast(? as text), cast(? as text), s.document, s.detail, 0 from ("
-          "select case when trim(d) = '' then cast(? as text) else d end as document, "
-          "cast(? as text) || cast(count(*) as varchar(20)) || cast(? as text) as detail "
-          "from (select "_s
-        + document + u" as d from "_s + t.lines + u" l where "_s + strandedCondition(t) + except
-        + u") g group by d) s where not exists (select 1 from corvane_upgrade_notes n "
-          "where n.form_caption = cast(? as text) and n.document = s.document and n.detail = s.detail) "
-          "order by s.document, s.detail"_s;
     const QString window = windowOf(t.header);
-    return Sql::execute(database, statement,
-        { now(), window, u"（空编号）"_s, u"有 "_s, u" "_s + s_noHeader + t.lines + s_notDeleted, window },
-        error);
+    const QString finding = u"lines without their document: "_s + t.lines + u": "_s;
+    const QString tail = u" "_s + s_noHeader + t.lines + s_notDeleted;
+    // Every blank number is one document, the empty number.
+    const QString documents = u"(select s.document, cast(? as text) || cast(count(*) as varchar(20)) || "
+                              "cast(? as text) as detail, cast(? as text) || s.document as finding "
+                              "from (select case when trim(coalesce("_s
+        + t.document + u", '')) = '' then cast(? as text) else "_s + t.document + u" end as document from "_s
+        + t.lines + u" l where "_s + strandedCondition(t) + except + u") s group by s.document)"_s;
+    const QVariantList values { u"有 "_s, tail, finding, u"（空编号）"_s };
+    return adoptEarlierNotes(database, finding, window, u"有 %"_s + tail, error)
+        && Sql::execute(database,
+            u"update corvane_upgrade_notes set detail = d.detail, noted = ?, shown = 0 from "_s + documents
+                + u" d where corvane_upgrade_notes.finding = d.finding and corvane_upgrade_notes.detail <> d.detail"_s,
+            QVariantList { now() } + values, error)
+        && Sql::execute(database,
+            u"insert into corvane_upgrade_notes (noted, form_caption, document, detail, shown, finding) "
+            "select cast(? as text), cast(? as text), d.document, d.detail, 0, d.finding from "_s
+                + documents
+                + u" d where not exists (select 1 from corvane_upgrade_notes n where n.finding = d.finding) "
+                  "order by d.document"_s,
+            QVariantList { now(), window } + values, error);
 }
 
 // Register lines hang on their register's key; those that have none stay under the invoice number
@@ -123,8 +168,13 @@ QString dateOf(const QVariant &value)
     return date.isValid() ? date.toString(u"yyyy-MM-dd"_s) : Sql::text(value);
 }
 
+const QString s_registerLines = u"register lines under their number: "_s;
+
 bool noteRegisterLinesUnderTheirNumber(const Database &database, const LinesOfHeader &t, QString *error)
 {
+    if (!adoptEarlierNotes(
+            database, s_registerLines, windowOf(t.header), u"有 % 行明细没有挂在登记表上：%"_s, error))
+        return false;
     const QString stranded = strandedCondition(t);
     QSqlQuery query(database.sql());
     if (!Sql::exec(query,
@@ -169,7 +219,7 @@ bool noteRegisterLinesUnderTheirNumber(const Database &database, const LinesOfHe
             ? u"这个编号下有 %1 张登记表（%2），升级无法判断这些明细属于哪一张，"_s.arg(registers.size())
                   .arg(named.join(u"；"_s))
             : u"这个编号下的登记表（%1）保存在这些明细之后，明细没有挂在它上面，"_s.arg(named.join(u"；"_s));
-        if (!UpgradeNotes::note(database, windowOf(t.header), shown(number),
+        if (!keepNote(database, s_registerLines + shown(number), windowOf(t.header), shown(number),
                 u"有 %1 行明细没有挂在登记表上：%2在窗口和统计中都看不到它们。明细的合同：%3。"
                 "明细仍保存在数据库表 yy_ssdj_b 中，没有删除；在所属的登记表中照这些明细重新录入，"
                 "或把它们的 djid 设为所属登记表的内部号，即可放回。"_s.arg(count)
@@ -178,6 +228,22 @@ bool noteRegisterLinesUnderTheirNumber(const Database &database, const LinesOfHe
             return false;
     }
     return true;
+}
+
+// A value of a date column on the server that holds a whole hour other than midnight.
+QString onTheHour(const QString &column)
+{
+    return column + u" is not null and cast("_s + column + u" as time) <> time '00:00' and extract(minute from "_s
+        + column + u") = 0 and extract(second from "_s + column + u") = 0"_s;
+}
+
+// Every table of the modules with its date columns, module by module.
+QList<QPair<QString, QStringList>> dateColumns()
+{
+    QList<QPair<QString, QStringList>> tables;
+    for (const QString &file : corvaneSchemaFiles())
+        tables.append(SchemaInstaller::columnsOfType(file, u"DATETIME"_s));
+    return tables;
 }
 
 // Looks for a finding once per database: when the marker of the finding is not there yet, runs find
@@ -201,21 +267,67 @@ bool once(const Database &database, const QString &finding, const std::function<
 // The server's date columns of every module that may hold a date the previous release wrote
 // shifted: looked for once per database, so that a company whose database came through a release
 // that changed their form without naming them is told as one upgraded directly.
+// Where it finds any, a workstation of that release wrote to the server from another zone: it may
+// still, and every date table is watched from here on.
 bool noteShiftedDatesOfEveryModule(const Database &database, QString *error)
 {
-    for (const QString &file : corvaneSchemaFiles()) {
-        for (const auto &[table, columns] : SchemaInstaller::columnsOfType(file, u"DATETIME"_s)) {
-            if (!UpgradeNotes::noteShiftedDates(database, table, columns, error))
-                return false;
-        }
+    const QList<QPair<QString, QStringList>> tables = dateColumns();
+    for (const auto &[table, columns] : tables) {
+        if (!UpgradeNotes::noteShiftedDates(database, table, columns, error))
+            return false;
+    }
+    bool ok = false;
+    const int found = Sql::scalar(database,
+        u"select count(*) from corvane_upgrade_notes where finding like 'shifted dates: %'"_s, {}, error, &ok)
+                          .toInt();
+    if (!ok)
+        return false;
+    for (const auto &[table, columns] : tables) {
+        if (found > 0 && !UpgradeNotes::watchDates(database, table, error))
+            return false;
     }
     return true;
 }
 
-// A bill that gave its booking note up to an earlier bill naming the same note (one note, one bill)
-// and was not told: the release that did it left no word. Its header names no note any more; its
-// lines still name the note by its internal key, which the note and the earlier bill are found by.
-// A bill noted by this release's own step is not noted again.
+// The rows of the watched tables written since the last start: a date among them on the hour has
+// the notes of its column counted again, and the table's mark moves to its last row.
+bool noteDatesWrittenSinceLastStart(const Database &database, QString *error)
+{
+    if (database.kind() != Database::Kind::Postgres)
+        return true;
+    QList<QVariantMap> watched;
+    if (!Sql::rows(database, u"select table_name, checked_key from corvane_date_watch order by table_name"_s, {},
+            &watched, error))
+        return false;
+    QHash<QString, QStringList> tables;
+    for (const auto &[table, columns] : dateColumns())
+        tables.insert(table, columns);
+    for (const QVariantMap &watch : std::as_const(watched)) {
+        const QString table = watch.value(u"table_name"_s).toString();
+        const QStringList columns = tables.value(table);
+        if (columns.isEmpty())
+            continue;
+        QStringList shifted;
+        for (const QString &column : columns)
+            shifted.append(u'(' + onTheHour(column) + u')');
+        bool ok = false;
+        const QVariant found = Sql::scalar(database,
+            u"select max(row_id) from "_s + table + u" where row_id > ? and ("_s + shifted.join(u" or "_s)
+                + u')',
+            { qint64(watch.value(u"checked_key"_s).toDouble()) }, error, &ok);
+        if (!ok || (!found.isNull() && !UpgradeNotes::noteShiftedDates(database, table, columns, error))
+            || !UpgradeNotes::watchDates(database, table, error))
+            return false;
+    }
+    return true;
+}
+
+// A bill whose header names no booking note while its lines name one that an earlier bill holds
+// (one note, one bill): the last release cleared such a header without a word, and an operator may
+// have emptied one; the data do not tell which, so the note says what they show. Looked for on a
+// database whose shipping module was upgraded before this release; where this release's own step
+// clears them, it names them itself (schema/shipping.sql) and this is not looked for. A bill noted
+// by that step is not noted again.
 bool noteBillsThatGaveUpTheirNote(const Database &database, QString *error)
 {
     const QString window = windowOf(u"cy_hytd_djb_h"_s);
@@ -242,9 +354,8 @@ bool noteBillsThatGaveUpTheirNote(const Database &database, QString *error)
         return false;
     for (const QVariantMap &bill : std::as_const(bills)) {
         if (!UpgradeNotes::note(database, window, Sql::text(bill.value(u"tdhm"_s)),
-                u"订舱单 %1（内部号 %2）已在较早的提单 %3 上，本提单不再指向这张订舱单；它的明细照旧保留。"
-                "本提单表头原来的订舱单号已在较早的一次升级中清除，当时没有留下记录，数据中已无从查知；"
-                "这张订舱单是从它的明细看出的。"_s.arg(Sql::text(bill.value(u"shown"_s)),
+                u"本提单表头没有订舱单号，它的明细却指向订舱单 %1（内部号 %2），这张订舱单在较早的提单 %3 上。"
+                "明细照旧保留，没有改动；请核对本提单应属哪张订舱单。"_s.arg(Sql::text(bill.value(u"shown"_s)),
                     Sql::text(bill.value(u"dcdh"_s)), Sql::text(bill.value(u"earlier"_s))),
                 error))
             return false;
@@ -312,7 +423,15 @@ bool record(const Database &database, const SchemaInstaller &installer, QString 
             [&](QString *message) { return noteShiftedDatesOfEveryModule(database, message); }, error)
         || !once(
             database, u"bills that gave up their booking note"_s,
-            [&](QString *message) { return noteBillsThatGaveUpTheirNote(database, message); }, error))
+            [&](QString *message) { return noteBillsThatGaveUpTheirNote(database, message); }, error)
+        || !noteDatesWrittenSinceLastStart(database, error))
+        return false;
+    // One note a finding: the copies an earlier start left with older figures go, the latest stays.
+    if (!Sql::execute(database,
+            u"delete from corvane_upgrade_notes where finding is not null and exists (select 1 from "
+            "corvane_upgrade_notes m where m.finding = corvane_upgrade_notes.finding "
+            "and m.row_id > corvane_upgrade_notes.row_id)"_s,
+            {}, error))
         return false;
     if (!transaction.commit()) {
         if (error)
@@ -327,13 +446,15 @@ bool noteShiftedDates(
 {
     if (database.kind() != Database::Kind::Postgres)
         return true;
+    const QString shiftedDates = u"shifted dates: "_s + table + u'.';
     for (const QString &column : columns) {
+        if (!adoptEarlierNotes(
+                database, shiftedDates, windowOf(table), u"有 % 个日期带有整点时刻%"_s, error, column))
+            return false;
         QSqlQuery query(database.sql());
         if (!Sql::exec(query,
                 u"select to_char("_s + column + u", 'HH24:MI'), count(*) from "_s + table + u" where "_s
-                    + column + u" is not null and cast("_s + column
-                    + u" as time) <> time '00:00' and extract(minute from "_s + column
-                    + u") = 0 and extract(second from "_s + column + u") = 0 group by 1 order by 1"_s,
+                    + onTheHour(column) + u" group by 1 order by 1"_s,
                 {}, error))
             return false;
         QStringList times;
@@ -346,7 +467,7 @@ bool noteShiftedDates(
             return false;
         if (count == 0)
             continue;
-        if (!note(database, windowOf(table), column,
+        if (!keepNote(database, shiftedDates + column, windowOf(table), column,
                 u"有 %1 个日期带有整点时刻（%2）。上一版本在与服务器时区不同的工作站上保存的日期会差几个小时"
                 "（例如服务器在 UTC、工作站在 UTC+8 时，12 月 14 日存成了 12 月 13 日 "
                 "16:00），请核对这些日期；"
@@ -356,6 +477,33 @@ bool noteShiftedDates(
             return false;
     }
     return true;
+}
+
+bool watchDates(const Database &database, const QString &table, QString *error)
+{
+    if (database.kind() != Database::Kind::Postgres)
+        return true;
+    bool ok = false;
+    const qint64 last
+        = Sql::scalar(database, u"select coalesce(max(row_id), 0) from "_s + table, {}, error, &ok).toLongLong();
+    int updated = 0;
+    return ok
+        && Sql::execute(database, u"update corvane_date_watch set checked_key = ? where table_name = ?"_s,
+            { last, table }, error, &updated)
+        && (updated > 0
+            || Sql::execute(database,
+                u"insert into corvane_date_watch (table_name, checked_key) values (?, ?)"_s, { table, last },
+                error));
+}
+
+bool stopWatchingDates(const Database &database, QString *error)
+{
+    return Sql::execute(database, u"delete from corvane_date_watch"_s, {}, error);
+}
+
+bool isWatchingDates(const Database &database, QString *error)
+{
+    return Sql::scalar(database, u"select count(*) from corvane_date_watch"_s, {}, error).toInt() > 0;
 }
 
 QStringList takeUnshown(const Database &database, QString *error)

@@ -17,14 +17,24 @@ QString nulRefusal()
 
 QString controlCharacterRefusal(const QString &text)
 {
-    const auto isControl = [](char16_t c) {
-        return (c > 0 && c < 0x20) || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f
-            || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    // By code point: the tag characters lie beyond the first plane, as a pair of UTF-16 units.
+    // The format characters (zero-width space and joiners, the byte order mark, the word joiner,
+    // the soft hyphen, the tags, the bidirectional controls) show nothing; the line and paragraph
+    // separators show as blanks that trimming would take away. U+034F and U+180E are named as well,
+    // since Unicode has not always put them among the format characters.
+    const auto isInvisible = [](char32_t c) {
+        return (c > 0 && c < 0x20) || (c >= 0x7f && c <= 0x9f) || c == 0x034f || c == 0x180e || c == 0x2028
+            || c == 0x2029 || (c >= 0xe0000 && c <= 0xe007f) || QChar::category(c) == QChar::Other_Format;
     };
-    for (const QChar c : text) {
-        if (isControl(c.unicode()))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (isInvisible(c))
             return u"编号中含有看不见的控制字符（U+%1），请删去后再试。"_s.arg(
-                QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+                QString::number(c, 16).toUpper().rightJustified(4, u'0'));
     }
     return {};
 }

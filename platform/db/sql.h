@@ -20,10 +20,14 @@ namespace Sql {
 // grid).
 QString nulRefusal();
 // The refusal of a code, a number or a document number that holds a control character other than
-// NUL (which nulRefusal() answers): a C0 control (BEL, ESC, a tab...), DEL or a C1 control, or a
-// bidirectional control (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069, U+061C). They are
-// invisible: a code holding one looks like another, or shows reversed. The message names the first
-// one found. Empty when the text holds none.
+// NUL (which nulRefusal() answers): a C0 control (BEL, ESC, a tab...), DEL or a C1 control, a
+// format character (Unicode category Cf: the bidirectional controls, the zero-width space and
+// joiners U+200B to U+200D, the word joiner U+2060, the byte order mark U+FEFF, the soft hyphen
+// U+00AD, the tag characters U+E0000 to U+E007F...), the combining grapheme joiner U+034F, the
+// Mongolian vowel separator U+180E, or the line and paragraph separators U+2028 and U+2029. They
+// are invisible or show as a blank: a code holding one looks like another, or shows reversed. The
+// text is read by code point; the message names the first one found. Empty when the text holds
+// none. A code is checked before it is trimmed, so that trimming never takes one away unseen.
 QString controlCharacterRefusal(const QString &text);
 bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {}, QString *error = nullptr);
 

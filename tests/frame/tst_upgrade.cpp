@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -171,6 +173,30 @@ private:
     static bool upgradedFixture(const Database &db, TestDatabase::Backend backend, QString *error)
     {
         return previousFixture(db, backend, error) && startThis(db, error);
+    }
+
+    // The note of a bill whose header names no booking note while its lines name the one that the
+    // first bill of the fixture holds.
+    static QString billAsTheDataShowIt(const QString &bill)
+    {
+        return u"【海运提单_登记表】%1：本提单表头没有订舱单号，它的明细却指向订舱单 DC2612-01（内部号 "
+               "DC2612000001），这张订舱单在较早的提单 COSU6123456780 上。明细照旧保留，没有改动；"
+               "请核对本提单应属哪张订舱单。"_s.arg(bill);
+    }
+
+    // Runs a statement as the previous release ran it: values bound by the driver as they are (a
+    // date as the workstation's local date-time), not as this release binds them.
+    static bool runAsPrevious(const Database &database, const QString &statement, const QVariantList &values,
+        QString *error)
+    {
+        QSqlQuery query(database.sql());
+        query.prepare(statement);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (query.exec())
+            return true;
+        *error = query.lastError().text();
+        return false;
     }
 
     // The command of the main window's help menu, found by its caption as the operator finds it.
@@ -330,13 +356,9 @@ private Q_SLOTS:
                 << Route::ThroughTheLastRelease << told << serverOnly << gone;
         }
         QTest::addRow("direct: a bill that gave up its booking note") << Route::Direct << bill << false << 0;
-        // The last release cleared the bill's note without a word: the lines tell which note it was.
+        // The last release cleared the bill's note without a word: told what the data show.
         QTest::addRow("through the last release: a bill that gave up its booking note")
-            << Route::ThroughTheLastRelease
-            << bill
-                + u"。本提单表头原来的订舱单号已在较早的一次升级中清除，当时没有留下记录，数据中已无从查知；"
-                  "这张订舱单是从它的明细看出的。"_s
-            << false << 0;
+            << Route::ThroughTheLastRelease << billAsTheDataShowIt(u"COSU6123456790"_s) << false << 0;
     }
 
     // Whether the database comes straight from the previous release or through the last one, the
@@ -387,6 +409,123 @@ private Q_SLOTS:
         QVERIFY2(startThis(db, &error), qPrintable(error));
         QCOMPARE(UpgradeNotes::takeUnshown(db, &error), QStringList());
         QCOMPARE(Sql::scalar(db, u"select count(*) from corvane_upgrade_notes"_s).toInt(), notes.size());
+    }
+
+    void theNotesSayWhatTheDataShowAndStayCurrent_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<QString>("before"); // what the operator saved on the previous release
+        QTest::addColumn<QString>("after"); // what an old workstation saves after this release's start
+        QTest::addColumn<QVariantList>("values"); // bound to it as the old workstation bound them
+        QTest::addColumn<bool>("gone"); // the operator says no old workstation is left before it saves
+        QTest::addColumn<QStringList>("told"); // notes the last start tells
+        QTest::addColumn<QString>("untold"); // in no note
+        QTest::addColumn<bool>("serverOnly");
+        QTest::addColumn<int>("added"); // notes the last start adds
+
+        const QString emptied
+            = u"insert into cy_hytd_djb_h (tdhm, djrq, dcdh) values ('COSU6123456800', '2026-12-16T00:00:00.000', '');"
+              "insert into cy_hytd_djb_b (tdhm, xh, dcdh, cpmc) values ('COSU6123456800', 1, 'DC2612000001', "
+              "'HAND-PAINTED PORCELAIN TEA SET WITH GOLD RIM')"_s;
+        QTest::newRow("direct: a bill whose note its operator emptied is not said cleared by an upgrade")
+            << Route::Direct << emptied << QString() << QVariantList() << false
+            << QStringList { u"【海运提单_登记表】COSU6123456790：订舱单 DC2612-01（内部号 DC2612000001）"
+                             "已在较早的提单 COSU6123456780 上"_s }
+            << u"COSU6123456800"_s << false << 0;
+        QTest::newRow("through the last release: bills without a note on their header, as the data show them")
+            << Route::ThroughTheLastRelease << emptied << QString() << QVariantList() << false
+            << QStringList { billAsTheDataShowIt(u"COSU6123456790"_s), billAsTheDataShowIt(u"COSU6123456800"_s) }
+            << u"升级中清除"_s << false << 0;
+
+        const QString sharedNumber
+            = u"insert into yy_ssdj_b (fpbh, xh, cpmc, sl, je) values ('', 3, 'SHARED NUMBER LINE C', 30, 300)"_s;
+        const QString registerNote = u"【税收票据登记表】（空编号）：有 3 行明细没有挂在登记表上"_s;
+        QTest::newRow("direct: register lines under the shared number, one note brought up to date")
+            << Route::Direct << QString() << sharedNumber << QVariantList() << false
+            << QStringList { registerNote } << QString() << false << 0;
+        QTest::newRow("through the last release: register lines under the shared number, one note")
+            << Route::ThroughTheLastRelease << QString() << sharedNumber << QVariantList() << false
+            << QStringList { registerNote } << QString() << false << 0;
+        QTest::newRow("direct: contract lines of a contract gone, one note brought up to date")
+            << Route::Direct << QString()
+            << u"insert into yy_gw_wxht_b (htbh, sxh, cpmc) values ('X2612999', 3, 'GLASS VASE 30CM')"_s
+            << QVariantList() << false
+            << QStringList { u"【外销合同录入窗口】X2612999：有 3 行明细找不到它们所属的单据"_s } << QString()
+            << false << 0;
+
+        // Saved at midnight of 20 December at UTC+8, stored as 16:00 of the 19th at the server's UTC.
+        const QString sheet = u"insert into yy_mxb_h (fpbh, htbh, djrq) values (?, ?, ?)"_s;
+        const QVariantList shifted { u"FP2612009"_s, u"X2612001"_s, QDateTime(QDate(2026, 12, 20), QTime(0, 0)) };
+        const QString dateNote = u"【各类单证明细表】djrq：有 2 个日期带有整点时刻（16:00）"_s;
+        QTest::newRow("direct: a date an old workstation saves after the start, one note brought up to date")
+            << Route::Direct << QString() << sheet << shifted << false << QStringList { dateNote } << QString()
+            << true << 0;
+        QTest::newRow("through the last release: a date an old workstation saves after the start")
+            << Route::ThroughTheLastRelease << QString() << sheet << shifted << false << QStringList { dateNote }
+            << QString() << true << 0;
+        QTest::newRow("direct: a date saved once the operator said the old workstations are gone")
+            << Route::Direct << QString() << sheet << shifted << true << QStringList() << QString() << true
+            << 0;
+        QTest::newRow("direct: a date in a table with no note yet, a note of its own")
+            << Route::Direct << QString()
+            << u"insert into yy_gwkh_zl (khbh, khmc, djrq) values (?, ?, ?)"_s
+            << QVariantList { u"K0417"_s, u"NORDIC HOME FURNISHING IMPORTERS AB"_s,
+                   QDateTime(QDate(2026, 12, 20), QTime(0, 0)) }
+            << false << QStringList { u"【国外客户录入窗口】djrq：有 1 个日期带有整点时刻（16:00）"_s }
+            << QString() << true << 1;
+    }
+
+    // What the notes say is what the data show, whichever way the database came; what an old
+    // workstation writes after the start is looked at again at the next one, and a finding found
+    // again with other figures keeps its one note, brought up to date and told again.
+    void theNotesSayWhatTheDataShowAndStayCurrent()
+    {
+        QFETCH_GLOBAL(TestDatabase::Backend, backend);
+        QFETCH(Route, route);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, gone);
+        QFETCH(QStringList, told);
+        QFETCH(QString, untold);
+        QFETCH(bool, serverOnly);
+        QFETCH(int, added);
+        TestDatabase test(backend, false);
+        QVERIFY2(test.isValid(), qPrintable(test.error()));
+        const Database db = test.database();
+        QString error;
+        QVERIFY2(previousFixture(db, backend, &error), qPrintable(error));
+        for (const QString &statement : before.split(u';', Qt::SkipEmptyParts))
+            QVERIFY2(Sql::execute(db, statement, {}, &error), qPrintable(error));
+        if (route == Route::ThroughTheLastRelease)
+            QVERIFY2(startLast(db, &error), qPrintable(error));
+        QVERIFY2(startThis(db, &error), qPrintable(error));
+        QStringList notes = UpgradeNotes::takeUnshown(db, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const int noted = Sql::scalar(db, u"select count(*) from corvane_upgrade_notes"_s).toInt();
+        if (!after.isEmpty()) {
+            if (gone)
+                QVERIFY2(UpgradeNotes::stopWatchingDates(db, &error), qPrintable(error));
+            QVERIFY2(runAsPrevious(db, after, values, &error), qPrintable(error));
+            QVERIFY2(startThis(db, &error), qPrintable(error));
+            notes = UpgradeNotes::takeUnshown(db, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+        const bool server = backend == TestDatabase::Backend::Postgres;
+        for (const QString &note : std::as_const(told)) {
+            const QStringList found = notes.filter(note);
+            QCOMPARE(found.size(), serverOnly && !server ? 0 : 1);
+            if (!found.isEmpty())
+                QVERIFY2(found.constFirst().startsWith(note), qPrintable(found.constFirst()));
+        }
+        if (!after.isEmpty())
+            QCOMPARE(notes.size(), serverOnly && !server ? 0 : told.size());
+        if (!untold.isEmpty()) {
+            const QStringList all = Sql::column(db, u"select document || ' ' || detail from corvane_upgrade_notes"_s);
+            QVERIFY2(all.filter(untold).isEmpty(), qPrintable(all.filter(untold).join(u'\n')));
+        }
+        QCOMPARE(Sql::scalar(db, u"select count(*) from corvane_upgrade_notes"_s).toInt(),
+            noted + (serverOnly && !server ? 0 : added));
     }
 
     // The help menu's 数据库升级记录 prints every note (not only those the start showed), each with
@@ -444,7 +583,21 @@ private Q_SLOTS:
             for (const ReportItem &item : page.items)
                 QVERIFY2(!item.cut, qPrintable(item.name + u": "_s + item.text));
         }
-        QVERIFY2(prompter.requests().isEmpty(), qPrintable(prompter.lastMessage()));
+        // On the server the dates old workstations save are watched: once the preview is closed
+        // the operator is asked whether they are gone, and the default answer keeps the watch.
+        const bool server = backend == TestDatabase::Backend::Postgres;
+        QCOMPARE(prompter.requests().size(), server ? 1 : 0);
+        if (server)
+            QVERIFY2(prompter.lastMessage().contains(u"所有工作站都已换用本版本了吗？"_s),
+                qPrintable(prompter.lastMessage()));
+        QCOMPARE(UpgradeNotes::isWatchingDates(db), server);
+        if (server) {
+            prompter.clear();
+            prompter.answer(PromptAnswer::Yes);
+            ReportCapture::captured([command] { command->trigger(); });
+            QCOMPARE(prompter.messages().size(), 1);
+            QVERIFY(!UpgradeNotes::isWatchingDates(db));
+        }
 
         // The preview turns it into an Excel file with every detail whole.
         QTemporaryDir folder;
