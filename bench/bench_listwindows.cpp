@@ -11,7 +11,8 @@
 //
 // A query window then runs 查询 for --print-days days from 2025-03-01 (31 by default; 0: none) and
 // its 查询统计表 (查询列印) as the operator clicks it, grouped each way: from the click to its
-// preview open, every page laid out.
+// preview open, every page laid out, and the longest the window went without its events meanwhile
+// (the longest gap: how long it stopped answering the operator).
 //
 // --scale 1M: 100,000 tax-refund registers of 10 lines (1,000,000 lines), 500,000 returned and 50,000
 // issued verification forms, 100,000 document sheets of 10 lines, 100,000 contracts of 10 lines;
@@ -440,7 +441,10 @@ int runOne(
             const BenchSupport::Preview shown
                 = BenchSupport::clickToPreview(form->findChild<QPushButton *>(u"Cmdprint"_s));
             const QString way = yes ? u"Yes"_s : u"No"_s;
-            prints += u"\tprint%1=%2\tpages%1=%3"_s.arg(way).arg(shown.ms, 0, 'f', 1).arg(shown.pages);
+            prints += u"\tprint%1=%2\tpages%1=%3\tgap%1=%4"_s.arg(way)
+                          .arg(shown.ms, 0, 'f', 1)
+                          .arg(shown.pages)
+                          .arg(shown.longestGapMs, 0, 'f', 1);
         }
         prints += u"\tpeakPrints=%1"_s.arg(peakMegabytes(), 0, 'f', 1);
     }
@@ -463,7 +467,7 @@ struct Row
 {
     QList<double> first, loaded, footers, idle, lists, stall, peak, base, clientFirst, clientCount, clientOthers;
     QList<double> click, counted, pageFirst, pageMiddle, pageLast, walk, peakPages;
-    QList<double> found, printYes, printNo, peakPrints;
+    QList<double> found, printYes, printNo, gapYes, gapNo, peakPrints;
     int listed = -1;
     int pagesYes = 0;
     int pagesNo = 0;
@@ -555,6 +559,8 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
                 row.found << figures.value(u"found"_s).toDouble();
                 row.printYes << figures.value(u"printYes"_s).toDouble();
                 row.printNo << figures.value(u"printNo"_s).toDouble();
+                row.gapYes << figures.value(u"gapYes"_s).toDouble();
+                row.gapNo << figures.value(u"gapNo"_s).toDouble();
                 row.peakPrints << figures.value(u"peakPrints"_s).toDouble();
                 row.listed = figures.value(u"listed"_s).toInt();
                 row.pagesYes = figures.value(u"pagesYes"_s).toInt();
@@ -593,9 +599,10 @@ void runBackend(bool postgres, const QString &folder, const Volume &size, const 
         if (!row.found.isEmpty()) {
             std::printf(
                 "    查询 of %d days %.1f (%d rows); 查询统计表 from the click to the preview: grouped (yes) "
-                "%.1f, %d pages; (no) %.1f, %d pages; peak after the prints %.0f MB\n",
-                printDays, median(row.found), row.listed, median(row.printYes), row.pagesYes,
-                median(row.printNo), row.pagesNo, median(row.peakPrints));
+                "%.1f, %d pages, longest gap %.1f; (no) %.1f, %d pages, longest gap %.1f; peak after the prints "
+                "%.0f MB\n",
+                printDays, median(row.found), row.listed, median(row.printYes), row.pagesYes, median(row.gapYes),
+                median(row.printNo), row.pagesNo, median(row.gapNo), median(row.peakPrints));
         }
         std::printf("    rows in the grid %d; footers: %s%s%s\n", row.shown, qPrintable(row.footer),
             row.message.isEmpty() ? "" : "; message: ", qPrintable(row.message));

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace BenchSupport {
 
 struct Preview
@@ -19,6 +21,9 @@ struct Preview
     // shown while the rest is laid out.
     double firstPageMs = -1;
     qsizetype pages = 0;
+    // The longest the window went without its events from the click to the preview open: how long
+    // it stopped answering the operator.
+    double longestGapMs = -1;
 };
 
 // Clicks button and times the modal preview (ReportWindow) the click opens, closing it at once.
@@ -28,9 +33,14 @@ inline Preview clickToPreview(QAbstractButton *button)
     if (!button || !button->isEnabled())
         return preview;
     QElapsedTimer timer;
+    double lastTick = 0;
     QTimer watch;
     watch.setInterval(2);
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        const double now = ms(timer);
+        if (preview.ms < 0)
+            preview.longestGapMs = std::max(preview.longestGapMs, now - lastTick);
+        lastTick = now;
         if (preview.firstPageMs < 0) {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 if (qobject_cast<ReportWindow *>(widget) && widget->isVisible())
@@ -38,7 +48,7 @@ inline Preview clickToPreview(QAbstractButton *button)
             }
         }
         if (auto *window = qobject_cast<ReportWindow *>(QApplication::activeModalWidget())) {
-            preview.ms = ms(timer);
+            preview.ms = now;
             preview.pages = window->document().pages.size();
             window->close();
         }
