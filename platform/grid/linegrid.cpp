@@ -241,21 +241,23 @@ void LineGrid::setFooterText(int column, const QString &text)
         label->setObjectName(u"footer("_s + QString::number(m_footerLabels.size()) + u')');
         label->setIndent(3);
         m_footerLabels.append(label);
+        m_footerTexts.append(QString());
     }
+    m_footerTexts[column] = text;
     m_footerLabels.at(column)->setText(text);
     updateGeometries();
 }
 
 QString LineGrid::footerText(int column) const
 {
-    return column >= 0 && column < m_footerLabels.size() ? m_footerLabels.at(column)->text() : QString();
+    return m_footerTexts.value(column);
 }
 
 void LineGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    const bool shown = std::any_of(m_footerLabels.cbegin(), m_footerLabels.cend(),
-        [](const QLabel *label) { return !label->text().isEmpty(); });
+    const bool shown = std::any_of(
+        m_footerTexts.cbegin(), m_footerTexts.cend(), [](const QString &text) { return !text.isEmpty(); });
     if (!m_footer)
         return;
     m_footer->setVisible(shown);
@@ -283,7 +285,12 @@ void LineGrid::placeFooter()
         label->setVisible(inGrid);
         if (!inGrid)
             continue;
-        label->setGeometry(area.left() - frameWidth() + columnViewportPosition(i), 0, columnWidth(i), height);
+        // Scrolled with the columns, a total cut by the viewport's edge is shown as a cell is.
+        const ShownText shown = shownText(m_footerTexts.at(i),
+            QRect(columnViewportPosition(i), 0, columnWidth(i), height), QRect(0, 0, area.width(), height),
+            label->fontMetrics(), label->indent());
+        label->setGeometry(shown.rect.translated(area.left() - frameWidth(), 0));
+        label->setText(shown.text);
         label->setAlignment(column(i).kind == LineGridColumn::Kind::Number
                 ? Qt::AlignRight | Qt::AlignVCenter
                 : Qt::AlignLeft | Qt::AlignVCenter);

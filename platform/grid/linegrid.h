@@ -167,6 +167,7 @@ private:
     QHash<int, DropDownRows> m_dropDowns;
     QWidget *m_footer = nullptr;
     QList<QLabel *> m_footerLabels; // one per column
+    QStringList m_footerTexts; // what the labels show when their column shows whole
     bool m_addAllowed = false;
     bool m_updateAllowed = false;
     bool m_deleteAllowed = false;

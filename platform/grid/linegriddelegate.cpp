@@ -14,7 +14,7 @@
 using namespace Qt::StringLiterals;
 
 LineGridDelegate::LineGridDelegate(LineGrid *grid)
-    : QStyledItemDelegate(grid)
+    : FittedItemDelegate(grid)
     , m_grid(grid)
 {
 }
@@ -104,7 +104,7 @@ bool LineGridDelegate::eventFilter(QObject *object, QEvent *event)
     if (editor && qobject_cast<QComboBox *>(editor->parentWidget()) && editor->objectName() != u"cellEditor")
         editor = editor->parentWidget(); // the line edit inside a drop-down's editor
     if (!editor)
-        return QStyledItemDelegate::eventFilter(object, event);
+        return FittedItemDelegate::eventFilter(object, event);
 
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -157,5 +157,5 @@ bool LineGridDelegate::eventFilter(QObject *object, QEvent *event)
         }
         return false;
     }
-    return QStyledItemDelegate::eventFilter(object, event);
+    return FittedItemDelegate::eventFilter(object, event);
 }

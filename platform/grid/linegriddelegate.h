@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "platform/ui/fitteditemdelegate.h"
 
 class LineGrid;
 
@@ -8,8 +8,8 @@ class LineGrid;
 // editable drop-down list. Enter and Tab commit through the grid's cell events and move on; a
 // refused value keeps the editor open with what was typed; Escape drops the typing. The focus
 // leaving the grid commits the cell as Enter does (a refusal keeps it open); a click on another
-// cell after a refusal drops the refused text.
-class LineGridDelegate : public QStyledItemDelegate
+// cell after a refusal drops the refused text. Cells are painted as FittedItemDelegate paints them.
+class LineGridDelegate : public FittedItemDelegate
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #include "platform/ui/fittedtableview.h"
 
+#include "platform/ui/fitteditemdelegate.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -52,6 +54,7 @@ FittedTableView::FittedTableView(QWidget *parent)
     : QTableView(parent)
 {
     setHorizontalHeader(new HeadingView(this));
+    setItemDelegate(new FittedItemDelegate(this));
     verticalHeader()->setDefaultSectionSize(m_designRowHeight);
     verticalHeader()->setMinimumSectionSize(1);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
@@ -104,11 +107,45 @@ bool FittedTableView::isFreeText(const QString &text)
         text.cbegin(), text.cend(), [](QChar c) { return c.isSpace() || c.script() == QChar::Script_Han; });
 }
 
+int FittedTableView::cellTextMargin() const
+{
+    // The item view draws a cell's text inside this margin on each side.
+    return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+}
+
 int FittedTableView::textMargin() const
 {
-    // The item view draws a cell's text inside this margin on each side, and its grid line takes
-    // a pixel of the cell.
-    return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
+    // The grid line takes a pixel of the cell.
+    return cellTextMargin() + (showGrid() ? 1 : 0);
+}
+
+FittedTableView::ShownText FittedTableView::shownText(
+    const QString &text, const QRect &cell, const QRect &visible, const QFontMetrics &metrics, int margin)
+{
+    const int left = std::max(cell.left(), visible.left());
+    const int right = std::min(cell.right(), visible.right());
+    if ((left == cell.left() && right == cell.right()) || text.isEmpty() || isFreeText(text))
+        return { text, cell };
+    const QRect shown(left, cell.top(), std::max(0, right - left + 1), cell.height());
+    if (metrics.horizontalAdvance(text) + margin <= shown.width())
+        return { text, shown };
+    const QString ellipsis(QChar(0x2026));
+    if (metrics.horizontalAdvance(ellipsis) + margin <= shown.width())
+        return { ellipsis, shown };
+    return { QString(), shown };
+}
+
+FittedTableView::ShownText FittedTableView::shownText(
+    const QString &text, const QRect &cell, const QFontMetrics &metrics) const
+{
+    return shownText(text, cell, viewport()->rect(), metrics, cellTextMargin());
+}
+
+FittedTableView::ShownText FittedTableView::shownText(const QModelIndex &index) const
+{
+    const QVariant cellFont = index.data(Qt::FontRole);
+    return shownText(index.data(Qt::DisplayRole).toString(), visualRect(index),
+        cellFont.isValid() ? QFontMetrics(cellFont.value<QFont>()) : fontMetrics());
 }
 
 int FittedTableView::headingMargin() const
@@ -343,6 +380,10 @@ void FittedTableView::changeEvent(QEvent *event)
 void FittedTableView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    // The cells moved sideways were painted for their place before: a number whole then may now
+    // stand at the edge, where it is painted otherwise.
+    if (dx != 0)
+        viewport()->update();
     if (dy != 0)
         scheduleFit();
 }

@@ -29,6 +29,10 @@
 // the row headings and the vertical scroll bar leave: when the widening above would run past its
 // right edge, the columns holding free text are narrowed first (their text elides), then the others
 // down to what their heading and values need, so that no number, date or code is cut at the edge.
+//
+// In a grid that scrolls sideways, a number, date or code that the viewport's left or right edge
+// cuts is never painted in part (shownText(), which the cells' delegate, FittedItemDelegate, paints):
+// a number shown in part reads as another number.
 class FittedTableView : public QTableView
 {
     Q_OBJECT
@@ -56,6 +60,24 @@ public:
     // character. Numbers, dates, codes, currencies and document numbers hold neither.
     static bool isFreeText(const QString &text);
 
+    // What a cell's text is painted as, and where, in the viewport's coordinates. A text shown whole
+    // and free text keep their cell. A number, date or code that the viewport's edge cuts is painted
+    // whole inside the part of the cell that shows (a right-aligned number ends at the visible
+    // edge) when it fits there with its margins; otherwise only an ellipsis stands there, or nothing
+    // where not even that fits. Scrolled into view, it is whole in its cell again.
+    struct ShownText
+    {
+        QString text;
+        QRect rect;
+    };
+    ShownText shownText(const QModelIndex &index) const;
+    // The same for a text in a cell (in the viewport's coordinates, without the grid line) set in
+    // the given metrics.
+    ShownText shownText(const QString &text, const QRect &cell, const QFontMetrics &metrics) const;
+    // The same within any visible span: margin is what the text needs beside its advance.
+    static ShownText shownText(const QString &text, const QRect &cell, const QRect &visible,
+        const QFontMetrics &metrics, int margin);
+
 protected:
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -67,6 +89,7 @@ private:
     void fit();
     void scheduleFit();
     void forgetValues();
+    int cellTextMargin() const;
     int textMargin() const;
     int headingMargin() const;
     int headingNeed(int column, int room, QString *heading) const;

@@ -16,6 +16,7 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -301,12 +302,79 @@ QStringList cutAtEdge(QWidget *window)
     return found;
 }
 
+// In the grids that scroll sideways, the numbers, dates and codes on the rows shown, and the texts of
+// the footer row, that would be painted in part at some scroll position: a value the viewport's edge
+// cuts is painted whole in the part of its cell that shows, or not at all (an ellipsis at most).
+QStringList paintedInPart(QWidget *window)
+{
+    QStringList found;
+    const QString ellipsis(QChar(0x2026));
+    for (FittedTableView *grid : window->findChildren<FittedTableView *>()) {
+        if (!grid->isVisible() || !grid->model() || grid->fitsWidth())
+            continue;
+        const QAbstractItemModel *model = grid->model();
+        const QRect viewport = grid->viewport()->geometry(); // in the grid's coordinates
+        const QWidget *footer = grid->findChild<QWidget *>(u"footer"_s, Qt::FindDirectChildrenOnly);
+        QScrollBar *bar = grid->horizontalScrollBar();
+        const int before = bar->value();
+        const int steps = std::min(40, bar->maximum() - bar->minimum());
+        for (int step = 0; step <= steps; ++step) {
+            bar->setValue(steps == 0 ? bar->minimum()
+                                     : bar->minimum() + (bar->maximum() - bar->minimum()) * step / steps);
+            // A text painted in part: running past the viewport's edge, or narrower than it needs.
+            auto report = [&](const QString &text, const QString &where, int left, int width, int needed) {
+                if (left < viewport.left() || left + width > viewport.right() + 1 || needed > width)
+                    found << cut(grid, text,
+                        u"%1 painted at %2 px wide %3 (needs %4) in the viewport's %5..%6 at scroll %7"_s
+                            .arg(where).arg(left).arg(width).arg(needed).arg(viewport.left())
+                            .arg(viewport.right()).arg(bar->value()));
+            };
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (!rowShown(grid, row))
+                    continue;
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QModelIndex index = model->index(row, column);
+                    const QString text = index.data(Qt::DisplayRole).toString();
+                    const QRect cell = grid->visualRect(index);
+                    if (grid->isColumnHidden(column) || text.isEmpty() || isFreeText(text)
+                        || cell.right() < 0 || cell.left() >= viewport.width())
+                        continue; // not painted at all
+                    const FittedTableView::ShownText shown = grid->shownText(index);
+                    const QString where = u"in "_s + model->headerData(column, Qt::Horizontal).toString();
+                    if (shown.text != text) {
+                        if (!shown.text.isEmpty() && shown.text != ellipsis)
+                            found << cut(grid, text, u"%1 painted as \"%2\""_s.arg(where, shown.text));
+                        continue;
+                    }
+                    const QVariant cellFont = index.data(Qt::FontRole);
+                    const QFontMetrics metrics(cellFont.isValid() ? cellFont.value<QFont>() : grid->font());
+                    report(text, where, viewport.left() + shown.rect.left(), shown.rect.width(),
+                        metrics.horizontalAdvance(text) + cellMargin(grid));
+                }
+            }
+            if (!footer || !footer->isVisible())
+                continue;
+            for (const QLabel *label : footer->findChildren<QLabel *>()) {
+                const QString text = label->text();
+                if (label->isHidden() || text.isEmpty() || text == ellipsis || isFreeText(text)
+                    || !label->geometry().intersects(footer->rect()))
+                    continue;
+                report(text, u"footer"_s, label->mapTo(grid, QPoint()).x(), label->width(),
+                    label->fontMetrics().horizontalAdvance(text) + std::max(0, label->indent()));
+            }
+        }
+        bar->setValue(before);
+    }
+    return found;
+}
+
 } // namespace
 
 // Every window at its design size and at the size it is placed at on the usual screens, with a
 // company's real values in every table and the program's fonts: no caption, button text, grid
 // heading or grid value is cut or drawn over another, on any page, no number, date or code runs
-// past the visible edge of a grid that does not scroll, and no text is drawn too small to read.
+// past the visible edge of a grid that does not scroll nor is painted in part at the edge of one
+// that does, and no text is drawn too small to read.
 // With CORVANE_SCREENSHOT_DIR set, each window and page is saved there as a picture.
 class tst_CaptionsFit : public QObject
 {
@@ -386,7 +454,8 @@ private Q_SLOTS:
             // At the design size the design's own widths stand, which a company's long values may
             // need to scroll; no window opens at that size.
             return cutTexts(window) + cutCells(window)
-                + (screen.isEmpty() ? QStringList() : cutAtEdge(window)) + tinyTexts(window);
+                + (screen.isEmpty() ? QStringList() : cutAtEdge(window) + paintedInPart(window))
+                + tinyTexts(window);
         };
         QStringList found = look({});
         for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {

@@ -2,6 +2,7 @@
 #include "platform/db/recordsetmodel.h"
 #include "platform/db/sql.h"
 #include "platform/ui/fieldbinder.h"
+#include "platform/ui/fitteditemdelegate.h"
 #include "platform/ui/fittedtableview.h"
 #include "platform/ui/proportionalresizer.h"
 #include "platform/ui/recordsetgrid.h"
@@ -258,6 +259,80 @@ private Q_SLOTS:
         } else {
             QCOMPARE(list.columnWidth(1), design.at(1));
             QVERIFY(list.horizontalScrollBar()->isVisible());
+        }
+    }
+
+    // In a grid that scrolls sideways, a number, date or code cut by the viewport's edge is painted
+    // whole in the part of its cell that shows, or not at all when that part is too narrow; shown
+    // whole, it stands in its cell. Free text is cut as before.
+    void scrollingGridPaintsNoValueInPart_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("rightEdge"); // cut at the right edge, else at the left
+        QTest::addColumn<int>("shownExtra"); // pixels of the cell shown beyond the value's need; <0: half the need
+        QTest::addColumn<QString>("painted"); // "cell", "part shown" or "nothing"
+        QTest::newRow("amount cut at the right, room for it") << 2 << true << 6 << u"part shown"_s;
+        QTest::newRow("amount cut at the right, too little room") << 2 << true << -1 << u"nothing"_s;
+        QTest::newRow("code cut at the left, room for it") << 0 << false << 4 << u"part shown"_s;
+        QTest::newRow("code cut at the left, too little room") << 0 << false << -1 << u"nothing"_s;
+        QTest::newRow("amount scrolled into view") << 2 << true << 1000 << u"cell"_s;
+        QTest::newRow("free text cut at the right") << 1 << true << -1 << u"cell"_s;
+    }
+    void scrollingGridPaintsNoValueInPart()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, rightEdge);
+        QFETCH(int, shownExtra);
+        QFETCH(QString, painted);
+        QStandardItemModel model(3, 3);
+        model.setHorizontalHeaderLabels({ u"编号"_s, u"名称"_s, u"金额"_s });
+        const QStringList values { u"FP261200001"_s, u"EUROTRADE HANDELSGESELLSCHAFT MBH & CO. KG"_s,
+            u"1,234,567.89"_s };
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int i = 0; i < 3; ++i)
+                model.setItem(row, i, new QStandardItem(values.at(i)));
+            model.item(row, 2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        FittedTableView list;
+        list.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list.setModel(&model);
+        list.setDesignColumnWidths({ 150, 400, 150 });
+        list.resize(200, 150);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QApplication::processEvents();
+        QVERIFY(!list.fitsWidth());
+        QVERIFY(qobject_cast<FittedItemDelegate *>(list.itemDelegate()));
+        const QFontMetrics metrics(list.font());
+        const int margin = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+        const int need = metrics.horizontalAdvance(values.at(column)) + margin;
+        const int wanted = shownExtra < 0 ? need / 2 : need + shownExtra;
+        // Scrolled so that the edge leaves the cell the part wanted.
+        const int start = list.columnViewportPosition(column) + list.horizontalScrollBar()->value();
+        const int width = list.columnWidth(column);
+        QVERIFY(wanted < width || painted == u"cell");
+        const int viewportWidth = list.viewport()->width();
+        const int scroll = rightEdge ? start + wanted - viewportWidth : start + width - wanted;
+        list.horizontalScrollBar()->setValue(
+            std::clamp(scroll, 0, list.horizontalScrollBar()->maximum()));
+        QVERIFY(shownExtra > 100 || list.horizontalScrollBar()->value() == scroll);
+
+        const QModelIndex index = model.index(1, column);
+        const QRect cell = list.visualRect(index);
+        const FittedTableView::ShownText shown = list.shownText(index);
+        if (painted == u"cell") {
+            QCOMPARE(shown.text, values.at(column));
+            QCOMPARE(shown.rect, cell);
+            return;
+        }
+        const QRect part = cell.intersected(list.viewport()->rect());
+        QVERIFY(part.width() < cell.width());
+        QCOMPARE(shown.rect, part);
+        if (painted == u"part shown") {
+            QCOMPARE(shown.text, values.at(column));
+            QVERIFY(need <= shown.rect.width());
+        } else {
+            QVERIFY2(shown.text.isEmpty() || shown.text == QString(QChar(0x2026)), qPrintable(shown.text));
         }
     }
 
