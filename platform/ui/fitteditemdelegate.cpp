@@ -2,7 +2,6 @@
 
 #include "platform/ui/fittedtableview.h"
 
-
 FittedItemDelegate::FittedItemDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
 {

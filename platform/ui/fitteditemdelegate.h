@@ -14,5 +14,6 @@ class FittedItemDelegate : public QStyledItemDelegate
 public:
     explicit FittedItemDelegate(QObject *parent = nullptr);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -558,6 +559,47 @@ private Q_SLOTS:
             = m_grid->viewport()->mapTo(m_grid, QPoint(m_grid->columnViewportPosition(Amount), 0));
         QCOMPARE(amountAt.x(), columnAt.x());
         QVERIFY(footer->geometry().top() > m_grid->viewport()->geometry().bottom());
+    }
+
+    // The footer scrolls with the columns: a total the viewport's right edge cuts stands whole in
+    // the part of its column that shows, or is left out when that part is too narrow.
+    void footerTotalCutAtTheEdge_data()
+    {
+        QTest::addColumn<bool>("room");
+        QTest::newRow("room for the total") << true;
+        QTest::newRow("too little room") << false;
+    }
+    void footerTotalCutAtTheEdge()
+    {
+        QFETCH(bool, room);
+        QVERIFY(m_db->exec(u"insert into t_lines (htbh, cpbh, je) values ('H1', 'A1', 5)"_s));
+        openLines();
+        m_grid->setFooterText(Code, u"总计"_s);
+        m_grid->setFooterText(Amount, u"12,345.00"_s);
+        auto *amount = WindowDriver::get<QLabel>(m_window.get(), u"footer(4)"_s);
+        const int need = amount->fontMetrics().horizontalAdvance(u"12,345.00"_s) + amount->indent();
+        const int part = room ? need + 8 : need / 2;
+        QVERIFY(part < m_grid->columnWidth(Amount));
+        m_grid->resize(400, m_grid->height()); // a grid that scrolls sideways
+        QApplication::processEvents();
+        // Narrowed so that the viewport's right edge leaves the column the part wanted.
+        m_grid->resize(
+            m_grid->width() + m_grid->columnViewportPosition(Amount) + part - m_grid->viewport()->width(),
+            m_grid->height());
+        QApplication::processEvents();
+        QVERIFY(!m_grid->fitsWidth());
+        const int left = m_grid->viewport()->mapTo(m_grid, QPoint(m_grid->columnViewportPosition(Amount), 0)).x();
+        const int edge = m_grid->viewport()->geometry().right() + 1;
+        QCOMPARE(edge - left, part);
+        QCOMPARE(m_grid->footerText(Amount), u"12,345.00"_s);
+        const QRect shown(amount->mapTo(m_grid, QPoint()), amount->size());
+        if (room) {
+            QCOMPARE(amount->text(), u"12,345.00"_s);
+            QCOMPARE(shown.left(), left);
+            QCOMPARE(shown.right() + 1, edge);
+        } else {
+            QVERIFY2(amount->text().isEmpty() || amount->text() == QString(QChar(0x2026)), qPrintable(amount->text()));
+        }
     }
 
     void buttonColumnRaisesItsHook()
