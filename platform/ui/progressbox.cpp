@@ -125,6 +125,9 @@ void ProgressBox::holdCommands()
         if (!button || button->testAttribute(Qt::WA_ForceDisabled) || isAncestorOf(button))
             continue;
         m_held.append(button);
+        // A disabled button hands its window's focus on; it takes it back when the job ends.
+        if (button->window()->focusWidget() == button)
+            m_focused.append(button);
         button->setEnabled(false);
     }
 }
@@ -134,6 +137,10 @@ void ProgressBox::releaseCommands()
     for (const QPointer<QAbstractButton> &button : std::exchange(m_held, {})) {
         if (button)
             button->setEnabled(true);
+    }
+    for (const QPointer<QAbstractButton> &button : std::exchange(m_focused, {})) {
+        if (button && button->isEnabled())
+            button->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -162,11 +169,14 @@ bool ProgressBox::eventFilter(QObject *watched, QEvent *event)
     if (!m_running)
         return false;
     if (event->type() == QEvent::EnabledChange) {
-        // A window enabled one of the held buttons meanwhile: it stays disabled until the job ends,
-        // and is enabled then as the window asked.
+        // A window enabled a button meanwhile: it stays disabled until the job ends, and is
+        // enabled then as the window asked.
         auto *button = qobject_cast<QAbstractButton *>(watched);
-        if (button && button->isEnabled() && m_held.contains(button))
+        if (button && button->isEnabled() && !passesInput(button)) {
+            if (!m_held.contains(button))
+                m_held.append(button);
             button->setEnabled(false);
+        }
         return false;
     }
     if (!isInput(event->type()))

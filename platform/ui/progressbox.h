@@ -75,6 +75,7 @@ private:
     QElapsedTimer m_events;
     // The buttons this box disabled, to enable again when the job ends.
     QList<QPointer<QAbstractButton>> m_held;
+    QList<QPointer<QAbstractButton>> m_focused; // those that had their window's focus
     std::optional<ModalLoop> m_loop;
     bool m_cancelled = false;
     bool m_running = true;

@@ -1,5 +1,6 @@
 #include "platform/ui/progressbox.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -93,6 +94,54 @@ private Q_SLOTS:
         QVERIFY(box.isVisible()); // it stays until the job has stopped
         box.finish();
         QVERIFY(!box.isVisible());
+    }
+
+    // A press that is no input event (a screen reader's, through the accessibility bus) finds the
+    // other windows' buttons disabled while the job runs; afterwards each is as its window left
+    // it, the focused one focused again. A dialog opened over the box meanwhile answers.
+    void pressesWaitForTheJob()
+    {
+        QWidget window;
+        auto *find = new QPushButton(u"查询"_s, &window);
+        auto *print = new QPushButton(u"列印查询表"_s, &window);
+        auto *off = new QPushButton(u"当前合同"_s, &window);
+        print->move(0, 40);
+        off->move(0, 80);
+        off->setEnabled(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        print->setFocus();
+        QSignalSpy clicked(find, &QPushButton::clicked);
+        ProgressBox::setDelay(0);
+        {
+            ProgressBox box(&window, u"正在准备报表，请稍候……"_s);
+            QVERIFY(box.setValue(0, 0));
+            QVERIFY(ProgressBox::isRunning());
+            find->animateClick();
+            find->click();
+            QTest::qWait(150);
+            QCOMPARE(clicked.count(), 0);
+            QVERIFY(!print->isEnabled());
+            // The window enables a button meanwhile: it waits for the job all the same.
+            off->setEnabled(true);
+            QVERIFY(!off->isEnabled());
+            QVERIFY(box.findChild<QPushButton *>(u"cancelButton"_s)->isEnabled());
+
+            QDialog question(&window);
+            auto *edit = new QLineEdit(&question);
+            question.setModal(true);
+            question.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&question));
+            QTest::keyClicks(edit, u"abc"_s);
+            QCOMPARE(edit->text(), u"abc"_s);
+            question.close();
+        }
+        QVERIFY(!ProgressBox::isRunning());
+        QVERIFY(find->isEnabled());
+        QVERIFY(off->isEnabled());
+        QCOMPARE(window.focusWidget(), print);
+        find->click();
+        QCOMPARE(clicked.count(), 1);
     }
 };
 
