@@ -125,10 +125,14 @@ void ProgressBox::holdCommands()
         if (!button || button->testAttribute(Qt::WA_ForceDisabled) || isAncestorOf(button))
             continue;
         m_held.append(button);
-        // A disabled button hands its window's focus on; it takes it back when the job ends.
+        // A disabled button hands its window's focus on (to another button, maybe, disabled in
+        // turn): the ones focused before any is disabled take it back when the job ends.
         if (button->window()->focusWidget() == button)
             m_focused.append(button);
-        button->setEnabled(false);
+    }
+    for (const QPointer<QAbstractButton> &button : std::as_const(m_held)) {
+        if (button)
+            button->setEnabled(false);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/progressbox.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -98,7 +99,7 @@ private Q_SLOTS:
 
     // A press that is no input event (a screen reader's, through the accessibility bus) finds the
     // other windows' buttons disabled while the job runs; afterwards each is as its window left
-    // it, the focused one focused again. A dialog opened over the box meanwhile answers.
+    // it, the focused one focused again.
     void pressesWaitForTheJob()
     {
         QWidget window;
@@ -109,8 +110,10 @@ private Q_SLOTS:
         off->move(0, 80);
         off->setEnabled(false);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         print->setFocus();
+        QCOMPARE(QApplication::focusWidget(), print);
         QSignalSpy clicked(find, &QPushButton::clicked);
         ProgressBox::setDelay(0);
         {
@@ -126,15 +129,6 @@ private Q_SLOTS:
             off->setEnabled(true);
             QVERIFY(!off->isEnabled());
             QVERIFY(box.findChild<QPushButton *>(u"cancelButton"_s)->isEnabled());
-
-            QDialog question(&window);
-            auto *edit = new QLineEdit(&question);
-            question.setModal(true);
-            question.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&question));
-            QTest::keyClicks(edit, u"abc"_s);
-            QCOMPARE(edit->text(), u"abc"_s);
-            question.close();
         }
         QVERIFY(!ProgressBox::isRunning());
         QVERIFY(find->isEnabled());
@@ -142,6 +136,31 @@ private Q_SLOTS:
         QCOMPARE(window.focusWidget(), print);
         find->click();
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // A dialog opened over the box while the job runs (a message the job could not avoid) takes
+    // its input: otherwise nothing could close it.
+    void aDialogOverTheBoxAnswers()
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ProgressBox::setDelay(0);
+        ProgressBox box(&window, u"正在准备报表，请稍候……"_s);
+        QVERIFY(box.setValue(0, 0));
+        QDialog question(&window);
+        auto *edit = new QLineEdit(&question);
+        auto *ok = new QPushButton(u"确定"_s, &question);
+        ok->move(0, 40);
+        connect(ok, &QPushButton::clicked, &question, &QDialog::accept);
+        question.setModal(true);
+        question.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&question));
+        QTest::keyClicks(edit, u"abc"_s);
+        QCOMPARE(edit->text(), u"abc"_s);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(question.result(), int(QDialog::Accepted));
+        box.finish();
     }
 };
 
