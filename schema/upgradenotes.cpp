@@ -282,8 +282,10 @@ bool noteShiftedDatesOfEveryModule(const Database &database, QString *error)
                           .toInt();
     if (!ok)
         return false;
+    if (found == 0)
+        return true;
     for (const auto &[table, columns] : tables) {
-        if (found > 0 && !UpgradeNotes::watchDates(database, table, error))
+        if (!UpgradeNotes::watchDates(database, table, error))
             return false;
     }
     return true;
@@ -299,6 +301,9 @@ bool noteDatesWrittenSinceLastStart(const Database &database, QString *error)
     if (!Sql::rows(database, u"select table_name, checked_key from corvane_date_watch order by table_name"_s, {},
             &watched, error))
         return false;
+    // Most starts watch nothing: the schema files are read only when something is watched.
+    if (watched.isEmpty())
+        return true;
     QHash<QString, QStringList> tables;
     for (const auto &[table, columns] : dateColumns())
         tables.insert(table, columns);

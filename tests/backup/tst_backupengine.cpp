@@ -5,7 +5,7 @@
 #include "platform/db/restoreswap.h"
 #include "platform/db/sql.h"
 #include "tests/backup/backuptestdatabase.h"
-#include "tests/backup/specialfile.h"
+#include "tests/backup/nonregularfile.h"
 #include "tests/support/filesizelimit.h"
 
 #include <QCoreApplication>
@@ -290,12 +290,12 @@ void tst_BackupEngine::backupRefusesATargetThatIsNotAFile()
     if (meanwhile) {
         // On the job's thread; read here once the job has ended.
         BackupFile::setPutInPlaceHook([&](const QString &to) {
-            made = SpecialFile::make(kind, to, &why);
-            before = SpecialFile::describe(to);
+            made = NonRegularFile::make(kind, to, &why);
+            before = NonRegularFile::describe(to);
         });
     } else {
-        made = SpecialFile::make(kind, file, &why);
-        before = SpecialFile::describe(file);
+        made = NonRegularFile::make(kind, file, &why);
+        before = NonRegularFile::describe(file);
     }
     const auto unhook = qScopeGuard([] { BackupFile::setPutInPlaceHook({}); });
     const auto atStart = m_database->snapshot();
@@ -307,7 +307,7 @@ void tst_BackupEngine::backupRefusesATargetThatIsNotAFile()
     QVERIFY2(made, qPrintable(why));
     QCOMPARE(error,
         u"%1 不是文件（而是文件夹、管道、设备或符号链接），不能用来存放备份，它没有被改动。"_s.arg(file));
-    QCOMPARE(SpecialFile::describe(file), before);
+    QCOMPARE(NonRegularFile::describe(file), before);
     QCOMPARE(leftovers(), QStringList());
     QCOMPARE(m_database->snapshot(), atStart);
     // Refused before a byte was written.

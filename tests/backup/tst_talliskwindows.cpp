@@ -10,7 +10,7 @@
 #include "platform/ui/filelist.h"
 #include "platform/ui/windowregistry.h"
 #include "tests/backup/backuptestdatabase.h"
-#include "tests/backup/specialfile.h"
+#include "tests/backup/nonregularfile.h"
 #include "tests/support/scriptedprompter.h"
 #include "tests/support/windowdriver.h"
 
@@ -294,8 +294,8 @@ void tst_TalliskWindows::backupRefusesATargetThatIsNotAFile()
     fillIn(main, m_database->settings().database);
     const QString file = m_database->folder() + u"/special.dat"_s;
     QString why;
-    QVERIFY2(SpecialFile::make(kind, file, &why), qPrintable(why));
-    const QString before = SpecialFile::describe(file);
+    QVERIFY2(NonRegularFile::make(kind, file, &why), qPrintable(why));
+    const QString before = NonRegularFile::describe(file);
 
     auto *backup = qobject_cast<SJ_BF_Form *>(main.openBackup());
     QVERIFY(WindowDriver::type(backup, u"Text1"_s, u"special"_s));
@@ -307,7 +307,7 @@ void tst_TalliskWindows::backupRefusesATargetThatIsNotAFile()
         u"%1 不是文件（而是文件夹、管道、设备或符号链接），不能用来存放备份，它没有被改动。"_s.arg(file));
     QCOMPARE(prompter.messages().last().style, 48);
     QVERIFY(!backup->isBusy());
-    QCOMPARE(SpecialFile::describe(file), before);
+    QCOMPARE(NonRegularFile::describe(file), before);
     QCOMPARE(QDir(m_database->folder()).entryList({ u"*.part"_s }, QDir::AllEntries | QDir::System),
         QStringList());
 }

@@ -74,93 +74,77 @@ private Q_SLOTS:
         QTest::addColumn<int>("control"); // a code point
         QTest::addColumn<bool>("after"); // typed after the stored code, not inside a new one
 
-        const QString goods = u"insert into yy_bzdj (cpbh, cpmc) values ('CP-2026-00417', "
-                              "'GLAZED STONEWARE DINNER SET OF SIXTEEN PIECES')"_s;
-        QTest::newRow("goods code, bell") << u"yy_cpbj"_s << goods << u"yy_bzdj"_s << u"cpbh"_s
-                                          << u"CP-2026-00417"_s << u"Text(0)"_s << -1 << 0x0007 << false;
-        QTest::newRow("goods code, right-to-left override")
-            << u"yy_cpbj"_s << goods << u"yy_bzdj"_s << u"cpbh"_s << u"CP-2026-00417"_s << u"Text(0)"_s << -1
-            << 0x202e << false;
-        QTest::newRow("supplier code, left-to-right mark")
-            << u"yy_GYszl"_s
-            << u"insert into yy_gyszl (gfbh, zwmc) values ('S-NB-0001', '宁波北仑远东进出口贸易有限公司第一分公司')"_s
-            << u"yy_gyszl"_s << u"gfbh"_s << u"S-NB-0001"_s << u"Text1(0)"_s << -1 << 0x200e << false;
-        QTest::newRow("currency code, left-to-right isolate")
-            << u"sys_bzsz"_s
-            << u"insert into sys_bzsz (bzbh, bizh, bzcode, hl) values ('$0001', 'USD', '美元', 7.1)"_s
-            << u"sys_bzsz"_s << u"bzbh"_s << u"$0001"_s << u"Text(0)"_s << -1 << 0x2066 << false;
+        // Each window over a stored record of real length, and where its code is typed.
+        struct Place
+        {
+            QString window;
+            QString stored;
+            QString table;
+            QString column;
+            QString code;
+            QString box;
+            int lineColumn = -1;
+        };
         const QString contract = u"insert into yy_gw_wxht_h (htbh, khmc) values ('X261200417', "
                                  "'NORDIC HOME FURNISHING IMPORTERS AB STOCKHOLM')"_s;
-        QTest::newRow("contract number, Arabic letter mark")
-            << u"YY_WXHT"_s << contract << u"yy_gw_wxht_h"_s << u"htbh"_s << u"X261200417"_s << u"Text1(0)"_s
-            << -1 << 0x061c << false;
-        QTest::newRow("invoice number of a sheet, escape")
-            << u"YY_DZ_MXB"_s << u"insert into yy_mxb_h (fpbh, htbh) values ('FP261200417', 'X261200417')"_s
-            << u"yy_mxb_h"_s << u"fpbh"_s << u"FP261200417"_s << u"Text1(0)"_s << -1 << 0x001b << false;
-        QTest::newRow("number of a bill of lading, left-to-right embedding")
-            << u"cy_HYtD_DjB"_s
-            << u"insert into cy_hytd_djb_h (tdhm, cw_tdhm) values ('TD261200001', 'COSU6123456780')"_s
-            << u"cy_hytd_djb_h"_s << u"cw_tdhm"_s << u"COSU6123456780"_s << u"Text(11)"_s << -1 << 0x202a
-            << false;
-        QTest::newRow("dispatch order number, pop directional isolate")
-            << u"CY_Pcd_Djb"_s
-            << u"insert into cy_pcd_rpt (pcdh, djrq, fpbh) values ('PC0417', '2026-12-14', '')"_s
-            << u"cy_pcd_rpt"_s << u"pcdh"_s << u"PC0417"_s << u"Text(0)"_s << -1 << 0x2069 << false;
-        QTest::newRow("VAT invoice number of a register, delete")
-            << u"YY_SsPj_DJB"_s
-            << u"insert into yy_ssdj_h (djid, fpbh, zzsfph) values ('R1', 'FP261200417', '04417822')"_s
-            << u"yy_ssdj_h"_s << u"zzsfph"_s << u"04417822"_s << u"Text1(0)"_s << -1 << 0x007f << false;
-        QTest::newRow("goods code of a contract line, right-to-left mark")
-            << u"YY_WXHT"_s << contract << u"yy_gw_wxht_b"_s << u"cpbh"_s << QString() << QString()
-            << int(YY_WXHT::Cpbh) << 0x200f << false;
+        const Place goods { u"yy_cpbj"_s,
+            u"insert into yy_bzdj (cpbh, cpmc) values ('CP-2026-00417', 'GLAZED STONEWARE DINNER SET OF SIXTEEN "
+            "PIECES')"_s,
+            u"yy_bzdj"_s, u"cpbh"_s, u"CP-2026-00417"_s, u"Text(0)"_s };
+        const Place customer { u"YY_GWKH_ZL"_s,
+            u"insert into yy_gwkh_zl (khbh, khmc) values ('KDUP', 'KAUFHAUS DUPONT UND SOEHNE GMBH HAMBURG')"_s,
+            u"yy_gwkh_zl"_s, u"khbh"_s, u"KDUP"_s, u"Text1(0)"_s };
+        const Place supplier { u"yy_GYszl"_s,
+            u"insert into yy_gyszl (gfbh, zwmc) values ('S-NB-0001', '宁波北仑远东进出口贸易有限公司第一分公司')"_s,
+            u"yy_gyszl"_s, u"gfbh"_s, u"S-NB-0001"_s, u"Text1(0)"_s };
+        const Place currency { u"sys_bzsz"_s,
+            u"insert into sys_bzsz (bzbh, bizh, bzcode, hl) values ('$0001', 'USD', '美元', 7.1)"_s, u"sys_bzsz"_s,
+            u"bzbh"_s, u"$0001"_s, u"Text(0)"_s };
+        const Place contractNumber { u"YY_WXHT"_s, contract, u"yy_gw_wxht_h"_s, u"htbh"_s, u"X261200417"_s,
+            u"Text1(0)"_s };
+        const Place contractLine { u"YY_WXHT"_s, contract, u"yy_gw_wxht_b"_s, u"cpbh"_s, {}, {}, int(YY_WXHT::Cpbh) };
+        const Place sheet { u"YY_DZ_MXB"_s,
+            u"insert into yy_mxb_h (fpbh, htbh) values ('FP261200417', 'X261200417')"_s, u"yy_mxb_h"_s, u"fpbh"_s,
+            u"FP261200417"_s, u"Text1(0)"_s };
+        const Place bill { u"cy_HYtD_DjB"_s,
+            u"insert into cy_hytd_djb_h (tdhm, cw_tdhm) values ('TD261200001', 'COSU6123456780')"_s,
+            u"cy_hytd_djb_h"_s, u"cw_tdhm"_s, u"COSU6123456780"_s, u"Text(11)"_s };
+        const Place dispatch { u"CY_Pcd_Djb"_s,
+            u"insert into cy_pcd_rpt (pcdh, djrq, fpbh) values ('PC0417', '2026-12-14', '')"_s, u"cy_pcd_rpt"_s,
+            u"pcdh"_s, u"PC0417"_s, u"Text(0)"_s };
+        const Place registerNumber { u"YY_SsPj_DJB"_s,
+            u"insert into yy_ssdj_h (djid, fpbh, zzsfph) values ('R1', 'FP261200417', '04417822')"_s,
+            u"yy_ssdj_h"_s, u"zzsfph"_s, u"04417822"_s, u"Text1(0)"_s };
+        const auto row = [](const char *name, const Place &at, int control, bool after) {
+            QTest::newRow(name) << at.window << at.stored << at.table << at.column << at.code << at.box
+                                << at.lineColumn << control << after;
+        };
+
+        row("goods code, bell", goods, 0x0007, false);
+        row("goods code, right-to-left override", goods, 0x202e, false);
+        row("supplier code, left-to-right mark", supplier, 0x200e, false);
+        row("currency code, left-to-right isolate", currency, 0x2066, false);
+        row("contract number, Arabic letter mark", contractNumber, 0x061c, false);
+        row("invoice number of a sheet, escape", sheet, 0x001b, false);
+        row("number of a bill of lading, left-to-right embedding", bill, 0x202a, false);
+        row("dispatch order number, pop directional isolate", dispatch, 0x2069, false);
+        row("VAT invoice number of a register, delete", registerNumber, 0x007f, false);
+        row("goods code of a contract line, right-to-left mark", contractLine, 0x200f, false);
 
         // The format characters, by category, and the separators that trimming would take.
-        QTest::newRow("customer code, zero-width space after it")
-            << u"YY_GWKH_ZL"_s
-            << u"insert into yy_gwkh_zl (khbh, khmc) values ('KDUP', 'KAUFHAUS DUPONT UND SOEHNE GMBH HAMBURG')"_s
-            << u"yy_gwkh_zl"_s << u"khbh"_s << u"KDUP"_s << u"Text1(0)"_s << -1 << 0x200b << true;
-        QTest::newRow("contract number, line separator after it")
-            << u"YY_WXHT"_s << contract << u"yy_gw_wxht_h"_s << u"htbh"_s << u"X261200417"_s << u"Text1(0)"_s
-            << -1 << 0x2028 << true;
-        QTest::newRow("contract number, paragraph separator after it")
-            << u"YY_WXHT"_s << contract << u"yy_gw_wxht_h"_s << u"htbh"_s << u"X261200417"_s << u"Text1(0)"_s
-            << -1 << 0x2029 << true;
-        QTest::newRow("goods code, zero-width non-joiner")
-            << u"yy_cpbj"_s << goods << u"yy_bzdj"_s << u"cpbh"_s << u"CP-2026-00417"_s << u"Text(0)"_s << -1
-            << 0x200c << false;
-        QTest::newRow("supplier code, zero-width joiner after it")
-            << u"yy_GYszl"_s
-            << u"insert into yy_gyszl (gfbh, zwmc) values ('S-NB-0001', '宁波北仑远东进出口贸易有限公司第一分公司')"_s
-            << u"yy_gyszl"_s << u"gfbh"_s << u"S-NB-0001"_s << u"Text1(0)"_s << -1 << 0x200d << true;
-        QTest::newRow("currency code, byte order mark")
-            << u"sys_bzsz"_s
-            << u"insert into sys_bzsz (bzbh, bizh, bzcode, hl) values ('$0001', 'USD', '美元', 7.1)"_s
-            << u"sys_bzsz"_s << u"bzbh"_s << u"$0001"_s << u"Text(0)"_s << -1 << 0xfeff << false;
-        QTest::newRow("invoice number of a sheet, word joiner after it")
-            << u"YY_DZ_MXB"_s << u"insert into yy_mxb_h (fpbh, htbh) values ('FP261200417', 'X261200417')"_s
-            << u"yy_mxb_h"_s << u"fpbh"_s << u"FP261200417"_s << u"Text1(0)"_s << -1 << 0x2060 << true;
-        QTest::newRow("number of a bill of lading, soft hyphen")
-            << u"cy_HYtD_DjB"_s
-            << u"insert into cy_hytd_djb_h (tdhm, cw_tdhm) values ('TD261200001', 'COSU6123456780')"_s
-            << u"cy_hytd_djb_h"_s << u"cw_tdhm"_s << u"COSU6123456780"_s << u"Text(11)"_s << -1 << 0x00ad
-            << false;
-        QTest::newRow("dispatch order number, combining grapheme joiner after it")
-            << u"CY_Pcd_Djb"_s
-            << u"insert into cy_pcd_rpt (pcdh, djrq, fpbh) values ('PC0417', '2026-12-14', '')"_s
-            << u"cy_pcd_rpt"_s << u"pcdh"_s << u"PC0417"_s << u"Text(0)"_s << -1 << 0x034f << true;
-        QTest::newRow("VAT invoice number of a register, Mongolian vowel separator")
-            << u"YY_SsPj_DJB"_s
-            << u"insert into yy_ssdj_h (djid, fpbh, zzsfph) values ('R1', 'FP261200417', '04417822')"_s
-            << u"yy_ssdj_h"_s << u"zzsfph"_s << u"04417822"_s << u"Text1(0)"_s << -1 << 0x180e << false;
-        QTest::newRow("contract number, invisible plus (a format character of no list)")
-            << u"YY_WXHT"_s << contract << u"yy_gw_wxht_h"_s << u"htbh"_s << u"X261200417"_s << u"Text1(0)"_s
-            << -1 << 0x2064 << false;
-        QTest::newRow("goods code of a contract line, tag letter beyond the first plane")
-            << u"YY_WXHT"_s << contract << u"yy_gw_wxht_b"_s << u"cpbh"_s << QString() << QString()
-            << int(YY_WXHT::Cpbh) << 0xe0041 << false;
-        QTest::newRow("goods code of a contract line, cancel tag after it")
-            << u"YY_WXHT"_s << contract << u"yy_gw_wxht_b"_s << u"cpbh"_s << QString() << QString()
-            << int(YY_WXHT::Cpbh) << 0xe007f << true;
+        row("customer code, zero-width space after it", customer, 0x200b, true);
+        row("contract number, line separator after it", contractNumber, 0x2028, true);
+        row("contract number, paragraph separator after it", contractNumber, 0x2029, true);
+        row("goods code, zero-width non-joiner", goods, 0x200c, false);
+        row("supplier code, zero-width joiner after it", supplier, 0x200d, true);
+        row("currency code, byte order mark", currency, 0xfeff, false);
+        row("invoice number of a sheet, word joiner after it", sheet, 0x2060, true);
+        row("number of a bill of lading, soft hyphen", bill, 0x00ad, false);
+        row("dispatch order number, combining grapheme joiner after it", dispatch, 0x034f, true);
+        row("VAT invoice number of a register, Mongolian vowel separator", registerNumber, 0x180e, false);
+        row("contract number, invisible plus (a format character of no list)", contractNumber, 0x2064, false);
+        row("goods code of a contract line, tag letter beyond the first plane", contractLine, 0xe0041, false);
+        row("goods code of a contract line, cancel tag after it", contractLine, 0xe007f, true);
     }
 
     void aCodeRefusesAControlCharacter()

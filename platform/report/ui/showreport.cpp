@@ -57,13 +57,15 @@ struct StatementRead
 
 // Reads the statement's rows and the label reads whole, while the progress box shows and the
 // window answers. False when the operator cancelled; a failure is in read->error.
-bool readStatement(const ReportRequest &request, ProgressBox *progress, const std::shared_ptr<StatementRead> &read)
+// The rows only where they are the print's rows (withRows), the label reads always.
+bool readStatement(
+    const ReportRequest &request, bool withRows, ProgressBox *progress, const std::shared_ptr<StatementRead> &read)
 {
     const Database database = request.database.isValid() ? request.database : Database::shared();
     QList<std::pair<QString, QVariantList>> labelStatements;
     for (const ReportRequest::LabelRead &label : request.labelReads)
         labelStatements.append({ label.statement, label.parameters });
-    const QString statement = request.statement;
+    const QString statement = withRows ? request.statement : QString();
     const QVariantList parameters = request.parameters;
     return BackgroundRead::runAndWait(
         database,
@@ -160,9 +162,10 @@ bool ShowReport(const ReportRequest &request)
     std::unique_ptr<ReportDataSource> owned;
     ReportDataSource *rows = request.rows;
     QVariantHash labels = request.labels;
-    if ((!rows && !request.recordset && !request.statement.isEmpty()) || !request.labelReads.isEmpty()) {
+    const bool statementRows = !rows && !request.recordset && !request.statement.isEmpty();
+    if (statementRows || !request.labelReads.isEmpty()) {
         const auto read = std::make_shared<StatementRead>();
-        if (!readStatement(request, progress, read)) {
+        if (!readStatement(request, statementRows, progress, read)) {
             progress->finish();
             return false;
         }
@@ -175,7 +178,7 @@ bool ShowReport(const ReportRequest &request)
             const QVariant value = read->labelValues.value(i);
             labels.insert(label.label, label.text ? label.text(value) : value.toString());
         }
-        if (!request.statement.isEmpty() && !rows && !request.recordset) {
+        if (statementRows) {
             owned = std::make_unique<ListReportDataSource>(read->columns, std::exchange(read->rows, {}));
             rows = owned.get();
         }

@@ -1,4 +1,4 @@
-#include "tests/backup/specialfile.h"
+#include "tests/backup/nonregularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace SpecialFile {
+namespace NonRegularFile {
 
 bool make(const QString &kind, const QString &path, QString *why)
 {
@@ -60,4 +60,4 @@ QString describe(const QString &path)
     return text;
 }
 
-} // namespace SpecialFile
+} // namespace NonRegularFile

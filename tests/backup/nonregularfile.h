@@ -3,7 +3,7 @@
 #include <QString>
 
 // Things at a path that are no regular file, for the tests of what a backup may be written over.
-namespace SpecialFile {
+namespace NonRegularFile {
 
 // Makes at path (which must be free) one of: "pipe" (a named pipe), "link to file" (a symbolic
 // link to a regular file beside it that holds a few bytes), "link to nowhere", "device" (a twin
@@ -14,4 +14,4 @@ bool make(const QString &kind, const QString &path, QString *why);
 // holds: the same text before and after, when nothing was changed.
 QString describe(const QString &path);
 
-} // namespace SpecialFile
+} // namespace NonRegularFile
